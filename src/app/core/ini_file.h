@@ -1,0 +1,22 @@
+#pragma once
+
+// Reading and writing keys of a Windows-profile (INI) file, GBK content, with the profile
+// API's semantics: section and key names compare without regard to ASCII case; a missing
+// file or key gives the default; "key=" gives the empty text; values are read through a
+// buffer of 10240 bytes, so at most 10239 bytes are taken.
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+inline constexpr size_t kIniValueLimit = 10239;
+
+// `fileName` is a file-system name (UTF-8 on this platform).
+Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
+                  const Text& defaultValue);
+// Creates the file or the section when missing; other lines stay as they were. The file is
+// replaced atomically, so a failed write never leaves it half written.
+bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
+                   const Text& value);
+
+} // namespace zevo

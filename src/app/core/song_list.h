@@ -1,0 +1,51 @@
+#pragma once
+
+// SongList: the only store of search results, rows of eight GBK texts. Every operation may
+// be called from any thread and behaves as if performed one at a time on the GUI thread.
+
+#include <cstdint>
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+inline constexpr int kNoRow = -1;
+inline constexpr int kSongColumns = 8;
+
+// Column numbers of a song row.
+enum SongColumn : int {
+    kColumnNumber = 0,
+    kColumnName = 1,
+    kColumnSinger = 2,
+    kColumnAlbum = 3,
+    kColumnRid = 4,
+    kColumnStatus = 5,
+    kColumnPicture = 6,
+    kColumnAac = 7,
+};
+
+// A row as a worker sees it: its index and the content generation it was read in.
+struct RowRef {
+    int row = kNoRow;
+    std::uint64_t generation = 0;
+};
+
+class SongList {
+public:
+    virtual ~SongList() = default;
+
+    virtual void ClearRows() = 0;
+    virtual int AppendRow() = 0;
+    virtual Text GetCell(int row, int column) const = 0;
+    virtual void SetCell(int row, int column, const Text& text) = 0;
+    virtual int SelectedRow() const = 0;
+
+    // Workers read their row once, with the generation of the list's content; ClearRows
+    // starts a new generation, and a write through a RowRef of an older one is dropped, so a
+    // worker of an earlier search never writes into the rows of a later one.
+    virtual RowRef SelectedRowRef() const = 0;
+    virtual Text GetCell(const RowRef& ref, int column) const = 0;
+    virtual void SetCell(const RowRef& ref, int column, const Text& text) = 0;
+};
+
+} // namespace zevo

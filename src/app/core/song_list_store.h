@@ -1,0 +1,50 @@
+#pragma once
+
+// The data of SongList behind one mutex, free of any toolkit. The list widget's model wraps
+// it; tests use it as it is. An observer hears of every change after the lock is released.
+
+#include <atomic>
+#include <array>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "app/core/song_list.h"
+
+namespace zevo {
+
+class SongListStore : public SongList {
+public:
+    using Row = std::array<Text, kSongColumns>;
+
+    void ClearRows() override;
+    int AppendRow() override;
+    Text GetCell(int row, int column) const override;
+    void SetCell(int row, int column, const Text& text) override;
+    int SelectedRow() const override;
+    RowRef SelectedRowRef() const override;
+    Text GetCell(const RowRef& ref, int column) const override;
+    void SetCell(const RowRef& ref, int column, const Text& text) override;
+
+    // The selection is the view's; it reports it here on the GUI thread.
+    void SetSelectedRow(int row);
+
+    int RowCount() const;
+    std::uint64_t Generation() const;
+    // A consistent copy of all rows and their generation.
+    std::vector<Row> Snapshot(std::uint64_t* generation = nullptr) const;
+
+    // Called after each change, on the changing thread, without the lock held.
+    void SetObserver(std::function<void()> observer);
+
+private:
+    void Notify();
+
+    mutable std::mutex m_mutex;
+    std::vector<Row> m_rows;
+    std::uint64_t m_generation = 0;
+    std::atomic<int> m_selected{kNoRow};
+    std::function<void()> m_observer;
+};
+
+} // namespace zevo

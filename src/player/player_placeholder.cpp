@@ -1,0 +1,1 @@
+// Preview player follows.

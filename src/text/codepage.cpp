@@ -1,0 +1,129 @@
+#include "text/codepage.h"
+
+#include <memory>
+#include <string>
+
+#include <unicode/ucnv.h>
+
+namespace zevo {
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr OpenConverter(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(name, &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    // What the target lacks becomes "?", as the platform's default character.
+    status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    return converter;
+}
+
+// ICU converters are not thread-safe; each thread keeps its own pair, reset before use.
+UConverter* CachedConverter(int codePage)
+{
+    thread_local ConverterPtr gbk = OpenConverter("windows-936");
+    thread_local ConverterPtr utf8 = OpenConverter("UTF-8");
+    UConverter* converter = nullptr;
+    switch (codePage) {
+    case kCodePageAnsi:
+    case kCodePageGbk:
+        converter = gbk.get();
+        break;
+    case kCodePageUtf8:
+        converter = utf8.get();
+        break;
+    default:
+        return nullptr;
+    }
+    if (converter)
+        ucnv_reset(converter);
+    return converter;
+}
+
+std::u16string DecodeWith(UConverter* converter, std::string_view bytes)
+{
+    std::u16string out;
+    if (!converter || bytes.empty())
+        return out;
+    // A byte never yields more than one UTF-16 unit in these code pages; surrogate pairs
+    // come from four UTF-8 bytes, so the byte count is always enough room.
+    out.resize(bytes.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+                                         bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return {};
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+std::string EncodeWith(UConverter* converter, std::u16string_view text)
+{
+    std::string out;
+    if (!converter || text.empty())
+        return out;
+    const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(text.size()),
+                                                           ucnv_getMaxCharSize(converter));
+    out.resize(static_cast<size_t>(capacity));
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(converter, out.data(), capacity, text.data(),
+                                           static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return {};
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+} // namespace
+
+std::u16string DecodeCodePage(std::string_view bytes, int codePage)
+{
+    return DecodeWith(CachedConverter(codePage), bytes);
+}
+
+std::string EncodeCodePage(std::u16string_view text, int codePage)
+{
+    return EncodeWith(CachedConverter(codePage), text);
+}
+
+std::u16string GbkToUtf16(std::string_view gbk)
+{
+    return DecodeCodePage(gbk, kCodePageGbk);
+}
+
+Text Utf16ToGbk(std::u16string_view utf16)
+{
+    return EncodeCodePage(utf16, kCodePageGbk);
+}
+
+std::string GbkToUtf8(std::string_view gbk)
+{
+    return EncodeCodePage(GbkToUtf16(gbk), kCodePageUtf8);
+}
+
+Text Utf8ToGbk(std::string_view utf8)
+{
+    return EncodeCodePage(DecodeCodePage(utf8, kCodePageUtf8), kCodePageGbk);
+}
+
+bool DecodeNamedCharset(std::string_view bytes, std::string_view charsetName, Text& out)
+{
+    out.clear();
+    const std::string name(charsetName);
+    if (name.empty())
+        return false;
+    ConverterPtr converter = OpenConverter(name.c_str());
+    if (!converter)
+        return false;
+    out = Utf16ToGbk(DecodeWith(converter.get(), bytes));
+    return true;
+}
+
+} // namespace zevo

@@ -1,0 +1,30 @@
+#pragma once
+
+// FetchPage: one complete HTTP or HTTPS request over libcurl, the body returned as GBK text.
+// Arguments in their fixed order. In arguments left out behave as empty, 0 or false; an out
+// argument left out (nullptr) is written nowhere. `sendCookies` is the one in argument whose
+// omission (nullptr) differs from an empty text.
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+Text FetchPage(const Text& url,
+               int method = 0,
+               const Text& postText = {},
+               Text* sendCookies = nullptr,
+               Text* returnedCookies = nullptr,
+               const Text& headers = {},
+               Text* returnedHeaders = nullptr,
+               bool noRedirect = false,
+               const Text& userName = {},
+               const Text& password = {},
+               const Text& proxy = {},
+               const Text& proxyUserName = {},
+               const Text& proxyPassword = {},
+               int timeoutSeconds = 0,
+               Text* location = nullptr,
+               Text* statusText = nullptr,
+               Bytes* returnedBody = nullptr);
+
+} // namespace zevo

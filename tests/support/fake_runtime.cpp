@@ -1,0 +1,162 @@
+#include "fake_runtime.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/core/file_services.h"
+#include "app/core/ini_file.h"
+
+namespace zevo::test {
+
+FakeRuntime::FakeRuntime()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zevo-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        m_tempDir = pattern;
+    programDirectory = TextFromFileSystemName(m_tempDir);
+    desktopDirectory = programDirectory + "/Desktop/";
+}
+
+FakeRuntime::~FakeRuntime()
+{
+    JoinThreads();
+    std::error_code ignored;
+    if (!m_tempDir.empty())
+        std::filesystem::remove_all(m_tempDir, ignored);
+}
+
+void FakeRuntime::MessageBox(const Text& text, int iconFlag)
+{
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back({text, iconFlag});
+}
+
+void FakeRuntime::StartThread(std::function<void()> routine)
+{
+    std::lock_guard lock(m_mutex);
+    m_threads.emplace_back(std::move(routine));
+}
+
+Bytes FakeRuntime::HttpReadFile(const Text& address)
+{
+    if (httpReadFile)
+        return httpReadFile(address);
+    return {};
+}
+
+bool FakeRuntime::FileExists(const Text& name)
+{
+    return PathExistsOnDisk(FileSystemName(name));
+}
+
+bool FakeRuntime::WriteFile(const Text& name, const Bytes& bytes)
+{
+    return WriteWholeFile(FileSystemName(name), bytes);
+}
+
+bool FakeRuntime::RenameFile(const Text& oldName, const Text& newName)
+{
+    return RenameNoReplace(FileSystemName(oldName), FileSystemName(newName));
+}
+
+void FakeRuntime::SetClipboardText(const Text& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_clipboard.push_back(text);
+}
+
+Text FakeRuntime::IniRead(const Text& file, const Text& section, const Text& key,
+                          const Text& defaultValue)
+{
+    return ReadIniValue(FileSystemName(file), section, key, defaultValue);
+}
+
+bool FakeRuntime::IniWrite(const Text& file, const Text& section, const Text& key,
+                           const Text& value)
+{
+    return WriteIniValue(FileSystemName(file), section, key, value);
+}
+
+Text FakeRuntime::ProgramDirectory()
+{
+    return programDirectory;
+}
+
+Text FakeRuntime::DesktopDirectory()
+{
+    return desktopDirectory;
+}
+
+Text FakeRuntime::BrowseForFolder(const Text& prompt)
+{
+    std::lock_guard lock(m_mutex);
+    m_prompts.push_back(prompt);
+    return folderBrowserAnswer;
+}
+
+ScreenPoint FakeRuntime::MousePosition()
+{
+    return mousePosition;
+}
+
+void FakeRuntime::PopupMenu(ProgramMenu, ScreenPoint)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_popups;
+}
+
+bool FakeRuntime::LoadWindow(ProgramWindow)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_loads;
+    return loadWindowResult;
+}
+
+void FakeRuntime::ProcessEvents() {}
+
+void FakeRuntime::JoinThreads()
+{
+    for (;;) {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        if (threads.empty())
+            return;
+        for (std::thread& t : threads)
+            t.join();
+    }
+}
+
+std::vector<RecordedMessage> FakeRuntime::Messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<Text> FakeRuntime::ClipboardWrites() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clipboard;
+}
+
+std::vector<Text> FakeRuntime::FolderPrompts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_prompts;
+}
+
+int FakeRuntime::PopupCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_popups;
+}
+
+int FakeRuntime::LoadWindowCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loads;
+}
+
+} // namespace zevo::test

@@ -1,0 +1,77 @@
+#pragma once
+
+// A recording runtime for tests: message boxes and clipboard writes are recorded, threads
+// are tracked so a test can wait for them, and files are the real file system (tests give
+// it a temporary program directory). Everything is safe to call from any thread.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/runtime.h"
+
+namespace zevo::test {
+
+struct RecordedMessage {
+    Text text;
+    int icon = 0;
+};
+
+class FakeRuntime : public Runtime {
+public:
+    FakeRuntime();
+    ~FakeRuntime() override;
+
+    void MessageBox(const Text& text, int iconFlag) override;
+    void StartThread(std::function<void()> routine) override;
+    Bytes HttpReadFile(const Text& address) override;
+    bool FileExists(const Text& name) override;
+    bool WriteFile(const Text& name, const Bytes& bytes) override;
+    bool RenameFile(const Text& oldName, const Text& newName) override;
+    void SetClipboardText(const Text& text) override;
+    Text IniRead(const Text& file, const Text& section, const Text& key,
+                 const Text& defaultValue) override;
+    bool IniWrite(const Text& file, const Text& section, const Text& key,
+                  const Text& value) override;
+    Text ProgramDirectory() override;
+    Text DesktopDirectory() override;
+    Text BrowseForFolder(const Text& prompt) override;
+    ScreenPoint MousePosition() override;
+    void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
+    bool LoadWindow(ProgramWindow window) override;
+    void ProcessEvents() override;
+
+    // Waits for every thread started so far (and those they start).
+    void JoinThreads();
+
+    std::vector<RecordedMessage> Messages() const;
+    std::vector<Text> ClipboardWrites() const;
+    std::vector<Text> FolderPrompts() const;
+    int PopupCount() const;
+    int LoadWindowCount() const;
+
+    // Settings of the fake, set before use.
+    Text programDirectory;          // GBK; a fresh temporary directory by default
+    Text desktopDirectory;          // GBK; "<programDirectory>/Desktop/" by default
+    Text folderBrowserAnswer;       // what the folder browser returns (empty = cancel)
+    ScreenPoint mousePosition{};
+    bool loadWindowResult = true;
+    // Replaces the real HTTP file read when set.
+    std::function<Bytes(const Text&)> httpReadFile;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+    std::vector<RecordedMessage> m_messages;
+    std::vector<Text> m_clipboard;
+    std::vector<Text> m_prompts;
+    int m_popups = 0;
+    int m_loads = 0;
+    std::string m_tempDir;
+};
+
+} // namespace zevo::test

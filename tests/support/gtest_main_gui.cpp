@@ -1,0 +1,12 @@
+// GoogleTest main for tests of widgets. The platform comes from QT_QPA_PLATFORM (offscreen
+// under ctest), so a binary run by hand can still use a real display.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
