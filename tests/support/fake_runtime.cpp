@@ -5,6 +5,8 @@
 
 #include "app/core/file_services.h"
 #include "app/core/ini_file.h"
+#include "web/http_download.h"
+#include "web/http_file.h"
 
 namespace zevo::test {
 
@@ -41,7 +43,7 @@ Bytes FakeRuntime::HttpReadFile(const Text& address)
 {
     if (httpReadFile)
         return httpReadFile(address);
-    return {};
+    return zevo::HttpReadFile(address);
 }
 
 bool FakeRuntime::FileExists(const Text& name)
@@ -113,6 +115,27 @@ bool FakeRuntime::LoadWindow(ProgramWindow)
 }
 
 void FakeRuntime::ProcessEvents() {}
+
+bool FakeRuntime::ShowFileInFolder(const Text& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_shownFiles.push_back(path);
+    return showFileResult;
+}
+
+DownloadOutcome FakeRuntime::DownloadToFile(const Text& address, const Text& fileName,
+                                            const DownloadProgress& progress)
+{
+    if (downloadToFile)
+        return downloadToFile(address, fileName, progress);
+    return DownloadFile(address, FileSystemName(fileName), progress);
+}
+
+std::vector<Text> FakeRuntime::ShownFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_shownFiles;
+}
 
 void FakeRuntime::JoinThreads()
 {

@@ -44,6 +44,9 @@ public:
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
+    bool ShowFileInFolder(const Text& path) override;
+    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
+                                   const DownloadProgress& progress) override;
 
     // Waits for every thread started so far (and those they start).
     void JoinThreads();
@@ -51,6 +54,7 @@ public:
     std::vector<RecordedMessage> Messages() const;
     std::vector<Text> ClipboardWrites() const;
     std::vector<Text> FolderPrompts() const;
+    std::vector<Text> ShownFiles() const;
     int PopupCount() const;
     int LoadWindowCount() const;
 
@@ -60,8 +64,10 @@ public:
     Text folderBrowserAnswer;       // what the folder browser returns (empty = cancel)
     ScreenPoint mousePosition{};
     bool loadWindowResult = true;
-    // Replaces the real HTTP file read when set.
+    bool showFileResult = true;
+    // Replace the real HTTP file read and download when set.
     std::function<Bytes(const Text&)> httpReadFile;
+    std::function<DownloadOutcome(const Text&, const Text&, const DownloadProgress&)> downloadToFile;
 
 private:
     mutable std::mutex m_mutex;
@@ -69,6 +75,7 @@ private:
     std::vector<RecordedMessage> m_messages;
     std::vector<Text> m_clipboard;
     std::vector<Text> m_prompts;
+    std::vector<Text> m_shownFiles;
     int m_popups = 0;
     int m_loads = 0;
     std::string m_tempDir;

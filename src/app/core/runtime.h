@@ -20,6 +20,16 @@ struct ScreenPoint {
     int y = 0;
 };
 
+// How a streamed download ended. `complete` only for a 2xx status, a non-empty body and
+// the whole length the server announced; `written` when the file could be created.
+struct DownloadOutcome {
+    bool written = false;
+    bool complete = false;
+    long status = 0;
+    long long bytes = 0;
+};
+using DownloadProgress = std::function<void(long long received, long long total)>;
+
 // The program's popup menus and secondary windows, named for the services that show them.
 enum class ProgramMenu { Song };
 enum class ProgramWindow { Preview };
@@ -54,6 +64,14 @@ public:
     // GUI thread only: shows the window non-modal over its owner, or brings it to the front.
     virtual bool LoadWindow(ProgramWindow window) = 0;
     virtual void ProcessEvents() = 0;
+
+    // Shows the file selected in a file-manager window; false when none could be opened.
+    virtual bool ShowFileInFolder(const Text& path) = 0;
+    // Streams one GET of `address` into the file `fileName` (created or emptied), redirects
+    // followed; `progress` hears of the bytes received and the announced total (-1 when
+    // unknown). See DownloadOutcome for what counts as complete.
+    virtual DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
+                                           const DownloadProgress& progress) = 0;
 };
 
 } // namespace zevo

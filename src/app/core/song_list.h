@@ -46,6 +46,11 @@ public:
     virtual RowRef SelectedRowRef() const = 0;
     virtual Text GetCell(const RowRef& ref, int column) const = 0;
     virtual void SetCell(const RowRef& ref, int column, const Text& text) = 0;
+
+    // Download progress of a row, drawn while its status reads "歌曲下载中...": 0 to 100,
+    // or -1 when the length is unknown. Not a cell: readers of the cells never see it.
+    virtual void SetProgress(const RowRef& ref, int percent) = 0;
+    virtual int GetProgress(int row) const = 0;
 };
 
 } // namespace zevo

@@ -15,6 +15,7 @@ void SongListStore::ClearRows()
     {
         std::lock_guard lock(m_mutex);
         m_rows.clear();
+        m_progress.clear();
         ++m_generation;
     }
     Notify();
@@ -27,6 +28,7 @@ int SongListStore::AppendRow()
         std::lock_guard lock(m_mutex);
         index = static_cast<int>(m_rows.size());
         m_rows.emplace_back();
+        m_progress.push_back(0);
     }
     Notify();
     return index;
@@ -81,6 +83,26 @@ void SongListStore::SetCell(const RowRef& ref, int column, const Text& text)
         m_rows[static_cast<size_t>(ref.row)][static_cast<size_t>(column)] = text;
     }
     Notify();
+}
+
+void SongListStore::SetProgress(const RowRef& ref, int percent)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (ref.generation != m_generation || ref.row < 0
+            || ref.row >= static_cast<int>(m_progress.size()))
+            return;
+        m_progress[static_cast<size_t>(ref.row)] = percent;
+    }
+    Notify();
+}
+
+int SongListStore::GetProgress(int row) const
+{
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_progress.size()))
+        return 0;
+    return m_progress[static_cast<size_t>(row)];
 }
 
 void SongListStore::SetSelectedRow(int row)

@@ -25,6 +25,8 @@ public:
     RowRef SelectedRowRef() const override;
     Text GetCell(const RowRef& ref, int column) const override;
     void SetCell(const RowRef& ref, int column, const Text& text) override;
+    void SetProgress(const RowRef& ref, int percent) override;
+    int GetProgress(int row) const override;
 
     // The selection is the view's; it reports it here on the GUI thread.
     void SetSelectedRow(int row);
@@ -42,6 +44,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Row> m_rows;
+    std::vector<int> m_progress;
     std::uint64_t m_generation = 0;
     std::atomic<int> m_selected{kNoRow};
     std::function<void()> m_observer;

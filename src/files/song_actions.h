@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/core/app_context.h"
+
+namespace zevo {
+
+// Menu "复制歌曲地址". GUI thread.
+void CopySongAddress(AppContext& context);
+// Menu "定位歌曲文件". GUI thread.
+void LocateSongFile(AppContext& context);
+// True when a file-manager window was opened on the folder of `path` with it selected.
+bool OpenFolderAndSelect(Runtime& runtime, const Text& path);
+bool PathExists(const Text& path);
+
+} // namespace zevo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/core/app_context.h"
+
+namespace zevo {
+
+// True when the selected row's `column` contains `marker`; otherwise shows
+// "请先获取歌曲地址" and returns false. Runs on its caller's thread.
+bool RequireAddress(AppContext& context, int column, const Text& marker);
+// Menu "下载歌曲": starts DownloadSong on a new worker and returns at once.
+void StartDownload(AppContext& context);
+// Downloads the selected row's song into SaveFolder. Runs on a worker.
+void DownloadSong(AppContext& context);
+
+} // namespace zevo

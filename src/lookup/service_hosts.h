@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/core/app_context.h"
+
+namespace zevo {
+
+// The service hosts from section "hosts" (keys "player" and "convert") of the settings file,
+// each falling back to its default. The program never writes that section.
+ServiceHosts LoadServiceHosts(Runtime& runtime);
+
+} // namespace zevo
