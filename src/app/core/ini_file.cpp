@@ -38,17 +38,30 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::vector<std::string> SplitLines(std::string_view content)
+{
+    std::vector<std::string> lines;
+    while (!content.empty()) {
+        const size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        content.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 bool ReadLines(const std::string& fileName, std::vector<std::string>& lines)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    lines = SplitLines(content.str());
     return true;
 }
 
@@ -77,13 +90,11 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 
 } // namespace
 
-Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
-                  const Text& defaultValue)
+Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
+                   const Text& defaultValue)
 {
-    std::vector<std::string> lines;
+    const std::vector<std::string> lines = SplitLines(content);
     const Text fallback = defaultValue.substr(0, kIniValueLimit);
-    if (!ReadLines(fileName, lines))
-        return fallback;
     bool inSection = false;
     for (const std::string& line : lines) {
         std::string_view name;
@@ -104,6 +115,17 @@ Text ReadIniValue(const std::string& fileName, const Text& section, const Text& 
         }
     }
     return fallback;
+}
+
+Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
+                  const Text& defaultValue)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return defaultValue.substr(0, kIniValueLimit);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return ParseIniValue(content.str(), section, key, defaultValue);
 }
 
 bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,

@@ -5,11 +5,18 @@
 // file or key gives the default; "key=" gives the empty text; values are read through a
 // buffer of 10240 bytes, so at most 10239 bytes are taken.
 
+#include <string>
+#include <string_view>
+
 #include "text/text_types.h"
 
 namespace zevo {
 
 inline constexpr size_t kIniValueLimit = 10239;
+
+// The value of `key` in `section` of INI file content, as ReadIniValue gives it.
+Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
+                   const Text& defaultValue);
 
 // `fileName` is a file-system name (UTF-8 on this platform).
 Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,

@@ -1,0 +1,23 @@
+// Search answers as the service might send them, through conversion, matching and clean-up.
+#include "app/core/song_list_store.h"
+#include "fuzz_input.h"
+#include "lookup/song_search.h"
+#include "null_runtime.h"
+#include "text/text_helpers.h"
+
+using namespace zevo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static fuzz::NullRuntime runtime;
+    static SongListStore songs;
+    static SaveFolder saveFolder;
+    static AppContext context{runtime, songs, saveFolder, {}, [] { return true; }, [] { return Text(); }};
+
+    const Text answer = fuzz::AsText(std::string(reinterpret_cast<const char*>(data), size));
+    FillSongList(context, Utf8ToAnsi(answer));
+    for (int row = 0; row < songs.RowCount(); ++row)
+        for (int column = 0; column < kSongColumns; ++column)
+            songs.GetCell(row, column);
+    return 0;
+}

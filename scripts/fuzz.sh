@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for a bounded time over its committed seed corpus.
+#   scripts/fuzz.sh [seconds-per-target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${ZEVO_FUZZ_BUILD_DIR:-build-fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEVO_WITH_GUI=OFF -DZEVO_BUILD_TESTS=OFF -DZEVO_BUILD_BENCH=OFF -DZEVO_FUZZ=ON \
+  -DZEVO_SANITIZE=address,undefined >/dev/null
+cmake --build "$build"
+
+failed=0
+for target in $(ls fuzz/*.cpp | xargs -n1 basename | sed -n 's/^\(fuzz_.*\)\.cpp$/\1/p'); do
+  corpus="fuzz/corpus/${target#fuzz_}"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "== $target (${seconds}s)"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>"$work.log"; then
+    failed=1
+    tail -n 60 "$work.log"
+  fi
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work.log" || true
+  rm -rf "$work" "$work.log"
+done
+exit $failed
