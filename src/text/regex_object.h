@@ -5,6 +5,7 @@
 // JIT where available): pattern and subject are converted from GBK once, so matching works
 // on characters, never on the bytes of a double-byte character. Nothing here throws.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,15 +32,23 @@ public:
     Text GetPattern() const;
     Text Replace(const Text& replacement) const;
     int MatchCount() const;
+    // `position`, when given, receives the 0-based byte offset of the returned text in the
+    // subject, or -1 when there is no such text (index out of range, group not taking part).
     Text MatchText(int match, int* position = nullptr) const;
     Text SubmatchText(int match, int group, int* position = nullptr) const;
     int SubmatchCount() const;
 
 private:
     struct Expression;   // compiled pattern and its settings
-    struct Matches;      // subject and match offsets of the last Create
-    std::shared_ptr<const Expression> m_expression;
-    std::shared_ptr<const Matches> m_matches;
+    struct Matches;      // the subject as matched and the offsets of every match and group
+
+    Text SpanText(int match, int group, int* position) const;
+    int ByteOffsetOf(uint32_t unit) const;
+
+    std::shared_ptr<const Expression> m_expression;   // empty before the first Create
+    std::shared_ptr<const Matches> m_matches;         // empty when the last Create failed
+    Text m_subject;                                   // the subject of the last Create
+    mutable std::vector<uint32_t> m_byteOffsets;      // unit -> byte offset, built on demand
 };
 
 } // namespace zevo

@@ -7,8 +7,20 @@
 
 namespace zevo {
 
-// `fileName` is a file-system name (UTF-8). The file is created or emptied first.
+// How long a download may wait. No limit on the whole transfer: a large file on a slow
+// line may take as long as it needs while data keeps arriving.
+struct DownloadLimits {
+    long connectSeconds = 30;
+    // The transfer is given up when no byte arrives for this long.
+    long stallSeconds = 60;
+};
+
+// `fileName` is a file-system name (UTF-8). The file is created or emptied first; what
+// arrives is written into it, also when the transfer ends incomplete (the caller decides
+// what to do with such a file). Redirects are followed, http and https only.
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
                              const DownloadProgress& progress);
+DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
+                             const DownloadProgress& progress, const DownloadLimits& limits);
 
 } // namespace zevo

@@ -1,1 +1,40 @@
-// Implementation follows.
+#include "web/http_file.h"
+
+#include "web/curl_handle.h"
+#include "web/response_capture.h"
+
+namespace zevo {
+namespace {
+
+constexpr long kConnectMs = 30000;
+// Given up when no byte arrives for this long; the whole transfer has no limit.
+constexpr long kStallMs = 60000;
+constexpr size_t kMaxBytes = size_t{64} << 20;
+constexpr long kMaxRedirects = 10;
+
+} // namespace
+
+Bytes HttpReadFile(const Text& address)
+{
+    const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
+    if (!url)
+        return {};
+    CurlHandle curl;
+    CurlStallGuard stallGuard;
+    stallGuard.stallMs = kStallMs;
+    ResponseCapture response(kMaxBytes, true);
+    if (!curl || !curl.Set(CURLOPT_NOSIGNAL, 1L) || !curl.Set(CURLOPT_URL, url->url.c_str())
+        || !curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
+        || !curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        || !curl.Set(CURLOPT_FOLLOWLOCATION, 1L) || !curl.Set(CURLOPT_MAXREDIRS, kMaxRedirects)
+        || !curl.Set(CURLOPT_CONNECTTIMEOUT_MS, kConnectMs) || !stallGuard.InstallOn(curl)
+        || !response.InstallOn(curl))
+        return {};
+    const CURLcode code = curl_easy_perform(curl.Get());
+    // A failed connection or request gives nothing; a body that broke off gives what came.
+    if (code != CURLE_OK && !(response.HeadComplete() && !response.FollowPending()))
+        return {};
+    return response.Body();
+}
+
+} // namespace zevo

@@ -1,0 +1,44 @@
+#include "files/song_actions.h"
+
+#include "app/core/file_services.h"
+#include "files/song_download.h"
+#include "files/song_file_names.h"
+#include "text/gbk.h"
+
+namespace zevo {
+
+void CopySongAddress(AppContext& context)
+{
+    if (!RequireAddress(context, kColumnStatus, ".mp3"))
+        return;
+    const int row = context.songs.SelectedRow();
+    context.runtime.SetClipboardText(context.songs.GetCell(row, kColumnStatus));
+}
+
+void LocateSongFile(AppContext& context)
+{
+    static const Text kLocateFailed = Gbk("定位失败，请确认文件是否存在");
+    const SongList& songs = context.songs;
+    const int row = songs.SelectedRow();
+    // Only a download whose rename was refused leaves the song under its rid name.
+    const Text path = songs.GetCell(row, kColumnStatus) == StatusRenameByHand()
+        ? DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid))
+        : SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
+                       songs.GetCell(row, kColumnName));
+    if (!OpenFolderAndSelect(context.runtime, path))
+        context.runtime.MessageBox(kLocateFailed, kIconInformation);
+}
+
+bool OpenFolderAndSelect(Runtime& runtime, const Text& path)
+{
+    if (!PathExists(path))
+        return false;
+    return runtime.ShowFileInFolder(path);
+}
+
+bool PathExists(const Text& path)
+{
+    return PathExistsOnDisk(FileSystemName(path));
+}
+
+} // namespace zevo

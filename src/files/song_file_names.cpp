@@ -1,0 +1,48 @@
+#include "files/song_file_names.h"
+
+#include "text/gbk.h"
+
+namespace zevo {
+
+Text SongFileName(const Text& saveFolder, const Text& singer, const Text& songName)
+{
+    return saveFolder + "/" + singer + " - " + songName + ".mp3";
+}
+
+Text DownloadFileName(const Text& saveFolder, const Text& rid)
+{
+    return saveFolder + "/" + rid + ".mp3";
+}
+
+bool IsUsableRid(const Text& rid)
+{
+    // "/" and "." never occur inside a two-byte GBK character, so a byte search is exact.
+    return !rid.empty() && rid.find('/') == Text::npos && rid.find('\0') == Text::npos
+        && rid.find("..") == Text::npos;
+}
+
+const Text& StatusDownloading()
+{
+    static const Text text = Gbk("歌曲下载中...");
+    return text;
+}
+
+const Text& StatusDownloaded()
+{
+    static const Text text = Gbk("下载成功");
+    return text;
+}
+
+const Text& StatusRenameByHand()
+{
+    static const Text text = Gbk("需手动定位修改歌名！");
+    return text;
+}
+
+const Text& StatusDownloadFailed()
+{
+    static const Text text = Gbk("下载失败");
+    return text;
+}
+
+} // namespace zevo

@@ -1,0 +1,24 @@
+#pragma once
+
+// The two names a downloaded song can carry in SaveFolder, and the status texts of column 5
+// that tell them apart.
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+// SaveFolder + "/" + singer + " - " + song name + ".mp3", without any cleaning.
+Text SongFileName(const Text& saveFolder, const Text& singer, const Text& songName);
+// SaveFolder + "/" + rid + ".mp3".
+Text DownloadFileName(const Text& saveFolder, const Text& rid);
+// False for a rid that would not name a plain file inside SaveFolder: empty, holding a
+// path separator, "..", or a zero byte.
+bool IsUsableRid(const Text& rid);
+
+// Status texts of column 5 written by a download.
+const Text& StatusDownloading();    // "歌曲下载中..."
+const Text& StatusDownloaded();     // "下载成功"
+const Text& StatusRenameByHand();   // "需手动定位修改歌名！"
+const Text& StatusDownloadFailed(); // "下载失败"
+
+} // namespace zevo

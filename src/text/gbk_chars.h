@@ -1,0 +1,93 @@
+#pragma once
+
+// Character stepping over GBK texts. A byte of 0x80 or more starts a two-byte character;
+// scans move one character at a time, so a match never starts on a character's second byte
+// (the second byte of 乗 is 0x5C, a backslash on its own).
+
+#include <cstddef>
+#include <string_view>
+
+#include "text/gbk.h"
+#include "text/text_types.h"
+
+namespace zevo::gbk {
+
+inline bool IsLeadByte(unsigned char byte)
+{
+    return byte >= 0x80;
+}
+
+// Length in bytes of the character at `pos`; a lead byte at the very end counts as one.
+inline size_t CharLengthAt(std::string_view text, size_t pos)
+{
+    if (IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size())
+        return 2;
+    return 1;
+}
+
+inline unsigned char FoldAscii(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+// Whether the bytes of `text` from `pos` on begin with `marker`. With `ignoreCase`, ASCII
+// letters compare without regard to case; the bytes of two-byte characters always compare
+// exactly, even where a second byte happens to be a letter.
+inline bool MatchesAt(std::string_view text, size_t pos, std::string_view marker, bool ignoreCase)
+{
+    if (marker.size() > text.size() - pos)
+        return false;
+    if (!ignoreCase)
+        return text.compare(pos, marker.size(), marker) == 0;
+    size_t i = 0;
+    while (i < marker.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        if (IsLeadByte(byte)) {
+            const size_t length = (i + 1 < marker.size()) ? 2 : 1;
+            if (text.compare(pos + i, length, marker.substr(i, length)) != 0)
+                return false;
+            i += length;
+            continue;
+        }
+        if (FoldAscii(byte) != FoldAscii(static_cast<unsigned char>(marker[i])))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// Every occurrence of `find` (exact comparison, character starts only) replaced by `with`.
+inline Text ReplaceAll(std::string_view text, std::string_view find, std::string_view with)
+{
+    if (find.empty())
+        return Text(text);
+    Text out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (MatchesAt(text, pos, find, false)) {
+            out.append(with);
+            pos += find.size();
+            continue;
+        }
+        const size_t length = CharLengthAt(text, pos);
+        out.append(text.substr(pos, length));
+        pos += length;
+    }
+    return out;
+}
+
+// The marker "#引号", which stands for one double quote in markers and patterns.
+inline const Text& QuoteMarker()
+{
+    static const Text marker = Gbk("#引号");
+    return marker;
+}
+
+// `text` with every "#引号" turned into a double quote, left to right.
+inline Text ReplaceQuoteMarkers(std::string_view text)
+{
+    return ReplaceAll(text, QuoteMarker(), "\"");
+}
+
+} // namespace zevo::gbk

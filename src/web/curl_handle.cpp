@@ -1,0 +1,181 @@
+#include "web/curl_handle.h"
+
+#include <memory>
+#include <string_view>
+
+#include "text/codepage.h"
+
+namespace zevo {
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlPtr = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct CurlStringDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// libcurl refuses spaces and raw non-ASCII bytes in an address; the platform stacks escape
+// them, so they are escaped here the same way.
+std::string EscapeUnsafeBytes(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t,
+                       curl_off_t uploaded)
+{
+    auto* guard = static_cast<CurlStallGuard*>(data);
+    // Header bytes count as movement too; libcurl's counters hold body bytes only.
+    long headerBytes = 0;
+    curl_easy_getinfo(guard->handle, CURLINFO_HEADER_SIZE, &headerBytes);
+    const curl_off_t count = downloaded + uploaded + headerBytes;
+    const auto now = std::chrono::steady_clock::now();
+    if (count != guard->lastCount) {
+        guard->lastCount = count;
+        guard->lastMove = now;
+        return 0;
+    }
+    if (now - guard->lastMove >= std::chrono::milliseconds(guard->stallMs)) {
+        guard->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool InitCurl()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+CurlHandle::CurlHandle()
+{
+    if (InitCurl())
+        m_handle = curl_easy_init();
+}
+
+CurlHandle::~CurlHandle()
+{
+    if (m_handle)
+        curl_easy_cleanup(m_handle);
+}
+
+CurlHandle::CurlHandle(CurlHandle&& other) noexcept : m_handle(other.m_handle)
+{
+    other.m_handle = nullptr;
+}
+
+CurlHandle& CurlHandle::operator=(CurlHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
+        m_handle = other.m_handle;
+        other.m_handle = nullptr;
+    }
+    return *this;
+}
+
+CurlHeaderList::~CurlHeaderList()
+{
+    curl_slist_free_all(m_list);
+}
+
+bool CurlHeaderList::Append(const std::string& line)
+{
+    curl_slist* longer = curl_slist_append(m_list, line.c_str());
+    if (!longer)
+        return false;
+    m_list = longer;
+    return true;
+}
+
+std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
+{
+    const std::string utf8 = GbkToUtf8(address);
+    const size_t schemeEnd = utf8.find("://");
+    if (utf8.empty() || schemeEnd == std::string::npos)
+        return std::nullopt;
+    const std::string_view scheme = std::string_view(utf8).substr(0, schemeEnd);
+    const bool secure = EqualsAsciiIgnoringCase(scheme, "https");
+    if (!secure && !EqualsAsciiIgnoringCase(scheme, "http"))
+        return std::nullopt;
+
+    const size_t authorityEnd = utf8.find_first_of("/?#", schemeEnd + 3);
+    const bool hasPath = authorityEnd != std::string::npos && utf8[authorityEnd] == '/';
+    if (authorityEnd == schemeEnd + 3)
+        return std::nullopt;  // no host: libcurl would take the path for one
+    std::string escaped = utf8.substr(0, authorityEnd);
+    if (authorityEnd != std::string::npos)
+        escaped += EscapeUnsafeBytes(std::string_view(utf8).substr(authorityEnd));
+
+    if (!InitCurl())
+        return std::nullopt;
+    UrlPtr parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, escaped.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    char* host = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return std::nullopt;
+    const CurlString hostText(host);
+    if (!hostText || hostText.get()[0] == '\0')
+        return std::nullopt;
+
+    // Credentials written into the address play no part, and a fragment never travels.
+    curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl_url_set(parsed.get(), CURLUPART_OPTIONS, nullptr, 0);
+    curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    if (!hasPath) {
+        curl_url_set(parsed.get(), CURLUPART_PATH, "/", 0);
+        curl_url_set(parsed.get(), CURLUPART_QUERY, nullptr, 0);
+    }
+    char* full = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK)
+        return std::nullopt;
+    const CurlString fullText(full);
+    return PreparedUrl{std::string(fullText.get()), secure};
+}
+
+bool CurlStallGuard::InstallOn(CurlHandle& curl)
+{
+    handle = curl.Get();
+    stalled = false;
+    lastCount = -1;
+    return curl.Set(CURLOPT_XFERINFOFUNCTION, &OnTransferProgress)
+        && curl.Set(CURLOPT_XFERINFODATA, static_cast<void*>(this))
+        && curl.Set(CURLOPT_NOPROGRESS, 0L);
+}
+
+} // namespace zevo

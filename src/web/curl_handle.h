@@ -1,0 +1,81 @@
+#pragma once
+
+// Small libcurl pieces the fetchers share: owning wrappers for the easy handle and header
+// lists, the preparation of a program address for libcurl, and a guard that gives up a
+// transfer once no byte has moved for a while (a wait time, not a limit on the whole).
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+// curl_global_init, once per process, safe from any thread. False when it failed.
+bool InitCurl();
+
+// Owns one easy handle. Movable, not copyable.
+class CurlHandle {
+public:
+    CurlHandle();  // initialises libcurl first; Get() is null when that or the handle failed
+    ~CurlHandle();
+    CurlHandle(CurlHandle&& other) noexcept;
+    CurlHandle& operator=(CurlHandle&& other) noexcept;
+    CurlHandle(const CurlHandle&) = delete;
+    CurlHandle& operator=(const CurlHandle&) = delete;
+
+    CURL* Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+    // curl_easy_setopt that reports success.
+    template <typename Value>
+    bool Set(CURLoption option, Value value)
+    {
+        return curl_easy_setopt(m_handle, option, value) == CURLE_OK;
+    }
+
+private:
+    CURL* m_handle = nullptr;
+};
+
+// Owns a curl_slist of header lines. Must outlive the transfer that uses it.
+class CurlHeaderList {
+public:
+    CurlHeaderList() = default;
+    ~CurlHeaderList();
+    CurlHeaderList(const CurlHeaderList&) = delete;
+    CurlHeaderList& operator=(const CurlHeaderList&) = delete;
+
+    bool Append(const std::string& line);
+    curl_slist* Get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+// A program address made ready for libcurl: UTF-8, with bytes outside printable ASCII in
+// its path and query percent-escaped, any user name or password in it removed. Only http
+// and https addresses qualify. An address with no path asks for "/" alone: its query (and
+// fragment) is dropped.
+struct PreparedUrl {
+    std::string url;
+    bool secure = false;
+};
+std::optional<PreparedUrl> PrepareHttpUrl(const Text& address);
+
+// Progress callback state that stops a transfer when neither download nor upload has moved
+// for `stallMs`. Install with InstallOn; `stalled` tells afterwards whether it fired.
+struct CurlStallGuard {
+    long stallMs = 30000;
+    bool stalled = false;
+    CURL* handle = nullptr;
+    curl_off_t lastCount = -1;
+    std::chrono::steady_clock::time_point lastMove{};
+
+    bool InstallOn(CurlHandle& handle);
+};
+
+} // namespace zevo

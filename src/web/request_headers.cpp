@@ -1,0 +1,110 @@
+#include "web/request_headers.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/codepage.h"
+#include "text/text_helpers.h"
+
+namespace zevo {
+namespace {
+
+struct DefaultLine {
+    std::string_view test;
+    bool ignoreCase;
+    std::string_view line;
+};
+
+constexpr DefaultLine kDefaultLines[] = {
+    {"User-Agent: ", true,
+     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
+    {"Accept: ", true, "Accept: text/html, application/xhtml+xml, */*"},
+    {"Accept-Encoding: ", true, "Accept-Encoding: gbk, GB2312"},
+    {"Accept-Language: ", true, "Accept-Language: zh-cn"},
+    {"Content-Type:", false, "Content-Type: application/x-www-form-urlencoded"},
+    {"Cache-Control: ", true, "Cache-Control: no-cache"},
+};
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+} // namespace
+
+Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies)
+{
+    Text block = headers.empty() ? Text() : headers + "\r\n";
+    for (const DefaultLine& entry : kDefaultLines) {
+        if (FindText(block, entry.test, 1, entry.ignoreCase) == -1)
+            block.append(entry.line).append("\r\n");
+    }
+    if (sendCookies && !sendCookies->empty() && FindText(block, "Cookie: ", 1, true) == -1)
+        block.append("Cookie: ").append(*sendCookies).append("\r\n");
+    return block;
+}
+
+std::optional<std::vector<std::string>> RequestHeaderLines(const Text& block)
+{
+    struct Line {
+        std::string name;  // lower case, for comparison
+        std::string text;  // UTF-8, as sent
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> removedNames;
+    size_t start = 0;
+    while (start < block.size()) {
+        size_t end = block.find("\r\n", start);
+        if (end == Text::npos)
+            end = block.size();
+        const std::string_view line = std::string_view(block).substr(start, end - start);
+        start = end + 2;
+        if (TrimBlanks(line).empty())
+            continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || TrimBlanks(line.substr(0, colon)).empty())
+            return std::nullopt;
+        std::string name = LowerAscii(TrimBlanks(line.substr(0, colon)));
+        const bool removes = TrimBlanks(line.substr(colon + 1)).empty();
+        auto held = std::find_if(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return l.name == name; });
+        if (removes) {
+            if (held != lines.end())
+                lines.erase(held);
+            // libcurl reads "Name:" as "do not send your own Name header".
+            removedNames.push_back(GbkToUtf8(TrimBlanks(line.substr(0, colon))) + ":");
+        } else if (held != lines.end()) {
+            held->text = GbkToUtf8(line);
+        } else {
+            lines.push_back({std::move(name), GbkToUtf8(line)});
+        }
+    }
+    std::vector<std::string> out;
+    for (const Line& line : lines)
+        out.push_back(line.text);
+    out.insert(out.end(), removedNames.begin(), removedNames.end());
+    const auto holds = [&](std::string_view name) {
+        return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.name == name; });
+    };
+    if (!holds("accept"))
+        out.push_back("Accept:");
+    if (!holds("expect"))
+        out.push_back("Expect:");
+    return out;
+}
+
+} // namespace zevo

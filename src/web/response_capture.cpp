@@ -1,0 +1,107 @@
+#include "web/response_capture.h"
+
+#include <string_view>
+
+namespace zevo {
+namespace {
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The three digits after the protocol of a status line; 0 when there are none.
+int ParseStatusCode(std::string_view head)
+{
+    const size_t space = head.find(' ');
+    if (space == std::string_view::npos || head.size() < space + 4)
+        return 0;
+    int code = 0;
+    for (size_t i = space + 1; i < space + 4; ++i) {
+        if (head[i] < '0' || head[i] > '9')
+            return 0;
+        code = code * 10 + (head[i] - '0');
+    }
+    return code;
+}
+
+bool HasLocationLine(std::string_view head)
+{
+    size_t start = 0;
+    while ((start = head.find("\r\n", start)) != std::string_view::npos) {
+        start += 2;
+        if (StartsWithIgnoringCase(head.substr(start), "location:"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ResponseCapture::ResponseCapture(size_t maxBodyBytes, bool followsRedirects)
+    : m_maxBodyBytes(maxBodyBytes), m_followsRedirects(followsRedirects)
+{
+}
+
+bool ResponseCapture::InstallOn(CurlHandle& curl)
+{
+    return curl.Set(CURLOPT_HEADERFUNCTION, &ResponseCapture::OnHeaderLine)
+        && curl.Set(CURLOPT_HEADERDATA, static_cast<void*>(this))
+        && curl.Set(CURLOPT_WRITEFUNCTION, &ResponseCapture::OnBodyBytes)
+        && curl.Set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+}
+
+size_t ResponseCapture::OnHeaderLine(char* data, size_t size, size_t count, void* self)
+{
+    static_cast<ResponseCapture*>(self)->TakeHeaderLine(std::string_view(data, size * count));
+    return size * count;
+}
+
+size_t ResponseCapture::OnBodyBytes(char* data, size_t size, size_t count, void* self)
+{
+    return static_cast<ResponseCapture*>(self)->TakeBodyBytes(std::string_view(data, size * count));
+}
+
+void ResponseCapture::TakeHeaderLine(std::string_view line)
+{
+    const bool statusLine = StartsWithIgnoringCase(line, "http/");
+    if (statusLine && (m_headComplete || m_head.empty())) {
+        m_head.clear();
+        m_body.clear();
+        m_headComplete = false;
+        m_followPending = false;
+        m_anyResponse = true;
+    } else if (m_headComplete || m_head.empty()) {
+        return;  // trailers after a chunked body, or noise before any status line
+    }
+    m_head.append(line);
+    if (line == "\r\n" || line == "\n") {
+        m_headComplete = true;
+        const int code = ParseStatusCode(m_head);
+        m_followPending = m_followsRedirects && code >= 300 && code < 400 && code != 304
+            && HasLocationLine(m_head);
+    }
+}
+
+size_t ResponseCapture::TakeBodyBytes(std::string_view bytes)
+{
+    const size_t room = m_maxBodyBytes - m_body.size();
+    if (bytes.size() > room) {
+        m_body.append(bytes.substr(0, room));
+        m_bodyCapped = true;
+        return 0;  // a short count makes libcurl stop the transfer
+    }
+    m_body.append(bytes);
+    return bytes.size();
+}
+
+} // namespace zevo

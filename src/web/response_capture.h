@@ -1,0 +1,50 @@
+#pragma once
+
+// Gathers what libcurl receives for one transfer: the raw head of the latest response
+// (status line and header lines as they arrived, CR LF kept, ending with the blank line) and
+// its body up to a size cap. A new status line starts over, so after redirects and interim
+// answers the final response is what remains.
+
+#include <cstddef>
+#include <string>
+
+#include "text/text_types.h"
+#include "web/curl_handle.h"
+
+namespace zevo {
+
+class ResponseCapture {
+public:
+    // `followsRedirects`: whether the transfer follows Location answers, which decides
+    // whether a completed 3xx head is the final one.
+    ResponseCapture(size_t maxBodyBytes, bool followsRedirects);
+
+    bool InstallOn(CurlHandle& curl);
+
+    const std::string& Head() const { return m_head; }
+    const Bytes& Body() const { return m_body; }
+    bool AnyResponse() const { return m_anyResponse; }
+    // The latest head arrived up to its blank line.
+    bool HeadComplete() const { return m_headComplete; }
+    // The latest complete head is a redirect that libcurl goes on to follow.
+    bool FollowPending() const { return m_followPending; }
+    // The body reached the cap; the transfer was stopped there.
+    bool BodyCapped() const { return m_bodyCapped; }
+
+private:
+    static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
+    static size_t OnBodyBytes(char* data, size_t size, size_t count, void* self);
+    void TakeHeaderLine(std::string_view line);
+    size_t TakeBodyBytes(std::string_view bytes);
+
+    size_t m_maxBodyBytes;
+    bool m_followsRedirects;
+    std::string m_head;
+    Bytes m_body;
+    bool m_anyResponse = false;
+    bool m_headComplete = false;
+    bool m_followPending = false;
+    bool m_bodyCapped = false;
+};
+
+} // namespace zevo

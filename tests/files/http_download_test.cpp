@@ -1,0 +1,248 @@
+// The streamed HTTP download: what counts as complete, what reaches the file, progress.
+
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "song_files_fixture.h"
+#include "support/raw_http_server.h"
+#include "web/http_download.h"
+
+namespace zevo::test {
+namespace {
+
+const std::string kBody = PatternBytes(300000);
+
+std::string Chunked(const std::string& body, bool withEnd)
+{
+    std::string wire;
+    for (size_t at = 0; at < body.size(); at += 7000) {
+        const std::string piece = body.substr(at, 7000);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        wire += size + piece + "\r\n";
+    }
+    if (withEnd)
+        wire += "0\r\n\r\n";
+    return wire;
+}
+
+ScriptedResponse Redirect(const std::string& location)
+{
+    ScriptedResponse response = ScriptedResponse::Status(302, "Found");
+    response.head += "\r\nLocation: " + location;
+    return response;
+}
+
+// Every answer the download is tried against, by request path.
+ScriptedResponse Answer(const RecordedRequest& request)
+{
+    const std::string& path = request.target;
+    if (path == "/song.mp3")
+        return ScriptedResponse::Ok(kBody, "audio/mpeg");
+    if (path == "/moved")
+        return Redirect("/song.mp3");
+    if (path == "/to-file")
+        return Redirect("file:///etc/hostname");
+    ScriptedResponse response = ScriptedResponse::Ok(kBody, "audio/mpeg");
+    if (path == "/no-length") {
+        response.addContentLength = false;
+    } else if (path == "/chunked" || path == "/chunked-cut") {
+        response.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked";
+        response.body = Chunked(kBody, path == "/chunked");
+        // Broken off inside the last chunk.
+        if (path == "/chunked-cut")
+            response.body.resize(response.body.size() - 100);
+        response.addContentLength = false;
+    } else if (path == "/short") {
+        response.head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBody.size());
+        response.body = kBody.substr(0, 4000);
+        response.addContentLength = false;
+    } else if (path == "/reset") {
+        response.resetAfterBytes = 50000;
+    } else if (path == "/missing") {
+        response = ScriptedResponse::Status(404, "Not Found", "<html>no such song</html>");
+    } else if (path == "/broken") {
+        response = ScriptedResponse::Status(500, "Internal Server Error", "<html>oops</html>");
+    } else if (path == "/empty") {
+        response = ScriptedResponse::Ok("", "audio/mpeg");
+    } else if (path == "/no-content") {
+        response = ScriptedResponse::Status(204, "No Content");
+        response.addContentLength = false;
+    }
+    return response;
+}
+
+struct TransferCase {
+    const char* path;
+    bool complete;
+    long status;
+    // The file holds exactly the served song; otherwise it must hold no more than a
+    // prefix of it (nothing at all for an error page).
+    bool wholeSong;
+    bool fileEmpty;
+};
+
+class DownloadFileTest : public SongFilesTest {
+protected:
+    RawHttpServer m_server{&Answer};
+};
+
+TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
+{
+    const TransferCase cases[] = {
+        {"/song.mp3", true, 200, true, false},
+        {"/moved", true, 200, true, false},
+        {"/no-length", true, 200, true, false},
+        {"/chunked", true, 200, true, false},
+        {"/chunked-cut", false, 200, false, false},
+        {"/short", false, 200, false, false},
+        {"/reset", false, 200, false, false},
+        {"/missing", false, 404, false, true},
+        {"/broken", false, 500, false, true},
+        {"/empty", false, 200, false, true},
+        {"/no-content", false, 204, false, true},
+        {"/to-file", false, 302, false, true},
+    };
+    for (const TransferCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string file = m_saveDir + "/out.mp3";
+        const DownloadOutcome outcome = DownloadFile(m_server.Url(c.path), file, {});
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.complete, c.complete);
+        EXPECT_EQ(outcome.status, c.status);
+        bool exists = false;
+        const std::string stored = ReadWholeFile(file, &exists);
+        EXPECT_TRUE(exists);
+        EXPECT_EQ(outcome.bytes, static_cast<long long>(stored.size()));
+        if (c.wholeSong) {
+            EXPECT_TRUE(stored == kBody) << "stored " << stored.size() << " bytes";
+        } else if (c.fileEmpty) {
+            EXPECT_EQ(stored.size(), 0u);
+        } else {
+            EXPECT_LT(stored.size(), kBody.size());
+            EXPECT_TRUE(kBody.compare(0, stored.size(), stored) == 0);
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+TEST_F(DownloadFileTest, ExistingFileIsEmptiedFirst)
+{
+    const std::string file = m_saveDir + "/old.mp3";
+    const std::string junk(kBody.size() * 2, 'j');
+    WriteTestFile(file, junk);
+    EXPECT_TRUE(DownloadFile(m_server.Url("/song.mp3"), file, {}).complete);
+    EXPECT_TRUE(ReadWholeFile(file) == kBody);
+
+    WriteTestFile(file, junk);
+    EXPECT_FALSE(DownloadFile(m_server.Url("/missing"), file, {}).complete);
+    EXPECT_EQ(ReadWholeFile(file), "");
+}
+
+TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
+{
+    SilentListener listener;
+    const std::string port = std::to_string(listener.Port());
+    const std::string file = m_saveDir + "/out.mp3";
+    const std::string addresses[] = {
+        "", "file:///etc/hostname", "ftp://127.0.0.1:" + port + "/song.mp3",
+        "telnet://127.0.0.1:" + port, "not an address",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        const DownloadOutcome outcome = DownloadFile(address, file, {}, DownloadLimits{2, 1});
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_EQ(outcome.bytes, 0);
+        EXPECT_EQ(ReadWholeFile(file), "");
+    }
+    EXPECT_FALSE(listener.HadConnection());
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(DownloadFileTest, UnwritableFileIsReportedAsNotWritten)
+{
+    for (const std::string& file : {m_saveDir + "/missing-folder/out.mp3", std::string()}) {
+        SCOPED_TRACE(file);
+        const DownloadOutcome outcome = DownloadFile(m_server.Url("/song.mp3"), file, {});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_FALSE(outcome.complete);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_saveDir + "/missing-folder"));
+}
+
+TEST_F(DownloadFileTest, RefusedConnectionFails)
+{
+    const ClosedPort closed;
+    const std::string file = m_saveDir + "/out.mp3";
+    const DownloadOutcome outcome = DownloadFile(closed.Url("/song.mp3"), file, {});
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(DownloadFileTest, RedirectToOtherSchemeIsNotFollowed)
+{
+    SilentListener listener;
+    RawHttpServer redirecting([&listener](const RecordedRequest&) {
+        return Redirect("ftp://127.0.0.1:" + std::to_string(listener.Port()) + "/song.mp3");
+    });
+    const std::string file = m_saveDir + "/out.mp3";
+    const DownloadOutcome outcome =
+        DownloadFile(redirecting.Url("/song.mp3"), file, {}, DownloadLimits{2, 1});
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.status, 302);
+    EXPECT_EQ(redirecting.Requests().size(), 1u);
+    EXPECT_FALSE(listener.HadConnection());
+    EXPECT_EQ(ReadWholeFile(file), "");
+}
+
+TEST(DownloadFileLimits, SilentServerIsGivenUp)
+{
+    RawHttpServer silent([](const RecordedRequest&) {
+        ScriptedResponse response;
+        response.neverAnswer = true;
+        return response;
+    });
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("zevo-stall-" + std::to_string(::getpid())))
+            .string();
+    const DownloadOutcome outcome =
+        DownloadFile(silent.Url("/song.mp3"), file, {}, DownloadLimits{5, 1});
+    std::filesystem::remove(file);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+TEST_F(DownloadFileTest, ProgressCountsReceivedBytesAgainstAnnouncedTotal)
+{
+    struct Case {
+        const char* path;
+        long long total;
+    };
+    for (const Case c : {Case{"/song.mp3", static_cast<long long>(kBody.size())},
+                         Case{"/no-length", -1}, Case{"/chunked", -1}}) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::pair<long long, long long>> reports;
+        const DownloadOutcome outcome =
+            DownloadFile(m_server.Url(c.path), m_saveDir + "/out.mp3",
+                         [&](long long received, long long total) {
+                             reports.emplace_back(received, total);
+                         });
+        ASSERT_TRUE(outcome.complete);
+        ASSERT_FALSE(reports.empty());
+        long long previous = 0;
+        for (const auto& [received, total] : reports) {
+            EXPECT_GT(received, previous);
+            EXPECT_EQ(total, c.total);
+            previous = received;
+        }
+        EXPECT_EQ(reports.back().first, static_cast<long long>(kBody.size()));
+    }
+}
+
+} // namespace
+} // namespace zevo::test

@@ -1,0 +1,88 @@
+#pragma once
+
+// A temporary SaveFolder, a recording song list and a fake runtime wired into an
+// AppContext, for the tests of downloads and of the actions on downloaded songs.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core/app_context.h"
+#include "app/core/song_list_store.h"
+#include "support/fake_runtime.h"
+
+namespace zevo::test {
+
+// The store, with every write through a RowRef and every progress report recorded.
+class RecordingSongList : public SongListStore {
+public:
+    void SetCell(const RowRef& ref, int column, const Text& text) override;
+    void SetProgress(const RowRef& ref, int percent) override;
+    using SongListStore::SetCell;
+
+    // Texts written into column 5 through RowRefs, in order.
+    std::vector<Text> StatusWrites() const;
+    std::vector<int> ProgressReports() const;
+
+private:
+    mutable std::mutex m_recordMutex;
+    std::vector<Text> m_statusWrites;
+    std::vector<int> m_progress;
+};
+
+class SongFilesTest : public ::testing::Test {
+protected:
+    SongFilesTest();
+    ~SongFilesTest() override;
+
+    // Appends a row with these cells and selects it; returns its index.
+    int AddSelectedRow(const Text& songName, const Text& singer, const Text& rid,
+                       const Text& status);
+
+    // File-system paths (UTF-8) inside the temporary SaveFolder.
+    std::string SongPath(const std::string& singerUtf8, const std::string& nameUtf8) const;
+    std::string RidPath(const std::string& rid) const;
+
+    // Every entry below the temporary root, relative to it, sorted.
+    std::vector<std::string> TreeEntries() const;
+    std::vector<Text> MessageTexts() const;
+
+    std::string m_root;      // temporary directory that holds the SaveFolder
+    std::string m_saveDir;   // the SaveFolder, m_root + "/save"
+    FakeRuntime m_runtime;
+    RecordingSongList m_songs;
+    SaveFolder m_saveFolder;
+    AppContext m_context{m_runtime, m_songs, m_saveFolder, {}, {}, {}};
+};
+
+// The whole content of a file; `exists` tells whether it could be opened.
+std::string ReadWholeFile(const std::string& path, bool* exists = nullptr);
+void WriteTestFile(const std::string& path, const std::string& bytes);
+// Bytes that differ at every position a simple copying fault could show.
+std::string PatternBytes(size_t size);
+// A port on 127.0.0.1 that is held bound but never listens, so connections are refused.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    std::string Url(const std::string& path) const;
+    int Port() const { return m_port; }
+
+protected:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 that accepts connections into its backlog and never answers, to
+// tell whether anything connected at all.
+class SilentListener : public ClosedPort {
+public:
+    SilentListener();
+    bool HadConnection() const;
+};
+
+} // namespace zevo::test

@@ -1,0 +1,3 @@
+# The recording loopback HTTP server for the web tests.
+target_sources(zevo_test_support PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/raw_http_server.cpp)
