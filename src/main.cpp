@@ -1,10 +1,11 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/widgets/program.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    zevo::Program program;
+    // Ends the process when MainWindow closes; workers are never joined.
+    zevo::RunProgram(program);
 }

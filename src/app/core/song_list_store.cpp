@@ -122,11 +122,14 @@ std::uint64_t SongListStore::Generation() const
     return m_generation;
 }
 
-std::vector<SongListStore::Row> SongListStore::Snapshot(std::uint64_t* generation) const
+std::vector<SongListStore::Row> SongListStore::Snapshot(std::uint64_t* generation,
+                                                        std::vector<int>* progress) const
 {
     std::lock_guard lock(m_mutex);
     if (generation)
         *generation = m_generation;
+    if (progress)
+        *progress = m_progress;
     return m_rows;
 }
 

@@ -33,8 +33,9 @@ public:
 
     int RowCount() const;
     std::uint64_t Generation() const;
-    // A consistent copy of all rows and their generation.
-    std::vector<Row> Snapshot(std::uint64_t* generation = nullptr) const;
+    // A consistent copy of all rows, their generation and their download progress.
+    std::vector<Row> Snapshot(std::uint64_t* generation = nullptr,
+                              std::vector<int>* progress = nullptr) const;
 
     // Called after each change, on the changing thread, without the lock held.
     void SetObserver(std::function<void()> observer);

@@ -1,0 +1,15 @@
+// Artist pictures come from the service: any bytes must give a picture or an empty one.
+#include <string_view>
+
+#include "player/picture_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const zevo::DecodedPicture picture = zevo::DecodePicture(bytes);
+    if (!picture.IsEmpty() && picture.rgba.size() != size_t(picture.width) * picture.height * 4)
+        __builtin_trap();
+    zevo::DecodeJpeg(bytes);
+    zevo::DecodePng(bytes);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Running code on the GUI thread from anywhere.
+
+#include <functional>
+
+namespace zevo {
+
+// True on the thread of the application object (false when there is none).
+bool OnGuiThread();
+// Runs `work` on the GUI thread: at once when already there, else queued without waiting.
+// Does nothing when there is no application object.
+void PostToGuiThread(std::function<void()> work);
+// Runs `work` on the GUI thread and returns when it is done. Does nothing when there is no
+// application object.
+void RunOnGuiThread(const std::function<void()>& work);
+
+} // namespace zevo

@@ -1,0 +1,24 @@
+#pragma once
+
+// 编辑框_搜索: its text is cleared each time it receives the focus, and Enter asks for a
+// search just as the search button does.
+
+#include <QLineEdit>
+
+namespace zevo {
+
+class SearchEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    using QLineEdit::QLineEdit;
+
+signals:
+    void searchRequested();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace zevo

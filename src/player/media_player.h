@@ -1,0 +1,38 @@
+#pragma once
+
+// The operations of the preview's media player control. Positions given to MediaPlay are
+// milliseconds; the length is whole seconds. All calls happen on the GUI thread.
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+// Values of MediaState.
+inline constexpr int kMediaPlaying = 1;
+inline constexpr int kMediaStopped = 2;
+inline constexpr int kMediaPaused = 3;
+inline constexpr int kMediaNone = 0;
+
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+
+    // Closes whatever was open, then opens `address` (a file path or an HTTP address).
+    // Returns once the media is loaded (true) or failed (false).
+    virtual bool MediaOpen(const Text& address) = 0;
+    // Length of the open media in whole seconds (milliseconds / 1000, truncated); 0 when
+    // it cannot be read.
+    virtual int MediaLength() = 0;
+    // -1 (any negative value): play from the current position; otherwise from that
+    // position in milliseconds. False when nothing is open.
+    virtual bool MediaPlay(int positionMs) = 0;
+    // kMediaPlaying, kMediaStopped, kMediaPaused, or kMediaNone (nothing open, failure).
+    virtual int MediaState() = 0;
+    virtual void MediaPause() = 0;
+    // Stops and rewinds to the start.
+    virtual void MediaStop() = 0;
+    // Afterwards MediaState gives kMediaNone and MediaPlay fails.
+    virtual void MediaClose() = 0;
+};
+
+} // namespace zevo

@@ -1,0 +1,214 @@
+#include "player/preview_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "files/song_download.h"
+#include "player/default_artist_picture.h"
+#include "player/gbk_qstring.h"
+#include "player/media_player_control.h"
+#include "player/picture_box.h"
+#include "player/play_time.h"
+#include "player/position_slider.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+const Text kResetTime = "0:00/0:00";
+
+} // namespace
+
+PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context,
+                             std::unique_ptr<MediaPlayer> player)
+    : QWidget(owner, Qt::Window)
+    , m_context(context)
+{
+    BuildForm(std::move(player));
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
+{
+    setWindowTitle(QStringLiteral("试听歌曲"));
+    move(50, 50);
+    resize(410, 165);
+
+    m_picture = new PictureBox(this);
+    m_picture->setObjectName(QStringLiteral("图片框1"));
+    m_picture->setGeometry(8, 8, 120, 120);
+
+    m_slider = new PositionSlider(this);
+    m_slider->setObjectName(QStringLiteral("滑块条1"));
+    m_slider->setGeometry(136, 24, 264, 24);
+    m_slider->SetMinimum(1);
+    m_slider->SetMaximum(10);
+    m_slider->SetPosition(1);
+    m_slider->setPageStep(5);
+    m_slider->setSingleStep(1);
+    connect(m_slider, &PositionSlider::positionMovedByUser, this, &PreviewWindow::OnSliderMoved);
+
+    m_timeLabel = new QLabel(GbkToQString(kResetTime), this);
+    m_timeLabel->setObjectName(QStringLiteral("透明标签_时间"));
+    m_timeLabel->setGeometry(152, 56, 112, 16);
+    m_timeLabel->setAutoFillBackground(false);
+
+    m_media = new MediaPlayerControl(std::move(player), this);
+    m_media->setObjectName(QStringLiteral("媒体播放1"));
+    m_media->setGeometry(280, 48, 40, 24);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("时钟1"));
+    connect(m_timer, &QTimer::timeout, this, &PreviewWindow::OnTimerTick);
+
+    m_pausePlay = new QPushButton(QStringLiteral("暂停/播放"), this);
+    m_pausePlay->setObjectName(QStringLiteral("按钮_暂停_播放"));
+    m_pausePlay->setGeometry(167, 88, 80, 32);
+    connect(m_pausePlay, &QPushButton::clicked, this, &PreviewWindow::OnPausePlayClicked);
+
+    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop->setObjectName(QStringLiteral("按钮_停止"));
+    m_stop->setGeometry(280, 88, 80, 32);
+    connect(m_stop, &QPushButton::clicked, this, &PreviewWindow::StopPreview);
+}
+
+MediaPlayer& PreviewWindow::Media()
+{
+    return m_media->Player();
+}
+
+void PreviewWindow::PreviewSong()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    static const Text kAacMarker = ".aac";
+    SongList& songs = m_context.songs;
+    const int row = songs.SelectedRow();
+    if (!RequireAddress(m_context, kColumnAac, kAacMarker))
+        return;
+    m_state.PreviewAddress = songs.GetCell(row, kColumnAac);
+    m_state.PreviewTitle =
+        songs.GetCell(row, kColumnSinger) + " - " + songs.GetCell(row, kColumnName);
+    m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
+    m_context.runtime.LoadWindow(ProgramWindow::Preview);
+    StartPreview();
+}
+
+void PreviewWindow::StartPreview()
+{
+    static const Text kLoading = Gbk("音乐加载中...");
+    static const Text kPlayFailed = Gbk("哎呀，播放失败了");
+
+    StopPreview();
+    SetTimerPeriod(0);
+    SetTimeLabel(kLoading);
+    const unsigned resets = m_resets;
+    const bool opened = Media().MediaOpen(m_state.PreviewAddress);
+    // Opening (and reading the length) waits on the player; a stop, close or newer start
+    // meanwhile takes over.
+    if (resets != m_resets)
+        return;
+    if (!opened) {
+        m_context.runtime.MessageBox(kPlayFailed, kIconInformation);
+        return;
+    }
+    const int length = Media().MediaLength();
+    if (resets != m_resets)
+        return;
+    m_slider->SetMaximum(length);
+    m_state.TotalTimeText = FormatPlayTime(length);
+    Media().MediaPlay(-1);
+    m_state.PlayPosition = 0;
+    SetTimeLabel(kResetTime);
+    SetTimerPeriod(kTickMs);
+    setWindowTitle(GbkToQString(m_state.PreviewTitle));
+    if (!m_state.PreviewPictureAddress.empty())
+        m_picture->SetPicture(m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress));
+    else
+        m_picture->SetPicture(DefaultArtistPicture());
+}
+
+void PreviewWindow::StopPreview()
+{
+    ++m_resets;
+    Media().MediaStop();
+    Media().MediaClose();
+    m_state.PlayPosition = 0;
+    m_slider->SetPosition(0);
+    SetTimerPeriod(0);
+    SetTimeLabel(kResetTime);
+    m_picture->SetPicture(DefaultArtistPicture());
+}
+
+void PreviewWindow::OnPausePlayClicked()
+{
+    const int state = Media().MediaState();
+    if (state == kMediaPlaying) {
+        Media().MediaPause();
+        SetTimerPeriod(0);
+        return;
+    }
+    if (state == kMediaNone) {
+        // Nothing is open (after a stop, the end of a preview or a failed open): start the
+        // song again instead of counting time with no sound.
+        if (!m_state.PreviewAddress.empty())
+            StartPreview();
+        return;
+    }
+    Media().MediaPlay(m_slider->Position() * 1000);
+    SetTimerPeriod(kTickMs);
+}
+
+void PreviewWindow::OnSliderMoved()
+{
+    m_state.PlayPosition = m_slider->Position();
+    if (Media().MediaState() == kMediaPlaying)
+        Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
+    else
+        ShowElapsed(m_slider->Position());
+}
+
+void PreviewWindow::OnTimerTick()
+{
+    m_state.PlayPosition += 2;
+    ShowElapsed(m_state.PlayPosition);
+    if (m_state.PlayPosition > m_slider->Maximum())
+        StopPreview();
+    else
+        m_slider->SetPosition(m_state.PlayPosition);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event)
+{
+    ++m_resets;
+    Media().MediaClose();
+    SetTimerPeriod(0);
+    QWidget::closeEvent(event);
+}
+
+void PreviewWindow::SetTimerPeriod(int periodMs)
+{
+    if (periodMs <= 0) {
+        m_timer->stop();
+        m_timerPeriod = 0;
+        return;
+    }
+    if (periodMs != m_timerPeriod || !m_timer->isActive())
+        m_timer->start(periodMs);
+    m_timerPeriod = periodMs;
+}
+
+void PreviewWindow::SetTimeLabel(const Text& text)
+{
+    m_timeLabel->setText(GbkToQString(text));
+}
+
+void PreviewWindow::ShowElapsed(std::int32_t seconds)
+{
+    SetTimeLabel(FormatPlayTime(seconds) + "/" + m_state.TotalTimeText);
+}
+
+} // namespace zevo

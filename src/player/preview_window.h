@@ -1,0 +1,84 @@
+#pragma once
+
+// PreviewWindow: plays the aac preview of the selected song with the artist picture, a
+// position slider and an elapsed/total time label. Elapsed time is an estimate counted by
+// a 2000 ms timer, never read from the player. Everything runs on the GUI thread.
+
+#include <cstdint>
+#include <memory>
+
+#include <QWidget>
+
+#include "app/core/app_context.h"
+#include "player/media_player.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace zevo {
+
+class MediaPlayerControl;
+class PictureBox;
+class PositionSlider;
+
+// The preview's state, kept for the whole run; the next PreviewSong sets it anew.
+struct PreviewState {
+    Text PreviewAddress;        // aac address (song list column 7)
+    Text PreviewTitle;          // singer + " - " + song name
+    Text PreviewPictureAddress; // artist picture address; may be empty
+    Text TotalTimeText;         // the media's length, formatted
+    std::int32_t PlayPosition = 0; // estimated elapsed seconds
+};
+
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kTickMs = 2000;
+
+    // A top-level window owned by `owner`, not modal. `player` becomes the media player
+    // control's.
+    PreviewWindow(QWidget* owner, AppContext& context, std::unique_ptr<MediaPlayer> player);
+    ~PreviewWindow() override;
+
+    // Menu "试听歌曲": takes the selected row's song and starts its preview.
+    void PreviewSong();
+    // Loads and starts the preview held in the state.
+    void StartPreview();
+    // Stops and resets; also the 停止 button.
+    void StopPreview();
+
+    // The handlers of the 暂停/播放 button, the slider's user moves and the timer.
+    void OnPausePlayClicked();
+    void OnSliderMoved();
+    void OnTimerTick();
+
+    const PreviewState& State() const { return m_state; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildForm(std::unique_ptr<MediaPlayer> player);
+    MediaPlayer& Media();
+    void SetTimerPeriod(int periodMs);
+    void SetTimeLabel(const Text& text);
+    void ShowElapsed(std::int32_t seconds);
+
+    AppContext& m_context;
+    PreviewState m_state;
+    int m_timerPeriod = 0;
+    // Counts stops and closes, so a start that waited on the player can tell it was overtaken.
+    unsigned m_resets = 0;
+
+    PictureBox* m_picture = nullptr;
+    PositionSlider* m_slider = nullptr;
+    QLabel* m_timeLabel = nullptr;
+    MediaPlayerControl* m_media = nullptr;
+    QTimer* m_timer = nullptr;
+    QPushButton* m_pausePlay = nullptr;
+    QPushButton* m_stop = nullptr;
+};
+
+} // namespace zevo

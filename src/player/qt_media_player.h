@@ -1,0 +1,44 @@
+#pragma once
+
+// MediaPlayer over Qt Multimedia (QMediaPlayer with a QAudioOutput). MediaOpen waits in a
+// local event loop, user input held back, until the media is loaded or has failed, for at
+// most the load time-out; a close (or another open) during that wait makes it fail.
+
+#include <memory>
+
+#include "player/media_player.h"
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace zevo {
+
+class QtMediaPlayer : public MediaPlayer {
+public:
+    explicit QtMediaPlayer(int loadTimeoutMs = 10000);
+    ~QtMediaPlayer() override;
+    QtMediaPlayer(const QtMediaPlayer&) = delete;
+    QtMediaPlayer& operator=(const QtMediaPlayer&) = delete;
+
+    bool MediaOpen(const Text& address) override;
+    int MediaLength() override;
+    bool MediaPlay(int positionMs) override;
+    int MediaState() override;
+    void MediaPause() override;
+    void MediaStop() override;
+    void MediaClose() override;
+
+private:
+    bool LoadSource(const Text& address);
+    void ProbeDuration();
+
+    int m_loadTimeoutMs;
+    // Declared before the player, so the player goes first.
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+    // Counts the closes, so an open can tell that it was overtaken while it waited.
+    unsigned m_generation = 0;
+    bool m_open = false;
+};
+
+} // namespace zevo

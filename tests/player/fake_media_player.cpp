@@ -1,0 +1,68 @@
+#include "player/fake_media_player.h"
+
+namespace zevo::test {
+
+bool FakeMediaPlayer::MediaOpen(const Text& address)
+{
+    calls.push_back("open " + address);
+    state = kMediaNone;
+    if (whileOpening) {
+        m_opening = true;
+        m_closedWhileOpening = false;
+        whileOpening();
+        m_opening = false;
+        // A real player gives up an open that a close overtook.
+        if (m_closedWhileOpening)
+            return false;
+    }
+    if (!openResult || address.empty())
+        return false;
+    state = kMediaStopped;
+    return true;
+}
+
+int FakeMediaPlayer::MediaLength()
+{
+    calls.push_back("length");
+    if (whileMeasuring)
+        whileMeasuring();
+    return state == kMediaNone ? 0 : length;
+}
+
+bool FakeMediaPlayer::MediaPlay(int positionMs)
+{
+    calls.push_back("play " + std::to_string(positionMs));
+    if (state == kMediaNone)
+        return false;
+    state = kMediaPlaying;
+    return true;
+}
+
+int FakeMediaPlayer::MediaState()
+{
+    return state;
+}
+
+void FakeMediaPlayer::MediaPause()
+{
+    calls.push_back("pause");
+    if (state == kMediaPlaying)
+        state = kMediaPaused;
+}
+
+void FakeMediaPlayer::MediaStop()
+{
+    calls.push_back("stop");
+    if (state != kMediaNone)
+        state = kMediaStopped;
+}
+
+void FakeMediaPlayer::MediaClose()
+{
+    calls.push_back("close");
+    state = kMediaNone;
+    if (m_opening)
+        m_closedWhileOpening = true;
+}
+
+} // namespace zevo::test

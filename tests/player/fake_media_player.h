@@ -1,0 +1,42 @@
+#pragma once
+
+// A media player for the window's tests: records every operation but the state queries,
+// opens with a scripted result and reports a scripted length. Its state follows the calls
+// as a real player's would: stopped after an open, playing after a play, paused after a
+// pause, nothing (0) after a close.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/media_player.h"
+
+namespace zevo::test {
+
+class FakeMediaPlayer : public MediaPlayer {
+public:
+    bool MediaOpen(const Text& address) override;
+    int MediaLength() override;
+    bool MediaPlay(int positionMs) override;
+    int MediaState() override;
+    void MediaPause() override;
+    void MediaStop() override;
+    void MediaClose() override;
+
+    // "open <address>", "length", "play <ms>", "pause", "stop", "close", in call order.
+    std::vector<std::string> calls;
+    bool openResult = true;
+    int length = 185;
+    // Run inside MediaOpen (after the old media is closed, before the result) and inside
+    // MediaLength, where a real player waits in an event loop.
+    std::function<void()> whileOpening;
+    std::function<void()> whileMeasuring;
+    // The state MediaState reports; a test may change it (e.g. the media reached its end).
+    int state = kMediaNone;
+
+private:
+    bool m_opening = false;
+    bool m_closedWhileOpening = false;
+};
+
+} // namespace zevo::test

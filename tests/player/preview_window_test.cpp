@@ -1,0 +1,526 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/core/app_context.h"
+#include "app/core/song_list_store.h"
+#include "player/default_artist_picture.h"
+#include "player/fake_media_player.h"
+#include "player/picture_box.h"
+#include "player/picture_samples.h"
+#include "player/position_slider.h"
+#include "player/preview_window.h"
+#include "support/fake_runtime.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+using test::FakeMediaPlayer;
+
+struct Song {
+    std::string nameUtf8;
+    std::string singerUtf8;
+    Text picture;
+    Text aac;
+};
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    PreviewWindowTest()
+    {
+        auto player = std::make_unique<FakeMediaPlayer>();
+        media = player.get();
+        window = new PreviewWindow(&owner, context, std::move(player));
+        runtime.httpReadFile = [this](const Text& address) {
+            pictureRequests.push_back(address);
+            return pictureBytes;
+        };
+    }
+
+    // Appends the song as a resolved row and selects it.
+    int SelectSong(const Song& song)
+    {
+        const int row = songs.AppendRow();
+        songs.SetCell(row, kColumnName, Gbk(song.nameUtf8));
+        songs.SetCell(row, kColumnSinger, Gbk(song.singerUtf8));
+        songs.SetCell(row, kColumnRid, "MUSIC_1");
+        songs.SetCell(row, kColumnStatus, "http://files.test/a.mp3");
+        songs.SetCell(row, kColumnPicture, song.picture);
+        songs.SetCell(row, kColumnAac, song.aac);
+        songs.SetSelectedRow(row);
+        return row;
+    }
+
+    template <typename T>
+    T* Control(const char16_t* name) const
+    {
+        T* control = window->findChild<T*>(QString::fromUtf16(name));
+        EXPECT_NE(control, nullptr);
+        return control;
+    }
+
+    std::string Label() const { return Control<QLabel>(u"透明标签_时间")->text().toStdString(); }
+    std::string Title() const { return window->windowTitle().toStdString(); }
+    PositionSlider* Slider() const { return Control<PositionSlider>(u"滑块条1"); }
+    QTimer* Timer() const { return Control<QTimer>(u"时钟1"); }
+    PictureBox* Picture() const { return Control<PictureBox>(u"图片框1"); }
+    bool TimerRunning() const { return Timer()->isActive() && Timer()->interval() == 2000; }
+
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            window->OnTimerTick();
+    }
+
+    // The calls since `from`, without length queries.
+    std::vector<std::string> CallsSince(std::size_t from) const
+    {
+        std::vector<std::string> calls(media->calls.begin() + static_cast<long>(from),
+                                       media->calls.end());
+        std::erase(calls, "length");
+        return calls;
+    }
+
+    std::vector<Text> MessageTexts() const
+    {
+        std::vector<Text> texts;
+        for (const auto& message : runtime.Messages()) {
+            EXPECT_EQ(message.icon, kIconInformation);
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    bool ShowsDefaultPicture() const
+    {
+        PictureBox probe;
+        probe.SetPicture(DefaultArtistPicture());
+        return !Picture()->IsEmpty() && Picture()->Picture() == probe.Picture();
+    }
+
+    test::FakeRuntime runtime;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    QWidget owner;
+    PreviewWindow* window = nullptr;
+    FakeMediaPlayer* media = nullptr;
+    Bytes pictureBytes;
+    std::vector<Text> pictureRequests;
+
+    const Song kSong{"晴天", "周杰伦", "", "http://media.test/qingtian.aac"};
+    const Song kOtherSong{"稻香", "周杰伦", "", "http://media.test/daoxiang.aac"};
+};
+
+TEST_F(PreviewWindowTest, FormHasItsControlsInPlace)
+{
+    EXPECT_EQ(Title(), "试听歌曲");
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), &owner);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    EXPECT_EQ(window->pos(), QPoint(50, 50));
+    EXPECT_EQ(window->size(), QSize(410, 165));
+
+    const struct {
+        const char16_t* name;
+        QRect place;
+    } rows[] = {
+        {u"图片框1", {8, 8, 120, 120}},          {u"滑块条1", {136, 24, 264, 24}},
+        {u"透明标签_时间", {152, 56, 112, 16}},  {u"媒体播放1", {280, 48, 40, 24}},
+        {u"按钮_暂停_播放", {167, 88, 80, 32}}, {u"按钮_停止", {280, 88, 80, 32}},
+    };
+    for (const auto& row : rows) {
+        auto* control = Control<QWidget>(row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), row.place) << QString::fromUtf16(row.name).toStdString();
+    }
+
+    EXPECT_EQ(Control<QPushButton>(u"按钮_暂停_播放")->text().toStdString(), "暂停/播放");
+    EXPECT_EQ(Control<QPushButton>(u"按钮_停止")->text().toStdString(), "停止");
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_FALSE(Control<QLabel>(u"透明标签_时间")->autoFillBackground());
+    EXPECT_FALSE(Timer()->isActive());
+
+    PositionSlider* slider = Slider();
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+    EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
+    EXPECT_EQ(slider->Minimum(), 1);
+    EXPECT_EQ(slider->Maximum(), 10);
+    EXPECT_EQ(slider->Position(), 1);
+    EXPECT_EQ(slider->pageStep(), 5);
+    EXPECT_EQ(slider->singleStep(), 1);
+    EXPECT_TRUE(media->calls.empty());
+}
+
+TEST_F(PreviewWindowTest, SongOf185SecondsRunsToItsEndAndStops)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+
+    EXPECT_EQ(runtime.LoadWindowCount(), 1);
+    EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"stop", "close",
+                                                       "open http://media.test/qingtian.aac",
+                                                       "play -1"}));
+    EXPECT_EQ(window->State().PreviewAddress, kSong.aac);
+    EXPECT_EQ(window->State().TotalTimeText, "3:5");
+    EXPECT_EQ(Title(), "周杰伦 - 晴天");
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_EQ(Slider()->Maximum(), 185);
+    EXPECT_TRUE(TimerRunning());
+
+    const struct {
+        int ticks;
+        std::string label;
+    } checkpoints[] = {{1, "0:2/3:5"}, {5, "0:10/3:5"}, {30, "1:0/3:5"}, {92, "3:4/3:5"}};
+    int done = 0;
+    for (const auto& point : checkpoints) {
+        Ticks(point.ticks - done);
+        done = point.ticks;
+        EXPECT_EQ(Label(), point.label);
+        EXPECT_EQ(Slider()->Position(), point.ticks * 2);
+        EXPECT_EQ(window->State().PlayPosition, point.ticks * 2);
+        EXPECT_TRUE(TimerRunning());
+    }
+
+    const std::size_t before = media->calls.size();
+    Ticks(1); // 186 > 185
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(Slider()->Position(), 0);
+    EXPECT_EQ(Slider()->value(), 1);
+    EXPECT_EQ(window->State().PlayPosition, 0);
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close"}));
+    EXPECT_TRUE(ShowsDefaultPicture());
+    EXPECT_EQ(Title(), "周杰伦 - 晴天");
+}
+
+TEST_F(PreviewWindowTest, PauseAndResumeFromTheSliderPosition)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(10);
+    auto* button = Control<QPushButton>(u"按钮_暂停_播放");
+
+    std::size_t before = media->calls.size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"pause"}));
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(Label(), "0:20/3:5");
+
+    before = media->calls.size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 20000"}));
+    EXPECT_TRUE(TimerRunning());
+    Ticks(1);
+    EXPECT_EQ(Label(), "0:22/3:5");
+}
+
+TEST_F(PreviewWindowTest, SeekingWhilePlayingPlaysFromEveryMove)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(3);
+    const std::size_t before = media->calls.size();
+
+    QTest::keyClick(Slider(), Qt::Key_Right);  // 7
+    QTest::keyClick(Slider(), Qt::Key_PageUp); // 12
+    Slider()->setSliderDown(true);
+    Slider()->setSliderPosition(100);
+    Slider()->setSliderPosition(101);
+    Slider()->setSliderDown(false);
+
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 7000", "play 12000",
+                                                            "play 100000", "play 101000"}));
+    EXPECT_EQ(window->State().PlayPosition, 101);
+    EXPECT_EQ(Label(), "0:6/3:5"); // left to the next tick
+    Ticks(1);
+    EXPECT_EQ(Label(), "1:43/3:5");
+    EXPECT_EQ(Slider()->Position(), 103);
+}
+
+TEST_F(PreviewWindowTest, SeekingWhilePausedShowsThePlaceAtOnce)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(2);
+    window->OnPausePlayClicked();
+    const std::size_t before = media->calls.size();
+
+    QTest::keyClick(Slider(), Qt::Key_PageUp);
+    EXPECT_EQ(Label(), "0:9/3:5");
+    QTest::keyClick(Slider(), Qt::Key_End);
+    EXPECT_EQ(Label(), "3:5/3:5");
+    QTest::keyClick(Slider(), Qt::Key_Left);
+    EXPECT_EQ(Label(), "3:4/3:5");
+    EXPECT_TRUE(CallsSince(before).empty());
+    EXPECT_FALSE(Timer()->isActive());
+
+    window->OnPausePlayClicked();
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 184000"}));
+    EXPECT_TRUE(TimerRunning());
+    Ticks(1);
+    EXPECT_EQ(Label(), "0:00/0:00"); // 186 passed the length
+    EXPECT_FALSE(Timer()->isActive());
+}
+
+TEST_F(PreviewWindowTest, SecondPreviewStopsAndClosesTheFirstBeforeOpening)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(5);
+
+    media->length = 100;
+    SelectSong(kOtherSong);
+    const std::size_t before = media->calls.size();
+    window->PreviewSong();
+
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
+                                                            "open http://media.test/daoxiang.aac",
+                                                            "play -1"}));
+    EXPECT_EQ(runtime.LoadWindowCount(), 2);
+    EXPECT_EQ(Slider()->Maximum(), 100);
+    EXPECT_EQ(window->State().TotalTimeText, "1:40");
+    EXPECT_EQ(window->State().PlayPosition, 0);
+    EXPECT_EQ(Title(), "周杰伦 - 稻香");
+    Ticks(50);
+    EXPECT_EQ(Label(), "1:40/1:40");
+    Ticks(1);
+    EXPECT_EQ(Label(), "0:00/0:00");
+}
+
+TEST_F(PreviewWindowTest, FailedOpenLeavesTheLoadingLook)
+{
+    // First use keeps the form's title; later the previous song's title stays.
+    for (bool earlierSong : {false, true}) {
+        SCOPED_TRACE(earlierSong);
+        if (earlierSong) {
+            media->openResult = true;
+            SelectSong(kSong);
+            window->PreviewSong();
+            Ticks(3);
+        }
+        media->openResult = false;
+        SelectSong(kOtherSong);
+        const std::size_t messages = runtime.Messages().size();
+        const std::size_t before = media->calls.size();
+        window->PreviewSong();
+
+        ASSERT_EQ(runtime.Messages().size(), messages + 1);
+        EXPECT_EQ(MessageTexts().back(), Gbk("哎呀，播放失败了"));
+        EXPECT_EQ(CallsSince(before), (std::vector<std::string>{
+                                          "stop", "close", "open http://media.test/daoxiang.aac"}));
+        EXPECT_EQ(Label(), "音乐加载中...");
+        EXPECT_FALSE(Timer()->isActive());
+        EXPECT_TRUE(ShowsDefaultPicture());
+        EXPECT_EQ(Title(), earlierSong ? "周杰伦 - 晴天" : "试听歌曲");
+    }
+    EXPECT_TRUE(pictureRequests.empty());
+}
+
+TEST_F(PreviewWindowTest, UnreadableLengthStopsOnTheFirstTick)
+{
+    media->length = 0;
+    SelectSong(kSong);
+    window->PreviewSong();
+    EXPECT_EQ(window->State().TotalTimeText, "0:0");
+    EXPECT_EQ(Slider()->Maximum(), 0);
+    EXPECT_TRUE(TimerRunning());
+
+    const std::size_t before = media->calls.size();
+    Ticks(1);
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close"}));
+}
+
+TEST_F(PreviewWindowTest, NoAddressShowsTheMessageAndOpensNothing)
+{
+    const struct {
+        const char* what;
+        bool select;
+        Text aac;
+    } rows[] = {
+        {"no row selected", false, "http://media.test/a.aac"},
+        {"address not resolved", true, ""},
+        {"not an aac address", true, "http://media.test/a.mp3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        songs.ClearRows();
+        SelectSong({"歌", "人", "", row.aac});
+        if (!row.select)
+            songs.SetSelectedRow(kNoRow);
+        const std::size_t messages = runtime.Messages().size();
+        window->PreviewSong();
+        ASSERT_EQ(runtime.Messages().size(), messages + 1);
+        EXPECT_EQ(MessageTexts().back(), Gbk("请先获取歌曲地址"));
+    }
+    EXPECT_EQ(runtime.LoadWindowCount(), 0);
+    EXPECT_TRUE(media->calls.empty());
+    EXPECT_TRUE(window->State().PreviewAddress.empty());
+}
+
+TEST_F(PreviewWindowTest, ShowsTheArtistPictureOrTheDefault)
+{
+    std::vector<unsigned char> rgba(30 * 20 * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 10;
+        rgba[i + 1] = 200;
+        rgba[i + 2] = 30;
+        rgba[i + 3] = 255;
+    }
+    const Bytes png = test::EncodePng(30, 20, 4, rgba);
+    const struct {
+        const char* what;
+        Text address;
+        Bytes served;
+        int width; // 0: box empty, -1: the default picture
+    } rows[] = {
+        {"artist picture", "http://img.test/artist.png", png, 30},
+        {"no picture address", "", png, -1},
+        {"failed download", "http://img.test/missing.jpg", "", 0},
+        {"not a picture", "http://img.test/page.html", "<html></html>", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        pictureRequests.clear();
+        pictureBytes = row.served;
+        SelectSong({"歌", "人", row.address, "http://media.test/a.aac"});
+        window->PreviewSong();
+        if (row.address.empty()) {
+            EXPECT_TRUE(pictureRequests.empty());
+            EXPECT_TRUE(ShowsDefaultPicture());
+            continue;
+        }
+        EXPECT_EQ(pictureRequests, std::vector<Text>{row.address});
+        if (row.width == 0) {
+            EXPECT_TRUE(Picture()->IsEmpty());
+        } else {
+            EXPECT_EQ(Picture()->Picture().size(), QSize(30, 20));
+            EXPECT_EQ(Picture()->Picture().pixelColor(15, 10), QColor(10, 200, 30));
+        }
+        window->StopPreview();
+        EXPECT_TRUE(ShowsDefaultPicture());
+    }
+}
+
+TEST_F(PreviewWindowTest, StopButtonResetsEverything)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(7);
+    const std::size_t before = media->calls.size();
+    QTest::mouseClick(Control<QPushButton>(u"按钮_停止"), Qt::LeftButton);
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close"}));
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(Slider()->Position(), 0);
+    EXPECT_EQ(window->State().PlayPosition, 0);
+    EXPECT_EQ(Title(), "周杰伦 - 晴天");
+}
+
+// After a stop nothing is open: the button starts the song again instead of counting
+// time without sound. Before any preview it does nothing.
+TEST_F(PreviewWindowTest, PausePlayAfterAStopRestartsThePreview)
+{
+    window->OnPausePlayClicked();
+    EXPECT_TRUE(media->calls.empty());
+    EXPECT_FALSE(Timer()->isActive());
+
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(4);
+    window->StopPreview();
+    songs.ClearRows(); // the song is taken from the preview's state, not the list
+
+    const std::size_t before = media->calls.size();
+    window->OnPausePlayClicked();
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
+                                                            "open http://media.test/qingtian.aac",
+                                                            "play -1"}));
+    EXPECT_TRUE(TimerRunning());
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_EQ(runtime.LoadWindowCount(), 1);
+}
+
+TEST_F(PreviewWindowTest, PlayerStoppedAtTheEndWhileTheEstimateRuns)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(20);
+    media->state = kMediaStopped; // the stream ended early
+    Ticks(1);
+    EXPECT_EQ(Label(), "0:42/3:5");
+    EXPECT_TRUE(TimerRunning());
+
+    const std::size_t before = media->calls.size();
+    window->OnPausePlayClicked(); // not playing: plays from the slider
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 42000"}));
+    EXPECT_TRUE(TimerRunning());
+}
+
+TEST_F(PreviewWindowTest, ClosingTheWindowClosesTheMediaAndKeepsTheState)
+{
+    SelectSong(kSong);
+    window->PreviewSong();
+    window->show();
+    Ticks(3);
+    const std::size_t before = media->calls.size();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"close"}));
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(window->State().PreviewAddress, kSong.aac);
+    EXPECT_EQ(window->State().TotalTimeText, "3:5");
+}
+
+// A stop or close that comes in while the player waits (opening, reading the length) wins:
+// the overtaken start ends quietly instead of reporting a failure or starting the clock.
+TEST_F(PreviewWindowTest, StopWhileThePlayerWaitsEndsTheStartQuietly)
+{
+    const struct {
+        const char* what;
+        bool duringOpen;
+        bool byClose;
+    } rows[] = {
+        {"stop during the open", true, false},
+        {"close during the open", true, true},
+        {"stop while reading the length", false, false},
+        {"close while reading the length", false, true},
+    };
+    SelectSong(kSong);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        media->calls.clear();
+        media->whileOpening = nullptr;
+        media->whileMeasuring = nullptr;
+        const auto interrupt = [this, &row] {
+            if (row.byClose)
+                window->close();
+            else
+                window->StopPreview();
+        };
+        (row.duringOpen ? media->whileOpening : media->whileMeasuring) = interrupt;
+        window->show();
+        window->PreviewSong();
+        EXPECT_TRUE(runtime.Messages().empty());
+        EXPECT_FALSE(Timer()->isActive());
+        EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "play -1"), 0);
+        EXPECT_EQ(Slider()->Maximum(), 10); // the length never reached the slider
+        if (!row.byClose) {
+            EXPECT_EQ(Label(), "0:00/0:00");
+        }
+    }
+}
+
+} // namespace
+} // namespace zevo

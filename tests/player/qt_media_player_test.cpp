@@ -1,0 +1,205 @@
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/core/song_list_store.h"
+#include "player/media_player_control.h"
+#include "player/position_slider.h"
+#include "player/preview_window.h"
+#include "player/qt_media_player.h"
+#include "support/fake_runtime.h"
+#include "support/raw_http_server.h"
+
+// The real player over Qt Multimedia, silent under ctest (fakeaudiosink ranked first).
+
+namespace zevo {
+namespace {
+
+constexpr int kLoadTimeoutMs = 8000;
+
+std::string DataPath(const std::string& name)
+{
+    return std::string(ZEVO_PLAYER_TEST_DATA) + "/" + name;
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream file(DataPath(name), std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Lets the player's events run until `done` holds or `timeoutMs` has passed.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Serves the test's audio files with Range support, and a few failures.
+class MediaServer {
+public:
+    MediaServer()
+        : m_aac(ReadData("tone_3s.aac"))
+        , m_m4a(ReadData("tone_5s.m4a"))
+        , m_server([this](const test::RecordedRequest& request) { return Answer(request); })
+    {
+    }
+
+    std::string Url(const std::string& path) const { return m_server.Url(path); }
+
+private:
+    test::ScriptedResponse Answer(const test::RecordedRequest& request) const
+    {
+        if (request.target == "/tone.aac")
+            return test::ScriptedResponse::ServeFile(request, m_aac, "audio/aac");
+        if (request.target == "/tone.m4a")
+            return test::ScriptedResponse::ServeFile(request, m_m4a, "audio/mp4");
+        if (request.target == "/slow.aac") {
+            auto answer = test::ScriptedResponse::ServeFile(request, m_aac, "audio/aac");
+            answer.delayMs = 4000;
+            return answer;
+        }
+        if (request.target == "/noise.aac")
+            return test::ScriptedResponse::ServeFile(request, std::string(4000, 'x'), "audio/aac");
+        return test::ScriptedResponse::Status(404, "Not Found", "no such file");
+    }
+
+    std::string m_aac;
+    std::string m_m4a;
+    test::RawHttpServer m_server;
+};
+
+class QtMediaPlayerTest : public ::testing::Test {
+protected:
+    MediaServer server;
+    QtMediaPlayer player{kLoadTimeoutMs};
+};
+
+TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
+{
+    ASSERT_EQ(ReadData("tone_3s.aac").substr(0, 2), "\xFF\xF9"); // ADTS sync word
+    const struct {
+        std::string address;
+        int seconds;
+    } rows[] = {
+        {DataPath("tone_3s.aac"), 3},
+        {server.Url("/tone.aac"), 3},
+        {server.Url("/tone.m4a"), 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        ASSERT_TRUE(player.MediaOpen(row.address));
+        EXPECT_EQ(player.MediaState(), kMediaStopped);
+        EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
+
+        EXPECT_TRUE(player.MediaPlay(-1));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        player.MediaPause();
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+        EXPECT_TRUE(player.MediaPlay(1000));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        player.MediaStop();
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaStopped; }, 5000));
+
+        player.MediaClose();
+        EXPECT_EQ(player.MediaState(), kMediaNone);
+        EXPECT_FALSE(player.MediaPlay(-1));
+        EXPECT_EQ(player.MediaLength(), 0);
+    }
+}
+
+TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
+{
+    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.m4a")));
+    ASSERT_TRUE(player.MediaPlay(-1));
+    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.aac")));
+    EXPECT_EQ(player.MediaState(), kMediaStopped);
+    EXPECT_NEAR(player.MediaLength(), 3, 1);
+}
+
+// The address of a loopback server that has gone again: connections are refused.
+std::string GoneServerUrl()
+{
+    test::RawHttpServer gone([](const test::RecordedRequest&) {
+        return test::ScriptedResponse::Status(500, "Gone");
+    });
+    return gone.Url("/refused.aac");
+}
+
+TEST_F(QtMediaPlayerTest, FailedOpensReportFalseAndLeaveNothingOpen)
+{
+    const std::string rows[] = {
+        "",
+        DataPath("no_such_file.aac"),
+        server.Url("/missing.aac"),
+        server.Url("/noise.aac"),
+        GoneServerUrl(),
+    };
+    for (const std::string& address : rows) {
+        SCOPED_TRACE(address);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(player.MediaOpen(address));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(kLoadTimeoutMs + 2000));
+        EXPECT_EQ(player.MediaState(), kMediaNone);
+        EXPECT_FALSE(player.MediaPlay(-1));
+        EXPECT_EQ(player.MediaLength(), 0);
+    }
+}
+
+// A close while the open still waits for the server ends the open at once.
+TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
+{
+    QTimer::singleShot(300, QCoreApplication::instance(), [this] { player.MediaClose(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(player.MediaOpen(server.Url("/slow.aac")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_EQ(player.MediaState(), kMediaNone);
+    EXPECT_FALSE(player.MediaPlay(-1));
+}
+
+// The window over the real player: the streamed song plays with its length on the slider.
+TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
+{
+    test::FakeRuntime runtime;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    QWidget owner;
+    auto* window =
+        new PreviewWindow(&owner, context, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+    const int row = songs.AppendRow();
+    songs.SetCell(row, kColumnName, "Tone");
+    songs.SetCell(row, kColumnSinger, "Lab");
+    songs.SetCell(row, kColumnAac, server.Url("/tone.aac"));
+    songs.SetSelectedRow(row);
+
+    window->PreviewSong();
+    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
+    auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return media->Player().MediaState() == kMediaPlaying; }, 5000));
+    window->StopPreview();
+    EXPECT_EQ(media->Player().MediaState(), kMediaNone);
+}
+
+} // namespace
+} // namespace zevo
