@@ -4,6 +4,7 @@
 //
 //   bench_download [rounds]            runs the comparison (default 3 rounds)
 //   bench_download --fetch URL FILE    one download, exit status 0 when complete
+// Prints a table and `RESULT <name> <value> <unit>` lines.
 
 #include <algorithm>
 #include <chrono>
@@ -169,6 +170,12 @@ int main(int argc, char** argv)
         std::printf("%lld MB: DownloadFile / curl -o throughput: median of paired ratios %.2f, "
                     "ratio of medians %.2f\n",
                     rows[i].megabytes, Median(ratios), Median(ours) / Median(curl));
+        const long long size = rows[i].megabytes;
+        std::printf("RESULT download_%lld_mbps %.1f MB/s\n", size, Median(ours));
+        std::printf("RESULT download_%lld_curl_mbps %.1f MB/s\n", size, Median(curl));
+        std::printf("RESULT download_%lld_ratio %.3f x\n", size, Median(ratios));
+        std::printf("RESULT download_%lld_peak_kb %ld KiB\n", size, rows[i].peakKb);
+        std::printf("RESULT download_%lld_curl_peak_kb %ld KiB\n", size, rows[i + 1].peakKb);
     }
     return allOk ? 0 : 1;
 }

@@ -24,13 +24,35 @@ bool IsKnownCodePage(int codePage)
     return codePage == kCodePageAnsi || codePage == kCodePageGbk || codePage == kCodePageUtf8;
 }
 
-// One find/replace pass over `text` from byte `start` - 1, at most `count` replacements.
-Text ReplacePass(const Text& text, std::optional<int> count, int start, bool caseSensitive,
+// Whether `find` may occur in `text` at or after byte `from`: a match starts with its first
+// byte, in either letter case when case is ignored. Most texts hold none of the characters a
+// clean-up replaces, and this spares them the character-by-character pass.
+bool MayOccur(const Text& text, size_t from, const Text& find, bool ignoreCase)
+{
+    const auto first = static_cast<unsigned char>(find[0]);
+    const std::string_view rest(text.data() + from, text.size() - from);
+    if (rest.find(static_cast<char>(first)) != std::string_view::npos)
+        return true;
+    if (!ignoreCase)
+        return false;
+    unsigned char other = first;
+    if (first >= 'a' && first <= 'z')
+        other = static_cast<unsigned char>(first - ('a' - 'A'));
+    else if (first >= 'A' && first <= 'Z')
+        other = static_cast<unsigned char>(first + ('a' - 'A'));
+    return other != first && rest.find(static_cast<char>(other)) != std::string_view::npos;
+}
+
+// One find/replace pass over `text` from byte `start` - 1, at most `count` replacements;
+// `text` is left as it is when nothing can be replaced.
+void ReplacePass(Text& text, std::optional<int> count, int start, bool caseSensitive,
                  const ReplacePair& pair)
 {
     const auto skipped = static_cast<size_t>(start - 1);
     if (text.empty() || pair.find.empty() || skipped >= text.size() || (count && *count <= 0))
-        return text;
+        return;
+    if (!MayOccur(text, skipped, pair.find, !caseSensitive))
+        return;
     Text out;
     out.reserve(text.size());
     out.append(text, 0, skipped);
@@ -50,7 +72,7 @@ Text ReplacePass(const Text& text, std::optional<int> count, int start, bool cas
         pos += length;
     }
     out.append(text, pos, Text::npos);
-    return out;
+    text = std::move(out);
 }
 
 } // namespace
@@ -159,7 +181,7 @@ Text ReplaceMany(const Text& text, std::optional<int> count, std::optional<int> 
     const int from = (start && *start > 1) ? *start : 1;
     Text result = text;
     for (const ReplacePair* pair : {&pair1, &pair2, &pair3, &pair4, &pair5})
-        result = ReplacePass(result, count, from, caseSensitive, *pair);
+        ReplacePass(result, count, from, caseSensitive, *pair);
     return result;
 }
 

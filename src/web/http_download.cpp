@@ -1,29 +1,15 @@
 #include "web/http_download.h"
 
 #include <cerrno>
-#include <memory>
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "web/curl_handle.h"
+
 namespace zevo {
 namespace {
-
-// libcurl wants its global set-up once per process before the first handle.
-void InitCurlOnce()
-{
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
-struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 // Owns one file descriptor; Close reports whether the data reached the file.
 class UniqueFd {
@@ -118,8 +104,6 @@ void SetTransferOptions(CURL* curl, const Text& address, Transfer& transfer,
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -144,19 +128,25 @@ DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
         return outcome;
     outcome.written = true;
 
-    InitCurlOnce();
-    CurlEasy curl(curl_easy_init());
+    CurlHandle curl;
     if (!curl)
         return outcome;
 
     Transfer transfer;
-    transfer.curl = curl.get();
+    transfer.curl = curl.Get();
     transfer.fd = file.Get();
     transfer.progress = &progress;
-    SetTransferOptions(curl.get(), address, transfer, limits);
+    SetTransferOptions(curl.Get(), address, transfer, limits);
+    // Given up only when no byte has moved for the stall time. libcurl's low-speed limit
+    // averages over several seconds: it cut off a line that delivered a byte every second
+    // and let a dead one linger seconds beyond the limit.
+    CurlStallGuard stallGuard;
+    stallGuard.stallMs = limits.stallSeconds * 1000;
+    if (!stallGuard.InstallOn(curl))
+        return outcome;
 
-    const CURLcode result = curl_easy_perform(curl.get());
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &outcome.status);
+    const CURLcode result = curl_easy_perform(curl.Get());
+    curl_easy_getinfo(curl.Get(), CURLINFO_RESPONSE_CODE, &outcome.status);
     outcome.bytes = transfer.received;
     const bool closed = file.Close();
     const bool fullLength = transfer.total < 0 || transfer.received == transfer.total;

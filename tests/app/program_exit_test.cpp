@@ -59,7 +59,7 @@ TEST_P(ProgramExitTest, ExitsAtOnceWithZeroWhileWorkersAreBlocked)
         EXPECT_EQ(WaitForLine(probe, output, "folder "), QFileInfo(probePath).absolutePath());
         EXPECT_FALSE(QFileInfo::exists(settings));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().empty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
 
     probe.write(QByteArray(GetParam()) + "\n");
     probe.closeWriteChannel();

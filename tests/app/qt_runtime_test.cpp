@@ -73,7 +73,7 @@ TEST(QtRuntimeTest, MessageBoxFromAWorkerBlocksOnlyTheWorker)
         returned = true;
     });
     QMessageBox* box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((box = VisibleMessageBox()) != nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = VisibleMessageBox()) != nullptr; }, 5000));
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(box->text(), QString::fromUtf8("下载失败"));
@@ -82,7 +82,7 @@ TEST(QtRuntimeTest, MessageBoxFromAWorkerBlocksOnlyTheWorker)
     QTest::qWait(100);
     EXPECT_FALSE(returned.load());
     box->button(QMessageBox::Ok)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 5000));
     worker.join();
 }
 
@@ -113,7 +113,7 @@ TEST(QtRuntimeTest, StartThreadRunsDetachedAndCountsWorkers)
         release = true;
     }
     cv.notify_all();
-    QTRY_COMPARE_WITH_TIMEOUT(runtime.LiveWorkers(), 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.LiveWorkers() == 0; }, 5000));
     EXPECT_EQ(finished.load(), 3);
     EXPECT_NE(workerId, std::this_thread::get_id());
 }
@@ -128,7 +128,7 @@ TEST(QtRuntimeTest, ClipboardFromAnyThread)
         runtime.SetClipboardText("http://b/2.mp3");
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     worker.join();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://b/2.mp3"));
 }

@@ -72,6 +72,17 @@ public:
     // unknown). See DownloadOutcome for what counts as complete.
     virtual DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
                                            const DownloadProgress& progress) = 0;
+
+    // Where an installed program keeps its settings (see ChooseSettingsLocation). The
+    // defaults describe a portable program whose settings file lives beside it.
+    // False when the user may not write into ProgramDirectory() (an installed program).
+    virtual bool ProgramDirectoryWritable() { return true; }
+    // The per-user settings base ($XDG_CONFIG_HOME, else ~/.config) without a trailing
+    // separator; empty when unknown.
+    virtual Text ConfigDirectory() { return {}; }
+    // The user's music folder, else the download folder, without a trailing separator;
+    // empty when neither is known.
+    virtual Text UserDownloadFolder() { return {}; }
 };
 
 } // namespace zevo

@@ -1,5 +1,9 @@
 #include "app/core/save_folder.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/file_services.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -15,6 +19,14 @@ Text DesktopFallback(Runtime& runtime)
     if (!desktop.empty() && desktop.back() != '/')
         desktop += '/';
     return desktop;
+}
+
+// The path without trailing separators; a root stays "/".
+Text WithoutTrailingSeparators(Text path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 } // namespace
@@ -43,14 +55,40 @@ Text SaveFolder::Get() const
     return m_folder;
 }
 
+SettingsLocation ChooseSettingsLocation(const Text& programDir, bool programDirWritable,
+                                        const Text& configHome, const Text& userFolder)
+{
+    const Text program = WithoutTrailingSeparators(programDir);
+    const Text config = WithoutTrailingSeparators(configHome);
+    SettingsLocation location;
+    if (programDirWritable || config.empty()) {
+        location.folder = program;
+        location.defaultFolder = program;
+    } else {
+        location.folder = (config == "/" ? Text() : config) + "/zevo";
+        location.perUser = true;
+        const Text user = WithoutTrailingSeparators(userFolder);
+        location.defaultFolder = user.empty() ? program : user;
+    }
+    location.file = (location.folder == "/" ? Text() : location.folder) + "/zevo.ini";
+    return location;
+}
+
+SettingsLocation FindSettingsLocation(Runtime& runtime)
+{
+    return ChooseSettingsLocation(runtime.ProgramDirectory(), runtime.ProgramDirectoryWritable(),
+                                  runtime.ConfigDirectory(), runtime.UserDownloadFolder());
+}
+
 Text SettingsPath(Runtime& runtime)
 {
-    return runtime.ProgramDirectory() + "/zevo.ini";
+    return FindSettingsLocation(runtime).file;
 }
 
 void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
 {
-    Text folder = runtime.IniRead(SettingsPath(runtime), kSection, kKey, runtime.ProgramDirectory());
+    const SettingsLocation location = FindSettingsLocation(runtime);
+    Text folder = runtime.IniRead(location.file, kSection, kKey, location.defaultFolder);
     if (folder.empty())
         folder = DesktopFallback(runtime);
     saveFolder.Set(folder);
@@ -62,7 +100,13 @@ void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
     if (folder.empty())
         folder = DesktopFallback(runtime);
     saveFolder.Set(folder);
-    runtime.IniWrite(SettingsPath(runtime), kSection, kKey, folder);
+    const SettingsLocation location = FindSettingsLocation(runtime);
+    if (location.perUser) {
+        // Not there before the first change; a failure shows as a failed write, ignored.
+        std::error_code ignored;
+        std::filesystem::create_directories(FileSystemName(location.folder), ignored);
+    }
+    runtime.IniWrite(location.file, kSection, kKey, folder);
 }
 
 } // namespace zevo

@@ -12,25 +12,29 @@ bool ValidColumn(int column)
 
 void SongListStore::ClearRows()
 {
+    ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         m_rows.clear();
         m_progress.clear();
         ++m_generation;
+        observer = m_observer;
     }
-    Notify();
+    Notify(observer);
 }
 
 int SongListStore::AppendRow()
 {
     int index = 0;
+    ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         index = static_cast<int>(m_rows.size());
         m_rows.emplace_back();
         m_progress.push_back(0);
+        observer = m_observer;
     }
-    Notify();
+    Notify(observer);
     return index;
 }
 
@@ -44,13 +48,15 @@ Text SongListStore::GetCell(int row, int column) const
 
 void SongListStore::SetCell(int row, int column, const Text& text)
 {
+    ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         if (row < 0 || row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
             return;
         m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+        observer = m_observer;
     }
-    Notify();
+    Notify(observer);
 }
 
 int SongListStore::SelectedRow() const
@@ -75,26 +81,30 @@ Text SongListStore::GetCell(const RowRef& ref, int column) const
 
 void SongListStore::SetCell(const RowRef& ref, int column, const Text& text)
 {
+    ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         if (ref.generation != m_generation || ref.row < 0
             || ref.row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
             return;
         m_rows[static_cast<size_t>(ref.row)][static_cast<size_t>(column)] = text;
+        observer = m_observer;
     }
-    Notify();
+    Notify(observer);
 }
 
 void SongListStore::SetProgress(const RowRef& ref, int percent)
 {
+    ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         if (ref.generation != m_generation || ref.row < 0
             || ref.row >= static_cast<int>(m_progress.size()))
             return;
         m_progress[static_cast<size_t>(ref.row)] = percent;
+        observer = m_observer;
     }
-    Notify();
+    Notify(observer);
 }
 
 int SongListStore::GetProgress(int row) const
@@ -135,19 +145,16 @@ std::vector<SongListStore::Row> SongListStore::Snapshot(std::uint64_t* generatio
 
 void SongListStore::SetObserver(std::function<void()> observer)
 {
+    ObserverPtr shared =
+        observer ? std::make_shared<const std::function<void()>>(std::move(observer)) : nullptr;
     std::lock_guard lock(m_mutex);
-    m_observer = std::move(observer);
+    m_observer = std::move(shared);
 }
 
-void SongListStore::Notify()
+void SongListStore::Notify(const ObserverPtr& observer)
 {
-    std::function<void()> observer;
-    {
-        std::lock_guard lock(m_mutex);
-        observer = m_observer;
-    }
     if (observer)
-        observer();
+        (*observer)();
 }
 
 } // namespace zevo

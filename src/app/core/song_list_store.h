@@ -6,6 +6,7 @@
 #include <atomic>
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,14 +42,17 @@ public:
     void SetObserver(std::function<void()> observer);
 
 private:
-    void Notify();
+    using ObserverPtr = std::shared_ptr<const std::function<void()>>;
+    // Each change takes the observer in the same locked section as the change itself (one
+    // lock per change, a shared pointer instead of a copied function), then calls it here.
+    static void Notify(const ObserverPtr& observer);
 
     mutable std::mutex m_mutex;
     std::vector<Row> m_rows;
     std::vector<int> m_progress;
     std::uint64_t m_generation = 0;
     std::atomic<int> m_selected{kNoRow};
-    std::function<void()> m_observer;
+    ObserverPtr m_observer;
 };
 
 } // namespace zevo

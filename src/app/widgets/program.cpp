@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/widgets/deferred_media_player.h"
 #include "app/widgets/gui_thread.h"
 #include "app/widgets/qt_text.h"
 #include "app/widgets/search_edit.h"
@@ -35,7 +36,8 @@ Program::Program()
                                    {}, {}});
     m_window = std::make_unique<MainWindow>(m_runtime, m_saveFolder, m_songs, CreateHandlers());
     m_runtime.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
-    m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<QtMediaPlayer>());
+    m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<DeferredMediaPlayer>(
+                                      [] { return std::make_unique<QtMediaPlayer>(); }));
     m_runtime.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();

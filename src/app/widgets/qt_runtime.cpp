@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -139,6 +140,33 @@ Text QtRuntime::ProgramDirectory()
     while (dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     return TextFromFileSystemName(dir.toStdString());
+}
+
+bool QtRuntime::ProgramDirectoryWritable()
+{
+    // A program under /usr is an installed one, even for root, who may write anywhere.
+    const QString dir = QCoreApplication::applicationDirPath();
+    return QFileInfo(dir).isWritable() && !dir.startsWith(QLatin1String("/usr/"));
+}
+
+Text QtRuntime::ConfigDirectory()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    while (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return TextFromFileSystemName(dir.toStdString());
+}
+
+Text QtRuntime::UserDownloadFolder()
+{
+    for (const auto location : {QStandardPaths::MusicLocation, QStandardPaths::DownloadLocation}) {
+        QString dir = QStandardPaths::writableLocation(location);
+        while (dir.endsWith(QLatin1Char('/')))
+            dir.chop(1);
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return TextFromFileSystemName(dir.toStdString());
+    }
+    return TextFromFileSystemName(QDir::homePath().toStdString());
 }
 
 Text QtRuntime::DesktopDirectory()

@@ -36,6 +36,9 @@ public:
                   const Text& value) override;
     Text ProgramDirectory() override;
     Text DesktopDirectory() override;
+    bool ProgramDirectoryWritable() override;
+    Text ConfigDirectory() override;
+    Text UserDownloadFolder() override;
     Text BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;

@@ -1,0 +1,55 @@
+#pragma once
+
+// A MediaPlayer that builds the real one at the first MediaOpen. Opening the audio output
+// (sound server, device probing) costs a good part of start-up, and most runs never preview
+// a song. Until that first open it answers as a player with nothing open does.
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "player/media_player.h"
+
+namespace zevo {
+
+class DeferredMediaPlayer : public MediaPlayer {
+public:
+    using Factory = std::function<std::unique_ptr<MediaPlayer>()>;
+
+    explicit DeferredMediaPlayer(Factory factory) : m_factory(std::move(factory)) {}
+
+    bool MediaOpen(const Text& address) override
+    {
+        // Built before the call: a close during the open's wait must reach the same player.
+        if (!m_player && m_factory)
+            m_player = m_factory();
+        return m_player && m_player->MediaOpen(address);
+    }
+    int MediaLength() override { return m_player ? m_player->MediaLength() : 0; }
+    bool MediaPlay(int positionMs) override { return m_player && m_player->MediaPlay(positionMs); }
+    int MediaState() override { return m_player ? m_player->MediaState() : kMediaNone; }
+    void MediaPause() override
+    {
+        if (m_player)
+            m_player->MediaPause();
+    }
+    void MediaStop() override
+    {
+        if (m_player)
+            m_player->MediaStop();
+    }
+    void MediaClose() override
+    {
+        if (m_player)
+            m_player->MediaClose();
+    }
+
+    // Whether the real player exists yet.
+    bool Built() const { return m_player != nullptr; }
+
+private:
+    Factory m_factory;
+    std::unique_ptr<MediaPlayer> m_player;
+};
+
+} // namespace zevo

@@ -1,0 +1,15 @@
+#pragma once
+
+// Clean-up of the texts a search answer gives for song name, singer and album. Song name
+// and singer end up free of the nine characters a file name cannot hold, so downloads can
+// build file names from them; the album only loses its question marks.
+
+#include "text/text_types.h"
+
+namespace zevo {
+
+Text CleanSongName(const Text& name);
+Text CleanSinger(const Text& singer);
+Text CleanAlbum(const Text& album);
+
+} // namespace zevo

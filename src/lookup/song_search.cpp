@@ -1,0 +1,30 @@
+#include "lookup/song_search.h"
+
+#include "text/gbk.h"
+#include "text/text_helpers.h"
+#include "web/fetch_page.h"
+
+namespace zevo {
+namespace {
+
+constexpr const char* kSearchPath = "/webmusic/getsjplayinfo?flag=6&pn=1&pr=500&type=music&key=";
+
+} // namespace
+
+void SearchSongs(AppContext& context)
+{
+    static const Text askForKeyword = Gbk("你要听什么歌尽管跟我说=^_^= ");
+
+    if (context.searchText().empty()) {
+        context.runtime.MessageBox(askForKeyword, kIconInformation);
+        return;
+    }
+    // Every byte of the keyword's UTF-8 form is escaped, letters and digits included.
+    const Text keyword = UrlEncode(context.searchText(), false, true);
+    const Text address = "http://" + context.hosts.player + kSearchPath + keyword;
+    // The answer is UTF-8 without a charset declaration, so the page comes back unconverted.
+    const Text page = FetchPage(address);
+    FillSongList(context, Utf8ToAnsi(page));
+}
+
+} // namespace zevo

@@ -1,0 +1,39 @@
+#pragma once
+
+// The demo service executable as a child process: started with a port argument, its first
+// output line read with a deadline, stopped by a signal. The destructor kills and reaps a
+// child that is still running, so a failed test never leaves one behind.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace zevo::test {
+
+class DemoServiceProcess {
+public:
+    // With `ignoreInterrupt` the child starts with SIGINT ignored, as a shell's background
+    // job does.
+    DemoServiceProcess(const std::string& executable, const std::string& portArgument,
+                       bool ignoreInterrupt = false);
+    ~DemoServiceProcess();
+    DemoServiceProcess(const DemoServiceProcess&) = delete;
+    DemoServiceProcess& operator=(const DemoServiceProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // The first line the child prints, without its newline; empty when none came in time.
+    std::string ReadLine(std::chrono::milliseconds timeout);
+    // Sends `signal` and waits for the exit: the wait status, or nothing on time-out.
+    std::optional<int> Stop(int signal, std::chrono::milliseconds timeout);
+    // Waits for an exit of the child's own accord.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;  // read end of the child's stdout
+    std::string m_buffer;
+};
+
+} // namespace zevo::test

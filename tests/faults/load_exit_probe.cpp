@@ -1,0 +1,118 @@
+// The program as main() builds it, pointed at the service host given as the first argument
+// and with the download folder given as the second. Once its loop runs it searches, starts
+// ten downloads (six of rows that hold an address, four of rows that do not, which wait for
+// their message box) and, a moment later, thirty resolutions, then prints "ready <live workers>". A line on
+// standard input closes MainWindow; the program then leaves through its own exit path with
+// all that work still in flight.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/core/file_services.h"
+#include "app/widgets/gui_thread.h"
+#include "app/widgets/program.h"
+#include "app/widgets/search_edit.h"
+#include "app/widgets/song_list_model.h"
+#include "app/widgets/song_list_view.h"
+
+namespace {
+
+constexpr int kDownloads = 10;
+constexpr int kResolutions = 30;
+
+void TriggerDownload(zevo::Program& program)
+{
+    for (QAction* action : program.Window().SongMenu()->actions()) {
+        if (action->text() == QString::fromUtf8("下载歌曲"))
+            action->trigger();
+    }
+}
+
+// Lets the loop run until `done` or `ms` have passed.
+void SpinUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void StartLoad(zevo::Program& program, const std::string& host)
+{
+    program.Window().SearchBox()->setText(QStringLiteral("x"));
+    program.Window().SearchButton()->click();
+    zevo::SongListStore& songs = program.Songs();
+    zevo::SongListView* view = program.Window().SongView();
+    // The rows are selected through the view, which must know them first.
+    view->SongModel()->SyncWithStore();
+    for (int row = 0; row < 6; ++row)
+        songs.SetCell(row, zevo::kColumnStatus,
+                      "http://" + host + "/resource/stall-" + std::to_string(row) + ".mp3");
+    // A worker reads the selection when it starts: the next row is selected only once the
+    // download has taken this one (its address gone from column 5) or had time to ask.
+    for (int i = 0; i < kDownloads; ++i) {
+        view->selectRow(i);
+        TriggerDownload(program);
+        if (i < 6) {
+            SpinUntil([&songs, i] {
+                return songs.GetCell(i, zevo::kColumnStatus).find(".mp3") == std::string::npos;
+            }, 3000);
+        } else {
+            SpinUntil([] { return false; }, 100);
+        }
+    }
+    // The resolutions follow once the downloads have read their addresses, which the
+    // resolutions' first writes would otherwise replace.
+    QTimer::singleShot(300, view, [view] {
+        for (int i = 0; i < kResolutions; ++i) {
+            view->selectRow(i % 12);
+            emit view->leftClicked();
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    const std::string host = argv[1];
+
+    zevo::Program program;
+    program.Context().hosts = zevo::ServiceHosts{host, host};
+    program.Folder().Set(zevo::TextFromFileSystemName(argv[2]));
+    QTimer::singleShot(0, &program.Window(), [&program, host] { StartLoad(program, host); });
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (program.Runtime().LiveWorkers() < kDownloads + kResolutions)
+            return;
+        poll.stop();
+        std::printf("ready %d\n", program.Runtime().LiveWorkers());
+        std::fflush(stdout);
+    });
+    poll.start(20);
+
+    std::thread([&program] {
+        std::string line;
+        std::getline(std::cin, line);
+        zevo::PostToGuiThread([&program] { program.Window().close(); });
+    }).detach();
+
+    zevo::RunProgram(program);
+}

@@ -1,0 +1,9 @@
+zevo_add_test(lookup_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/address_resolution_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake_music_service_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lookup_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service_hosts_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/song_search_test.cpp
+  LIBS zevo_lookup
+  TIMEOUT 120)

@@ -1,0 +1,67 @@
+#include "lookup_fixture.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "lookup/song_search.h"
+#include "text/gbk.h"
+
+namespace zevo::test {
+
+int RefusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);  // bound but never listening, and now released
+    return port;
+}
+
+LookupTest::LookupTest()
+    : context{runtime, songs, saveFolder, ServiceHosts{service.Host(), service.Host()},
+              [this] { return m_standard.load(); },
+              [this] {
+                  std::lock_guard lock(m_mutex);
+                  return m_keyword;
+              }}
+{
+}
+
+void LookupTest::TearDown()
+{
+    // Workers hold the context; they must end before the fixture does.
+    runtime.JoinThreads();
+}
+
+void LookupTest::SetKeyword(const Text& gbk)
+{
+    std::lock_guard lock(m_mutex);
+    m_keyword = gbk;
+}
+
+void LookupTest::SearchFor(std::string_view utf8Keyword)
+{
+    const size_t before = service.SearchKeys().size();
+    SetKeyword(Gbk(utf8Keyword));
+    SearchSongs(context);
+    ASSERT_EQ(service.SearchKeys().size(), before + 1) << "no search request was sent";
+}
+
+FakeSong LookupTest::CatalogueSong(std::string_view rid) const
+{
+    for (const FakeSong& song : service.Songs())
+        if (song.rid == rid)
+            return song;
+    ADD_FAILURE() << "no song " << rid << " in the catalogue";
+    return {};
+}
+
+} // namespace zevo::test

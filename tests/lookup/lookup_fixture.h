@@ -1,0 +1,47 @@
+#pragma once
+
+// A song list, a recording runtime and the fake music service, joined in an AppContext
+// whose hosts all point at the fake. The search box text and the quality switch are
+// plain members a test sets.
+
+#include <atomic>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "app/core/app_context.h"
+#include "app/core/song_list_store.h"
+#include "service/fake_music_service.h"
+#include "support/fake_runtime.h"
+
+namespace zevo::test {
+
+// A loopback port that nobody listens on: connections to it are refused.
+int RefusedPort();
+
+class LookupTest : public ::testing::Test {
+protected:
+    LookupTest();
+    void TearDown() override;
+
+    void SetKeyword(const Text& gbk);
+    void SetStandardQuality(bool standard) { m_standard = standard; }
+
+    // Runs a search for `utf8Keyword` and checks that it reached the service.
+    void SearchFor(std::string_view utf8Keyword);
+    // The catalogue song with that rid; fails the test when there is none.
+    FakeSong CatalogueSong(std::string_view rid) const;
+
+    FakeMusicService service;   // outlives the runtime, whose workers talk to it
+    FakeRuntime runtime;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context;
+
+private:
+    mutable std::mutex m_mutex;
+    Text m_keyword;
+    std::atomic<bool> m_standard{true};
+};
+
+} // namespace zevo::test

@@ -1,0 +1,76 @@
+// Reading the service hosts from the settings file.
+
+#include <filesystem>
+#include <ostream>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/core/file_services.h"
+#include "app/core/save_folder.h"
+#include "lookup/service_hosts.h"
+#include "support/fake_runtime.h"
+
+namespace zevo::test {
+namespace {
+
+struct HostsCase {
+    const char* what;
+    const char* settings;  // content of the settings file; nullptr: no file
+    const char* player;
+    const char* convert;
+};
+
+void PrintTo(const HostsCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ServiceHostsTest : public ::testing::TestWithParam<HostsCase> {};
+
+std::string ReadWhole(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
+{
+    const HostsCase& c = GetParam();
+    FakeRuntime runtime;
+    const std::string file = FileSystemName(SettingsPath(runtime));
+    if (c.settings)
+        std::ofstream(file, std::ios::binary) << c.settings;
+
+    const ServiceHosts hosts = LoadServiceHosts(runtime);
+
+    EXPECT_EQ(hosts.player, c.player) << c.what;
+    EXPECT_EQ(hosts.convert, c.convert) << c.what;
+    // Reading never writes: no file appears, an existing one stays as it was.
+    if (c.settings)
+        EXPECT_EQ(ReadWhole(file), c.settings) << c.what;
+    else
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ServiceHostsTest,
+    ::testing::Values(
+        HostsCase{"no settings file", nullptr, "player.kuwo.cn", "antiserver.kuwo.cn"},
+        HostsCase{"only the folder setting", "[a]\r\na=/music\r\n", "player.kuwo.cn",
+                  "antiserver.kuwo.cn"},
+        HostsCase{"both hosts", "[a]\r\na=/music\r\n[hosts]\r\nplayer=127.0.0.1:8080\r\n"
+                                "convert=convert.example:81\r\n",
+                  "127.0.0.1:8080", "convert.example:81"},
+        HostsCase{"only the player host", "[hosts]\r\nplayer=mirror.example\r\n",
+                  "mirror.example", "antiserver.kuwo.cn"},
+        HostsCase{"empty values", "[hosts]\r\nplayer=\r\nconvert=\r\n", "player.kuwo.cn",
+                  "antiserver.kuwo.cn"},
+        HostsCase{"keys in another section", "[other]\r\nplayer=wrong.example\r\n",
+                  "player.kuwo.cn", "antiserver.kuwo.cn"}));
+
+} // namespace
+} // namespace zevo::test
