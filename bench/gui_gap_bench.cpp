@@ -1,0 +1,280 @@
+// How long the GUI thread goes without running its event loop while workers are busy: the
+// program as main() builds it, MainWindow shown (offscreen), 50 address resolutions and 20
+// downloads running against the fake music service on loopback. A 1 ms timer on the GUI
+// thread stamps every loop iteration it gets; the longest gap between two stamps is the
+// figure. The anchor is the same timer over the same span with the workers idle, which shows
+// what the loaded machine alone costs.
+//
+//   bench_gui_gap [rounds]      (default 3)
+// Prints a table and `RESULT <name> <value> <unit>` lines.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/widgets/gui_thread.h"
+#include "app/widgets/program.h"
+#include "files/song_download.h"
+#include "files/song_file_names.h"
+#include "lookup/address_resolution.h"
+#include "service/fake_music_service.h"
+#include "text/gbk.h"
+
+namespace {
+
+namespace fake = zevo::test;
+using zevo::Text;
+
+constexpr int kResolutions = 50;
+constexpr int kDownloads = 20;
+constexpr size_t kSongBytes = 4 * 1024 * 1024;
+constexpr auto kScenarioLimit = std::chrono::seconds(120);
+
+std::vector<fake::FakeSong> GapCatalogue()
+{
+    std::vector<fake::FakeSong> songs;
+    std::string bytes(kSongBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + (i >> 11));
+    for (int i = 0; i < kResolutions; ++i) {
+        fake::FakeSong song;
+        const std::string number = std::to_string(900000 + i);
+        song.rid = "MUSIC_" + number;
+        song.name = "Gap Song " + number;
+        song.album = "Gap Album";
+        song.albumId = "1";
+        song.artist = "Gap Singer";
+        song.artistId = "2";
+        song.mp3Path = "gap/" + number + ".mp3";
+        song.highQualityPath = "gap/" + number + "h.mp3";
+        song.aacPath = "gap/" + number + ".aac";
+        song.picturePath = "gap/" + number + ".jpg";
+        // Only the songs that are downloaded need a body of some size.
+        song.mp3Bytes = i < kDownloads ? bytes : std::string("mp3");
+        song.aacBytes = "aac";
+        song.pictureBytes = "jpg";
+        songs.push_back(std::move(song));
+    }
+    return songs;
+}
+
+// Stamps every loop iteration the GUI thread gets, through a 1 ms timer.
+class LoopStamps {
+public:
+    LoopStamps()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Stamp(); });
+    }
+
+    void Start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // The longest gap in milliseconds, less the timer's own interval.
+    double Stop()
+    {
+        Stamp();
+        m_timer.stop();
+        return std::max(0.0, static_cast<double>(m_longestNs) / 1e6 - 1.0);
+    }
+
+private:
+    void Stamp()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longestNs = 0;
+};
+
+Text StatusOf(zevo::SongListStore& songs, int row)
+{
+    return songs.GetCell(row, zevo::kColumnStatus);
+}
+
+// Waits (off the GUI thread) until `done` holds; false on time-out.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::steady_clock::time_point limit)
+{
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+// A click on `row` followed by the routine `start`, as the view does it on the GUI thread;
+// returns once the worker has taken the row (its status moved on from `before`).
+bool ClickRow(zevo::Program& program, int row, void (*start)(zevo::AppContext&), const Text& before,
+              std::chrono::steady_clock::time_point limit)
+{
+    zevo::PostToGuiThread([&program, row, start] {
+        program.Songs().SetSelectedRow(row);
+        start(program.Context());
+    });
+    return WaitFor([&] { return StatusOf(program.Songs(), row) != before; }, limit);
+}
+
+// 20 resolutions, then 20 downloads of those rows side by side with 30 further resolutions.
+// Runs on a driver thread; false when something did not finish in time or failed.
+bool RunScenario(zevo::Program& program)
+{
+    static const Text clickToResolve = zevo::Gbk("点击召唤地址");
+    static const Text fetching = zevo::Gbk("歌曲获取中...");
+    zevo::SongListStore& songs = program.Songs();
+    const auto limit = std::chrono::steady_clock::now() + kScenarioLimit;
+    auto resolved = [&songs](int row) {
+        const Text status = StatusOf(songs, row);
+        return status != clickToResolve && status != fetching;
+    };
+
+    for (int row = 0; row < kDownloads; ++row) {
+        if (!ClickRow(program, row, zevo::StartAddressResolution, clickToResolve, limit))
+            return false;
+    }
+    for (int row = 0; row < kDownloads; ++row) {
+        if (!WaitFor([&] { return resolved(row); }, limit))
+            return false;
+    }
+    for (int i = 0; i < kResolutions - kDownloads; ++i) {
+        const int row = kDownloads + i;
+        if (i < kDownloads
+            && !ClickRow(program, i, zevo::StartDownload, StatusOf(songs, i), limit))
+            return false;
+        if (!ClickRow(program, row, zevo::StartAddressResolution, clickToResolve, limit))
+            return false;
+    }
+    for (int row = 0; row < kResolutions; ++row) {
+        const bool finished = row < kDownloads
+            ? WaitFor([&] { return StatusOf(songs, row) != zevo::StatusDownloading(); }, limit)
+            : WaitFor([&] { return resolved(row); }, limit);
+        if (!finished)
+            return false;
+        if (row < kDownloads && StatusOf(songs, row) != zevo::StatusDownloaded())
+            return false;
+        if (row >= kDownloads && StatusOf(songs, row).find(".mp3") == Text::npos)
+            return false;
+    }
+    return true;
+}
+
+// Fresh rows, one per song, and a fresh download folder for a round.
+void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
+                  const std::string& folder)
+{
+    static const Text clickToResolve = zevo::Gbk("点击召唤地址");
+    zevo::SongListStore& songs = program.Songs();
+    program.Folder().Set(folder);
+    songs.ClearRows();
+    for (const fake::FakeSong& song : service.Songs()) {
+        if (song.rid.rfind("MUSIC_9", 0) != 0)
+            continue;
+        const int row = songs.AppendRow();
+        songs.SetCell(row, zevo::kColumnNumber, std::to_string(row + 1));
+        songs.SetCell(row, zevo::kColumnName, song.name);
+        songs.SetCell(row, zevo::kColumnSinger, song.artist);
+        songs.SetCell(row, zevo::kColumnAlbum, song.album);
+        songs.SetCell(row, zevo::kColumnRid, song.rid);
+        songs.SetCell(row, zevo::kColumnStatus, clickToResolve);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    fake::FakeMusicService service(GapCatalogue());
+    zevo::Program program;
+    program.Context().hosts = {service.Host(), service.Host()};
+    program.Show();
+
+    char folderPattern[] = "/tmp/zevo-gap-XXXXXX";
+    const char* root = ::mkdtemp(folderPattern);
+    if (!root)
+        return 1;
+
+    std::vector<double> busyGaps, idleGaps, busySeconds;
+    bool allOk = true;
+    for (int round = 0; round < rounds && allOk; ++round) {
+        const std::string folder = std::string(root) + "/" + std::to_string(round);
+        std::filesystem::create_directories(folder);
+        PrepareRound(program, service, folder);
+
+        LoopStamps stamps;
+        std::atomic<bool> ok{false};
+        QElapsedTimer elapsed;
+        elapsed.start();
+        stamps.Start();
+        QEventLoop loop;
+        std::thread driver([&] {
+            ok = RunScenario(program);
+            zevo::PostToGuiThread([&loop] { loop.quit(); });
+        });
+        loop.exec();
+        driver.join();
+        const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+        busyGaps.push_back(stamps.Stop());
+        busySeconds.push_back(seconds);
+        if (!ok) {
+            std::fprintf(stderr, "round %d: the workers did not all finish well\n", round);
+            allOk = false;
+            break;
+        }
+
+        // The anchor: the same loop over the same span, nothing running.
+        stamps.Start();
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
+        idleGaps.push_back(stamps.Stop());
+    }
+    std::filesystem::remove_all(root);
+    if (!allOk)
+        std::_Exit(1);
+
+    std::printf("%-28s %10s %10s\n", "longest GUI loop gap", "median ms", "max ms");
+    std::printf("%-28s %10.1f %10.1f\n", "50 resolutions + 20 downloads", Median(busyGaps),
+                *std::max_element(busyGaps.begin(), busyGaps.end()));
+    std::printf("%-28s %10.1f %10.1f\n", "idle (anchor)", Median(idleGaps),
+                *std::max_element(idleGaps.begin(), idleGaps.end()));
+    std::printf("scenario took %.2f s (median of %d rounds)\n", Median(busySeconds), rounds);
+    std::printf("RESULT gui_gap_ms %.2f ms\n", Median(busyGaps));
+    std::printf("RESULT gui_gap_max_ms %.2f ms\n", *std::max_element(busyGaps.begin(), busyGaps.end()));
+    std::printf("RESULT gui_gap_idle_ms %.2f ms\n", Median(idleGaps));
+    std::fflush(stdout);
+    // Workers are not joined by the program either; end without tearing anything down.
+    std::_Exit(0);
+}
