@@ -8,7 +8,7 @@
 
 #include "files/song_download.h"
 #include "player/default_artist_picture.h"
-#include "player/gbk_qstring.h"
+#include "app/widgets/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
 #include "player/play_time.h"
@@ -52,7 +52,7 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_slider->setSingleStep(1);
     connect(m_slider, &PositionSlider::positionMovedByUser, this, &PreviewWindow::OnSliderMoved);
 
-    m_timeLabel = new QLabel(GbkToQString(kResetTime), this);
+    m_timeLabel = new QLabel(ToQString(kResetTime), this);
     m_timeLabel->setObjectName(QStringLiteral("透明标签_时间"));
     m_timeLabel->setGeometry(152, 56, 112, 16);
     m_timeLabel->setAutoFillBackground(false);
@@ -124,7 +124,7 @@ void PreviewWindow::StartPreview()
     m_state.PlayPosition = 0;
     SetTimeLabel(kResetTime);
     SetTimerPeriod(kTickMs);
-    setWindowTitle(GbkToQString(m_state.PreviewTitle));
+    setWindowTitle(ToQString(m_state.PreviewTitle));
     if (!m_state.PreviewPictureAddress.empty())
         m_picture->SetPicture(m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress));
     else
@@ -203,7 +203,7 @@ void PreviewWindow::SetTimerPeriod(int periodMs)
 
 void PreviewWindow::SetTimeLabel(const Text& text)
 {
-    m_timeLabel->setText(GbkToQString(text));
+    m_timeLabel->setText(ToQString(text));
 }
 
 void PreviewWindow::ShowElapsed(std::int32_t seconds)

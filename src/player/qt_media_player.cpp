@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "player/gbk_qstring.h"
+#include "app/widgets/qt_text.h"
 
 namespace zevo {
 namespace {
@@ -40,7 +40,7 @@ LoadResult LoadResultOf(QMediaPlayer::MediaStatus status)
 // An address with a scheme as it stands, anything else as a local file.
 QUrl UrlOfAddress(const Text& address)
 {
-    return QUrl::fromUserInput(GbkToQString(address), QDir::currentPath(),
+    return QUrl::fromUserInput(ToQString(address), QDir::currentPath(),
                                QUrl::AssumeLocalFile);
 }
 

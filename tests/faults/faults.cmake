@@ -8,6 +8,7 @@ zevo_add_test(test_faults
     ${CMAKE_CURRENT_LIST_DIR}/lookup_faults_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_faults_test.cpp
   LIBS zevo_lookup zevo_files
+  THREADS
   TIMEOUT 300)
 
 # The program with forty workers busy, closed from its loop, for the exit test.

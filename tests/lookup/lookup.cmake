@@ -1,4 +1,4 @@
-zevo_add_test(lookup_tests
+zevo_add_test(test_lookup
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/address_resolution_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_music_service_test.cpp
@@ -6,4 +6,5 @@ zevo_add_test(lookup_tests
     ${CMAKE_CURRENT_LIST_DIR}/service_hosts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_search_test.cpp
   LIBS zevo_lookup
+  THREADS
   TIMEOUT 120)

@@ -1,6 +1,6 @@
 # The preview player: picture decoding, play-time text, the slider, the window with a fake
 # player, and the Qt Multimedia player on local files and a loopback HTTP server.
-zevo_add_test(player_tests GUI TIMEOUT 180
+zevo_add_test(test_player GUI TIMEOUT 180
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fake_media_player.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_samples.cpp
@@ -10,5 +10,5 @@ zevo_add_test(player_tests GUI TIMEOUT 180
     ${CMAKE_CURRENT_LIST_DIR}/preview_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_media_player_test.cpp
   LIBS zevo_player Qt6::Test JPEG::JPEG PNG::PNG)
-target_compile_definitions(player_tests PRIVATE
+target_compile_definitions(test_player PRIVATE
   ZEVO_PLAYER_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
