@@ -28,7 +28,9 @@ Bytes HttpReadFile(const Text& address)
         || !curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
         || !curl.Set(CURLOPT_FOLLOWLOCATION, 1L) || !curl.Set(CURLOPT_MAXREDIRS, kMaxRedirects)
         || !curl.Set(CURLOPT_CONNECTTIMEOUT_MS, kConnectMs) || !stallGuard.InstallOn(curl)
-        || !response.InstallOn(curl))
+        // The settings file is the program's only configuration: no proxy from the
+        // environment either.
+        || !curl.Set(CURLOPT_PROXY, "") || !response.InstallOn(curl))
         return {};
     const CURLcode code = curl_easy_perform(curl.Get());
     // A failed connection or request gives nothing; a body that broke off gives what came.
