@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/core/file_services.h"
+#include "support/test_files.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -15,18 +15,12 @@ class FileServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zevo-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = test::MakeTemporaryDirectory("zevo-files-");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     std::string m_dir;
 };
@@ -58,7 +52,7 @@ TEST_F(FileServicesTest, WriteWholeFileCases)
         }
         EXPECT_EQ(WriteWholeFile(path, c.bytes), c.ok);
         if (c.ok) {
-            EXPECT_EQ(Read(path), c.bytes);
+            EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
             EXPECT_TRUE(PathExistsOnDisk(path));
         } else {
             EXPECT_FALSE(PathExistsOnDisk(path));
@@ -72,8 +66,8 @@ TEST_F(FileServicesTest, RenameNeverReplacesAnExistingFile)
     ASSERT_TRUE(WriteWholeFile(PathOf("target"), "existing content"));
 
     EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf("target")));
-    EXPECT_EQ(Read(PathOf("target")), "existing content");
-    EXPECT_EQ(Read(PathOf("source")), "new content");
+    EXPECT_EQ(test::ReadFileBytes(PathOf("target")), "existing content");
+    EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new content");
 }
 
 TEST_F(FileServicesTest, RenameCases)
@@ -94,7 +88,7 @@ TEST_F(FileServicesTest, RenameCases)
         EXPECT_EQ(RenameNoReplace(PathOf("source"), PathOf(c.to)), c.ok);
         EXPECT_EQ(PathExistsOnDisk(PathOf("source")), !c.ok);
         if (c.ok) {
-            EXPECT_EQ(Read(PathOf(c.to)), "content");
+            EXPECT_EQ(test::ReadFileBytes(PathOf(c.to)), "content");
         }
         std::filesystem::remove(PathOf(c.to));
     }

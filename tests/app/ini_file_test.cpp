@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/core/ini_file.h"
+#include "support/test_files.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -15,9 +15,8 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zevo-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = test::MakeTemporaryDirectory("zevo-ini-");
+        ASSERT_FALSE(m_dir.empty());
         m_file = (std::filesystem::path(m_dir) / "zevo.ini").string();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -27,11 +26,7 @@ protected:
         std::ofstream out(m_file, std::ios::binary);
         out << content;
     }
-    std::string ReadRaw() const
-    {
-        std::ifstream in(m_file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string ReadRaw() const { return test::ReadFileBytes(m_file); }
 
     std::string m_dir;
     std::string m_file;

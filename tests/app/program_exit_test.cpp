@@ -6,26 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process_lines.h"
 #include "support/raw_http_server.h"
 
 namespace zevo {
 namespace {
 
-// Reads the probe's output until a line starting with `prefix` arrives; bounded by time.
-QString WaitForLine(QProcess& process, QByteArray& seen, const QByteArray& prefix)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        seen += process.readAllStandardOutput();
-        for (const QByteArray& line : seen.split('\n')) {
-            if (line.startsWith(prefix))
-                return QString::fromUtf8(line.mid(prefix.size()));
-        }
-        if (process.state() != QProcess::Running)
-            break;
-        process.waitForReadyRead(100);
-    }
-    return QString();
-}
+// How long the probe may take to report a line.
+constexpr int kLineLimitMs = 10000;
 
 class ProgramExitTest : public ::testing::TestWithParam<const char*> {};
 
@@ -52,11 +40,12 @@ TEST_P(ProgramExitTest, ExitsAtOnceWithZeroWhileWorkersAreBlocked)
     ASSERT_TRUE(probe.waitForStarted(10000));
 
     QByteArray output;
-    const QString ready = WaitForLine(probe, output, "ready ");
+    const QString ready = test::WaitForLine(probe, output, "ready ", kLineLimitMs);
     ASSERT_EQ(ready, QStringLiteral("2")) << output.toStdString();
     // SaveFolder was loaded before the loop ran: the program's directory, no settings file.
     if (!settingsExisted) {
-        EXPECT_EQ(WaitForLine(probe, output, "folder "), QFileInfo(probePath).absolutePath());
+        EXPECT_EQ(test::WaitForLine(probe, output, "folder ", kLineLimitMs),
+                  QFileInfo(probePath).absolutePath());
         EXPECT_FALSE(QFileInfo::exists(settings));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));

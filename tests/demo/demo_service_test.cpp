@@ -2,8 +2,6 @@
 // media, ranges for the preview, and a clean exit on the usual stop signals.
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,6 +12,7 @@
 #include <httplib.h>
 
 #include "demo_service_process.h"
+#include "support/test_files.h"
 
 namespace zevo::test {
 namespace {
@@ -22,8 +21,7 @@ using namespace std::chrono_literals;
 
 std::string ReadMediaFile(const std::string& name)
 {
-    std::ifstream in(std::string(ZEVO_DEMO_MEDIA_DIR) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileBytes(std::string(ZEVO_DEMO_MEDIA_DIR) + "/" + name);
 }
 
 // The text between <tag> and </tag> of a song-information document.

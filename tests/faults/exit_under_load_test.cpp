@@ -13,24 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "fault_fixture.h"
+#include "support/process_lines.h"
 #include "support/raw_http_server.h"
 
 namespace zevo::test {
 namespace {
 
-QString WaitForLine(QProcess& process, QByteArray& seen, const QByteArray& prefix)
-{
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        seen += process.readAllStandardOutput();
-        for (const QByteArray& line : seen.split('\n'))
-            if (line.startsWith(prefix))
-                return QString::fromUtf8(line.mid(prefix.size()));
-        if (process.state() != QProcess::Running)
-            break;
-        process.waitForReadyRead(100);
-    }
-    return QString();
-}
+// How long the loaded probe may take to report a line.
+constexpr int kLineLimitMs = 15000;
 
 class ExitUnderLoadTest : public FaultTest {};
 
@@ -74,7 +64,7 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
     } killer{probe};
 
     QByteArray output;
-    const QString ready = WaitForLine(probe, output, "ready ");
+    const QString ready = WaitForLine(probe, output, "ready ", kLineLimitMs);
     ASSERT_FALSE(ready.isEmpty()) << output.toStdString() << probe.readAllStandardError().toStdString();
     EXPECT_GE(ready.toInt(), 40);
     // The work has reached the server: documents asked for, downloads under way.

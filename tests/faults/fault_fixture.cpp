@@ -1,8 +1,6 @@
 #include "fault_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -37,30 +35,6 @@ FileContents ReadTree(const std::string& root)
                 ReadFileBytes(it->path().string());
     }
     return files;
-}
-
-std::string ReadFileBytes(const std::string& path, bool* exists)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (exists)
-        *exists = static_cast<bool>(in);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
-}
-
-std::string PatternBytes(size_t size, unsigned seed)
-{
-    std::string bytes(size, '\0');
-    unsigned state = seed * 2654435761u + 12345u;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>('a' + (state >> 16) % 26);
-    }
-    return bytes;
 }
 
 std::string FormatSearchAnswer(const std::vector<AnswerRecord>& records)
@@ -189,12 +163,10 @@ bool ImmutableFolder::SetImmutable(bool on)
 
 FaultTest::FaultTest()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zevo-faults-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "no temporary directory";
-    m_root = pattern;
+    m_root = MakeTemporaryDirectory("zevo-faults-");
     m_saveDir = m_root + "/save";
-    std::filesystem::create_directory(m_saveDir);
+    if (!m_root.empty())
+        std::filesystem::create_directory(m_saveDir);
     m_saveFolder.Set(TextFromFileSystemName(m_saveDir));
 }
 

@@ -17,18 +17,13 @@
 #include "app/core/app_context.h"
 #include "app/core/song_list_store.h"
 #include "support/fake_runtime.h"
+#include "support/test_files.h"
 
 namespace zevo::test {
 
 // Every regular file below `root` with its bytes, keyed by its path relative to `root`.
 using FileContents = std::map<std::string, std::string>;
 FileContents ReadTree(const std::string& root);
-
-std::string ReadFileBytes(const std::string& path, bool* exists = nullptr);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-// Bytes that differ at every position a copying fault could show; no zero byte, so the
-// same bytes also stand as a text.
-std::string PatternBytes(size_t size, unsigned seed = 1);
 
 // Milliseconds since construction.
 class Stopwatch {

@@ -4,14 +4,10 @@
 // fetcher and the file read wait up to a minute for a silent server, so they are not put
 // in front of one.
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "fault_fixture.h"
+#include "support/closed_port.h"
 #include "support/raw_http_server.h"
 #include "text/gbk.h"
 #include "web/fetch_page.h"
@@ -60,66 +56,6 @@ struct FetchResult {
     std::string data;
     Text status;
     DownloadOutcome download;
-};
-
-// A port that listens but never accepts, to tell whether anything connected.
-class ListeningPort {
-public:
-    ListeningPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_fd, 4) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no loopback listener";
-        m_port = ntohs(address.sin_port);
-    }
-    ~ListeningPort() { ::close(m_fd); }
-    ListeningPort(const ListeningPort&) = delete;
-    ListeningPort& operator=(const ListeningPort&) = delete;
-
-    int Port() const { return m_port; }
-    bool HadConnection() const
-    {
-        pollfd waiting{m_fd, POLLIN, 0};
-        return ::poll(&waiting, 1, 0) > 0;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-// A port nobody listens on: bound, never listening.
-class RefusingPort {
-public:
-    RefusingPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no loopback port";
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(m_fd); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
 };
 
 // A head with its own length and connection lines, so the bytes on the wire before the
@@ -179,7 +115,7 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
     WriteFileBytes(secretPath, secret);
     WriteFileBytes(m_saveDir + "/kept.mp3", PatternBytes(3000, 3));
     const FileContents before = ReadTree(m_root);
-    ListeningPort ftp;
+    SilentListener ftp;
 
     const std::string wireHead = BinaryAnswer(body).head + "\r\n\r\n";
     RawHttpServer server([&](const RecordedRequest&) {
@@ -210,7 +146,7 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
     });
     PacedServer paced("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n", body,
                       1000);
-    RefusingPort refusing;
+    ClosedPort refusing;
     std::string url = server.Url("/loop");
     if (row.scenario == Scenario::Refused)
         url = refusing.Url("/song.mp3");
@@ -218,8 +154,11 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
         url = paced.Url("/song.mp3");
 
     // The trickle sends a byte a second: a 2-second wait must see it through, 4 seconds in
-    // all. Elsewhere one second is the limit.
-    const int waitSeconds = row.scenario == Scenario::Trickles ? 2 : 1;
+    // all. The oversized answers test the cap, not the wait: they get more time for their
+    // first byte, which a sanitizer build is slow to produce. Elsewhere one second is the limit.
+    const int waitSeconds = row.scenario == Scenario::Trickles ? 2
+                            : row.scenario == Scenario::Oversized ? 5
+                                                                   : 1;
     const std::string downloadPath = m_saveDir + "/MUSIC_1.mp3";
     const Stopwatch watch;
     const FetchResult result = RunFetcher(row.fetcher, url, downloadPath, waitSeconds);
@@ -294,10 +233,10 @@ const FaultRow kFaultRows[] = {
     {"RedirectToFtp_ReadFile", Scenario::RedirectToFtp, Fetcher::ReadFile, Expect::Nothing, 0, "", 5000},
     {"RedirectToFtp_Download", Scenario::RedirectToFtp, Fetcher::Download, Expect::Nothing, 0, "", 5000},
     // Pages, texts and file reads keep at most 64 MiB; the download streams to disk.
-    {"Oversized_Page", Scenario::Oversized, Fetcher::Page, Expect::Prefix, kCapBytes, "200 OK", 9000},
-    {"Oversized_Text", Scenario::Oversized, Fetcher::Text, Expect::Prefix, kCapBytes, "", 9000},
-    {"Oversized_ReadFile", Scenario::Oversized, Fetcher::ReadFile, Expect::Prefix, kCapBytes, "", 9000},
-    {"Oversized_Download", Scenario::Oversized, Fetcher::Download, Expect::Whole, 0, "", 9000},
+    {"Oversized_Page", Scenario::Oversized, Fetcher::Page, Expect::Prefix, kCapBytes, "200 OK", 20000},
+    {"Oversized_Text", Scenario::Oversized, Fetcher::Text, Expect::Prefix, kCapBytes, "", 20000},
+    {"Oversized_ReadFile", Scenario::Oversized, Fetcher::ReadFile, Expect::Prefix, kCapBytes, "", 20000},
+    {"Oversized_Download", Scenario::Oversized, Fetcher::Download, Expect::Whole, 0, "", 20000},
 };
 // clang-format on
 

@@ -14,7 +14,7 @@
 namespace zevo::test {
 namespace {
 
-const std::string kBody = PatternBytes(300000);
+const std::string kBody = BinaryPatternBytes(300000);
 
 std::string Chunked(const std::string& body, bool withEnd)
 {
@@ -115,7 +115,7 @@ TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
         EXPECT_EQ(outcome.complete, c.complete);
         EXPECT_EQ(outcome.status, c.status);
         bool exists = false;
-        const std::string stored = ReadWholeFile(file, &exists);
+        const std::string stored = ReadFileBytes(file, &exists);
         EXPECT_TRUE(exists);
         EXPECT_EQ(outcome.bytes, static_cast<long long>(stored.size()));
         if (c.wholeSong) {
@@ -134,13 +134,13 @@ TEST_F(DownloadFileTest, ExistingFileIsEmptiedFirst)
 {
     const std::string file = m_saveDir + "/old.mp3";
     const std::string junk(kBody.size() * 2, 'j');
-    WriteTestFile(file, junk);
+    WriteFileBytes(file, junk);
     EXPECT_TRUE(DownloadFile(m_server.Url("/song.mp3"), file, {}).complete);
-    EXPECT_TRUE(ReadWholeFile(file) == kBody);
+    EXPECT_TRUE(ReadFileBytes(file) == kBody);
 
-    WriteTestFile(file, junk);
+    WriteFileBytes(file, junk);
     EXPECT_FALSE(DownloadFile(m_server.Url("/missing"), file, {}).complete);
-    EXPECT_EQ(ReadWholeFile(file), "");
+    EXPECT_EQ(ReadFileBytes(file), "");
 }
 
 TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
@@ -157,7 +157,7 @@ TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
         const DownloadOutcome outcome = DownloadFile(address, file, {}, DownloadLimits{2, 1});
         EXPECT_FALSE(outcome.complete);
         EXPECT_EQ(outcome.bytes, 0);
-        EXPECT_EQ(ReadWholeFile(file), "");
+        EXPECT_EQ(ReadFileBytes(file), "");
     }
     EXPECT_FALSE(listener.HadConnection());
     EXPECT_TRUE(m_server.Requests().empty());
@@ -197,7 +197,7 @@ TEST_F(DownloadFileTest, RedirectToOtherSchemeIsNotFollowed)
     EXPECT_EQ(outcome.status, 302);
     EXPECT_EQ(redirecting.Requests().size(), 1u);
     EXPECT_FALSE(listener.HadConnection());
-    EXPECT_EQ(ReadWholeFile(file), "");
+    EXPECT_EQ(ReadFileBytes(file), "");
 }
 
 TEST(DownloadFileLimits, SilentServerIsGivenUp)

@@ -81,9 +81,9 @@ TEST_F(SongActionsTest, LocateChoosesNameByStatus)
         std::filesystem::remove(SongPath("周杰伦", "晴天"));
         std::filesystem::remove(RidPath("MUSIC_42"));
         if (c.songFile)
-            WriteTestFile(SongPath("周杰伦", "晴天"), "song");
+            WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
         if (c.ridFile)
-            WriteTestFile(RidPath("MUSIC_42"), "song");
+            WriteFileBytes(RidPath("MUSIC_42"), "song");
         AddSong(c.status);
         const size_t shownBefore = m_runtime.ShownFiles().size();
         const size_t messagesBefore = m_runtime.Messages().size();
@@ -105,7 +105,7 @@ TEST_F(SongActionsTest, LocateChoosesNameByStatus)
 
 TEST_F(SongActionsTest, LocateWithoutRowReportsFailure)
 {
-    WriteTestFile(SongPath("周杰伦", "晴天"), "song");
+    WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     AddSong(m_downloaded);
     m_songs.SetSelectedRow(kNoRow);
     LocateSongFile(m_context);
@@ -115,7 +115,7 @@ TEST_F(SongActionsTest, LocateWithoutRowReportsFailure)
 
 TEST_F(SongActionsTest, LocateReportsFileManagerFailure)
 {
-    WriteTestFile(SongPath("周杰伦", "晴天"), "song");
+    WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     AddSong(m_downloaded);
     m_runtime.showFileResult = false;
     LocateSongFile(m_context);
@@ -125,7 +125,7 @@ TEST_F(SongActionsTest, LocateReportsFileManagerFailure)
 
 TEST_F(SongActionsTest, OpenFolderAndSelectOnlyForExistingPaths)
 {
-    WriteTestFile(SongPath("周杰伦", "晴天"), "song");
+    WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     struct Case {
         Text path;
         bool exists;

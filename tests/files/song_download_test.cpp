@@ -14,7 +14,7 @@
 namespace zevo::test {
 namespace {
 
-const std::string kSong = PatternBytes(700000);
+const std::string kSong = BinaryPatternBytes(700000);
 
 ScriptedResponse ServeSong(const RecordedRequest& request)
 {
@@ -61,7 +61,7 @@ TEST_F(DownloadSongTest, ResolvedRowIsStoredUnderSongName)
     StartDownload(m_context);
     m_runtime.JoinThreads();
 
-    EXPECT_TRUE(ReadWholeFile(SongFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
     EXPECT_EQ(m_songs.StatusWrites(), (std::vector<Text>{m_downloading, m_downloaded}));
@@ -88,7 +88,7 @@ TEST_F(DownloadSongTest, SongFileAlreadyPresentIsRefused)
     }
     EXPECT_EQ(MessageTexts().size(), 2u);
     EXPECT_EQ(m_server.Requests().size(), 1u);
-    EXPECT_TRUE(ReadWholeFile(SongFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
 }
 
 TEST_F(DownloadSongTest, RowWithoutMp3AddressIsRefused)
@@ -132,7 +132,7 @@ TEST_F(DownloadSongTest, NoSelectedRowIsRefused)
 
     // Without a row the song file name is " - .mp3"; when that exists the check before
     // the address finds it.
-    WriteTestFile(m_saveDir + "/ - .mp3", "x");
+    WriteFileBytes(m_saveDir + "/ - .mp3", "x");
     DownloadSong(m_context);
     EXPECT_EQ(MessageTexts().back(), m_alreadyThere);
 }
@@ -166,12 +166,12 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
     const int row = AddResolvedRow("/reset.mp3");
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                    const DownloadProgress& progress) {
-        WriteTestFile(SongFile(), "precious");
+        WriteFileBytes(SongFile(), "precious");
         return DownloadFile(address, FileSystemName(fileName), progress);
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
-    EXPECT_EQ(ReadWholeFile(SongFile()), "precious");
+    EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
 }
 
@@ -192,26 +192,26 @@ TEST_F(DownloadSongTest, UnusableSongNameKeepsRidFile)
         const int row = AddSelectedRow(c.name, c.singer, "MUSIC_42", m_server.Url("/song.mp3"));
         DownloadSong(m_context);
         EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
-        EXPECT_TRUE(ReadWholeFile(RidFile()) == kSong);
+        EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
         EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_42.mp3"}));
     }
 }
 
 TEST_F(DownloadSongTest, EarlierRidFileIsEmptiedAndWrittenAgain)
 {
-    WriteTestFile(RidFile(), std::string(kSong.size() + 12345, 'o'));
+    WriteFileBytes(RidFile(), std::string(kSong.size() + 12345, 'o'));
     const int row = AddSelectedRow(Text(300, 'n'), Gbk("周杰伦"), "MUSIC_42",
                                    m_server.Url("/song.mp3"));
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
-    EXPECT_TRUE(ReadWholeFile(RidFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
 
     // With a usable name the rewritten file moves on and nothing of the old one is left.
-    WriteTestFile(RidFile(), std::string(kSong.size() + 12345, 'o'));
+    WriteFileBytes(RidFile(), std::string(kSong.size() + 12345, 'o'));
     const int other = AddResolvedRow();
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(other, kColumnStatus), m_downloaded);
-    EXPECT_TRUE(ReadWholeFile(SongFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
 }
 
@@ -239,13 +239,13 @@ TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                    const DownloadProgress& progress) {
         const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress);
-        WriteTestFile(SongFile(), "precious");
+        WriteFileBytes(SongFile(), "precious");
         return outcome;
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
-    EXPECT_EQ(ReadWholeFile(SongFile()), "precious");
-    EXPECT_TRUE(ReadWholeFile(RidFile()) == kSong);
+    EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
+    EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
 }
 
 TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
@@ -263,7 +263,7 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
     EXPECT_EQ(m_songs.GetCell(0, kColumnStatus), fresh);
     EXPECT_EQ(m_songs.GetProgress(0), 0);
     // The file itself is still stored under the name read at the start.
-    EXPECT_TRUE(ReadWholeFile(SongFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
 }
 
 TEST_F(DownloadSongTest, ProgressRisesToHundredOrStaysUnknown)

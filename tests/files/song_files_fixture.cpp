@@ -2,14 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/core/file_services.h"
 
@@ -47,13 +39,10 @@ std::vector<int> RecordingSongList::ProgressReports() const
 
 SongFilesTest::SongFilesTest()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zevo-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "no temporary directory";
-    m_root = pattern;
+    m_root = MakeTemporaryDirectory("zevo-files-");
     m_saveDir = m_root + "/save";
-    std::filesystem::create_directory(m_saveDir);
+    if (!m_root.empty())
+        std::filesystem::create_directory(m_saveDir);
     m_saveFolder.Set(TextFromFileSystemName(m_saveDir));
 }
 
@@ -105,70 +94,6 @@ std::vector<Text> SongFilesTest::MessageTexts() const
         texts.push_back(message.text);
     }
     return texts;
-}
-
-std::string ReadWholeFile(const std::string& path, bool* exists)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (exists)
-        *exists = static_cast<bool>(in);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteTestFile(const std::string& path, const std::string& bytes)
-{
-    ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
-}
-
-std::string PatternBytes(size_t size)
-{
-    std::string bytes(size, '\0');
-    unsigned state = 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
-ClosedPort::ClosedPort()
-{
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        ADD_FAILURE() << "no free loopback port";
-    m_port = ntohs(address.sin_port);
-}
-
-ClosedPort::~ClosedPort()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-std::string ClosedPort::Url(const std::string& path) const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
-}
-
-} // namespace zevo::test
-
-namespace zevo::test {
-
-SilentListener::SilentListener()
-{
-    if (::listen(m_fd, 8) != 0)
-        ADD_FAILURE() << "cannot listen on the loopback port";
-}
-
-bool SilentListener::HadConnection() const
-{
-    pollfd waiting{m_fd, POLLIN, 0};
-    return ::poll(&waiting, 1, 0) > 0;
 }
 
 } // namespace zevo::test

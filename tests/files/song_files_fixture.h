@@ -11,7 +11,9 @@
 
 #include "app/core/app_context.h"
 #include "app/core/song_list_store.h"
+#include "support/closed_port.h"
 #include "support/fake_runtime.h"
+#include "support/test_files.h"
 
 namespace zevo::test {
 
@@ -55,34 +57,6 @@ protected:
     RecordingSongList m_songs;
     SaveFolder m_saveFolder;
     AppContext m_context{m_runtime, m_songs, m_saveFolder, {}, {}, {}};
-};
-
-// The whole content of a file; `exists` tells whether it could be opened.
-std::string ReadWholeFile(const std::string& path, bool* exists = nullptr);
-void WriteTestFile(const std::string& path, const std::string& bytes);
-// Bytes that differ at every position a simple copying fault could show.
-std::string PatternBytes(size_t size);
-// A port on 127.0.0.1 that is held bound but never listens, so connections are refused.
-class ClosedPort {
-public:
-    ClosedPort();
-    ~ClosedPort();
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
-    std::string Url(const std::string& path) const;
-    int Port() const { return m_port; }
-
-protected:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-// A port on 127.0.0.1 that accepts connections into its backlog and never answers, to
-// tell whether anything connected at all.
-class SilentListener : public ClosedPort {
-public:
-    SilentListener();
-    bool HadConnection() const;
 };
 
 } // namespace zevo::test

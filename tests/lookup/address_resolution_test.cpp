@@ -131,8 +131,9 @@ TEST_P(ResolutionFailureTest, ShowsFailureAndKeepsTheOtherColumns)
     ListSongs({song});
     songs.SetCell(0, kColumnPicture, "earlier picture");
     songs.SetCell(0, kColumnAac, "earlier aac");
+    const ClosedPort refusing;
     if (GetParam().refusedHost)
-        context.hosts.player = "127.0.0.1:" + std::to_string(RefusedPort());
+        context.hosts.player = "127.0.0.1:" + std::to_string(refusing.Port());
 
     Resolve();
 

@@ -1,29 +1,9 @@
 #include "lookup_fixture.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "lookup/song_search.h"
 #include "text/gbk.h"
 
 namespace zevo::test {
-
-int RefusedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);  // bound but never listening, and now released
-    return port;
-}
 
 LookupTest::LookupTest()
     : context{runtime, songs, saveFolder, ServiceHosts{service.Host(), service.Host()},

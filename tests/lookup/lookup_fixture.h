@@ -12,12 +12,10 @@
 #include "app/core/app_context.h"
 #include "app/core/song_list_store.h"
 #include "service/fake_music_service.h"
+#include "support/closed_port.h"
 #include "support/fake_runtime.h"
 
 namespace zevo::test {
-
-// A loopback port that nobody listens on: connections to it are refused.
-int RefusedPort();
 
 class LookupTest : public ::testing::Test {
 protected:

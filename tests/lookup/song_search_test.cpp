@@ -201,7 +201,8 @@ TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
 {
     SearchFor("周杰伦");
     ASSERT_GT(songs.RowCount(), 0);
-    context.hosts.player = "127.0.0.1:" + std::to_string(RefusedPort());
+    const ClosedPort refusing;
+    context.hosts.player = "127.0.0.1:" + std::to_string(refusing.Port());
 
     SetKeyword(Gbk("周杰伦"));
     SearchSongs(context);

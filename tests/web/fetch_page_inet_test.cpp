@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/closed_port.h"
 #include "support/raw_http_server.h"
 #include "web/cookies.h"
 #include "web/fetch_page_inet.h"
@@ -52,13 +53,6 @@ ScriptedResponse Exact(std::string head, std::string body)
                     "\r\nConnection: close";
     response.body = std::move(body);
     return response;
-}
-
-// A port on 127.0.0.1 where nothing listens any more.
-int ClosedPort()
-{
-    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok(""); });
-    return server.Port();
 }
 
 TEST(FetchTextTest, SendsPlainGetWithDefaultHeaders)
@@ -310,7 +304,8 @@ TEST(FetchPageInetTest, HeaderBlockMustFitTheBuffer)
 
 TEST(FetchPageInetTest, NoResponseLeavesBlanksAndStillMerges)
 {
-    const Text url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone";
+    const test::ClosedPort closed;
+    const Text url = closed.Url("/gone");
     Call call;
     call.sendCookies = "a=1; b=deleted";
 

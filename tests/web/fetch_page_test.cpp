@@ -1,16 +1,12 @@
 // FetchPage against the loopback server: what goes on the wire and what comes back.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "support/closed_port.h"
 #include "support/raw_http_server.h"
 #include "text/gbk.h"
 #include "web/event_pump.h"
@@ -78,20 +74,6 @@ std::vector<std::string> LinesWithoutHost(const RecordedRequest& request)
             lines.push_back(line);
     }
     return lines;
-}
-
-// A loopback port on which nobody listens.
-int RefusingPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 // Counts the pumps of pending window events while alive.
@@ -496,8 +478,9 @@ TEST(FetchPage, UnusableAddressGives701AndWritesNothingElse)
 
 TEST(FetchPage, RefusedConnectionGives711)
 {
+    const ClosedPort refusing;
     PumpCounter pumps;
-    const Outcome out = Fetch({.url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/",
+    const Outcome out = Fetch({.url = refusing.Url("/"),
                              .sendCookies = Text("a=1")});
     EXPECT_EQ(out.statusText, Gbk("711 发送请求失败!"));
     EXPECT_EQ(out.page, "");

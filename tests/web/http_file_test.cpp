@@ -1,30 +1,13 @@
 // HttpReadFile: one GET, redirects followed, the body whatever the status.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "support/closed_port.h"
 #include "support/raw_http_server.h"
 #include "web/http_file.h"
 
 namespace zevo::test {
 namespace {
-
-int RefusingPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 ScriptedResponse MovedTo(const std::string& target)
 {
@@ -70,8 +53,9 @@ TEST(HttpReadFile, ReadsTheBodyOfTheFinalResponse)
 
 TEST(HttpReadFile, NothingForUnusableAddressesOrNoConnection)
 {
+    const ClosedPort refusing;
     for (const Text& address : {Text(), Text("ftp://127.0.0.1/x"), Text("not an address"),
-                                Text("http://127.0.0.1:" + std::to_string(RefusingPort()) + "/")}) {
+                                Text(refusing.Url("/"))}) {
         SCOPED_TRACE(address);
         EXPECT_EQ(HttpReadFile(address), "");
     }

@@ -1,0 +1,7 @@
+# Whole-file helpers, pattern content and refusing loopback ports for the file and network
+# tests; the line reader for tests that drive a child process.
+target_sources(zevo_test_support PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_files.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/closed_port.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/process_lines.cpp)
+target_link_libraries(zevo_test_support PUBLIC Qt6::Core)

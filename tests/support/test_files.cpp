@@ -1,0 +1,64 @@
+#include "test_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "app/core/file_services.h"
+
+namespace zevo::test {
+namespace {
+
+// A linear congruential sequence from `seed`; `toByte` maps each state to one byte.
+template <typename ToByte>
+std::string GeneratePattern(size_t size, unsigned seed, ToByte toByte)
+{
+    std::string bytes(size, '\0');
+    unsigned state = seed * 2654435761u + 12345u;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = toByte(state);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string MakeTemporaryDirectory(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary directory";
+        return {};
+    }
+    return pattern;
+}
+
+std::string ReadFileBytes(const std::string& path, bool* exists)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (exists)
+        *exists = static_cast<bool>(in);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
+}
+
+std::string PatternBytes(size_t size, unsigned seed)
+{
+    return GeneratePattern(size, seed,
+                           [](unsigned state) { return static_cast<char>('a' + (state >> 16) % 26); });
+}
+
+std::string BinaryPatternBytes(size_t size, unsigned seed)
+{
+    return GeneratePattern(size, seed, [](unsigned state) { return static_cast<char>(state >> 16); });
+}
+
+} // namespace zevo::test

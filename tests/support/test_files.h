@@ -1,0 +1,26 @@
+#pragma once
+
+// Whole-file reads and writes and deterministic content for the tests that handle files.
+
+#include <cstddef>
+#include <string>
+
+namespace zevo::test {
+
+// Creates a fresh directory "<prefix>XXXXXX" in the system's temporary directory and
+// returns its path; on failure the test fails and the result is empty.
+std::string MakeTemporaryDirectory(const std::string& prefix);
+
+// The whole content of a file; `exists` tells whether it could be opened.
+std::string ReadFileBytes(const std::string& path, bool* exists = nullptr);
+// Writes the file through the program's own whole-file write; a failure fails the test.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Bytes that differ at every position a copying fault could show; lower-case letters only
+// (no zero byte), so the same bytes also stand as a text. Equal seeds give equal bytes.
+std::string PatternBytes(size_t size, unsigned seed = 1);
+// The same sequence over every byte value, zero bytes and line ends included, for paths
+// that must carry binary content untouched.
+std::string BinaryPatternBytes(size_t size, unsigned seed = 0);
+
+} // namespace zevo::test
