@@ -151,9 +151,9 @@ ScriptedResponse ScriptedResponse::ServeFile(const RecordedRequest& request,
         whole.head += common;
         return whole;
     }
-    const std::string_view spec = std::string_view(range).substr(unit.size());
-    const std::string_view firstText = spec.substr(0, spec.find('-'));
-    const std::string_view lastText = spec.substr(spec.find('-') + 1);
+    const std::string_view rangeText = std::string_view(range).substr(unit.size());
+    const std::string_view firstText = rangeText.substr(0, rangeText.find('-'));
+    const std::string_view lastText = rangeText.substr(rangeText.find('-') + 1);
     const std::optional<long long> first = ParseNumber(firstText);
     const std::optional<long long> last = ParseNumber(lastText);
     long long from = 0;
