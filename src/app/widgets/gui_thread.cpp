@@ -11,7 +11,10 @@ bool OnGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-void PostToGuiThread(std::function<void()> work)
+namespace {
+
+// Runs `work` at once on the GUI thread, else hands it over with `connection`.
+void InvokeOnGuiThread(std::function<void()> work, Qt::ConnectionType connection)
 {
     if (OnGuiThread()) {
         work();
@@ -20,19 +23,19 @@ void PostToGuiThread(std::function<void()> work)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, std::move(work), connection);
+}
+
+} // namespace
+
+void PostToGuiThread(std::function<void()> work)
+{
+    InvokeOnGuiThread(std::move(work), Qt::QueuedConnection);
 }
 
 void RunOnGuiThread(const std::function<void()>& work)
 {
-    if (OnGuiThread()) {
-        work();
-        return;
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    InvokeOnGuiThread(work, Qt::BlockingQueuedConnection);
 }
 
 } // namespace zevo
