@@ -1,4 +1,4 @@
 # The longest gap between GUI event-loop iterations while resolutions and downloads run
 # against the fake music service.
 add_executable(bench_gui_gap ${CMAKE_CURRENT_LIST_DIR}/gui_gap_bench.cpp)
-target_link_libraries(bench_gui_gap PRIVATE zevo_common_cfg zevo_app_widgets zevo_test_support)
+target_link_libraries(bench_gui_gap PRIVATE zevo_common_cfg zevo_gui zevo_test_support)

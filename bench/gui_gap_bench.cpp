@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/widgets/gui_thread.h"
-#include "app/widgets/program.h"
+#include "gui/gui_thread.h"
+#include "gui/program.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "lookup/address_resolution.h"

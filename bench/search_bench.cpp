@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/app_context.h"
-#include "app/core/song_list_store.h"
+#include "core/app_context.h"
+#include "core/song_list_store.h"
 #include "lookup/address_resolution.h"
 #include "lookup/song_search.h"
 #include "search_answer.h"

@@ -2,7 +2,7 @@
 # their first paint on the offscreen platform, and the benchmark times exec to that line.
 add_executable(bench_startup_probe ${CMAKE_CURRENT_LIST_DIR}/startup_probe.cpp
                ${CMAKE_CURRENT_LIST_DIR}/shown_marker.h)
-target_link_libraries(bench_startup_probe PRIVATE zevo_common_cfg zevo_app_widgets)
+target_link_libraries(bench_startup_probe PRIVATE zevo_common_cfg zevo_gui)
 add_executable(bench_trivial_window ${CMAKE_CURRENT_LIST_DIR}/trivial_window.cpp
                ${CMAKE_CURRENT_LIST_DIR}/shown_marker.h)
 target_link_libraries(bench_trivial_window PRIVATE zevo_common_cfg Qt6::Widgets)

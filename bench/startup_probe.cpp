@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/widgets/program.h"
+#include "gui/program.h"
 #include "shown_marker.h"
 
 int main(int argc, char** argv)

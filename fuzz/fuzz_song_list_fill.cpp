@@ -1,5 +1,5 @@
 // Search answers as the service might send them, through conversion, matching and clean-up.
-#include "app/core/song_list_store.h"
+#include "core/song_list_store.h"
 #include "fuzz_input.h"
 #include "lookup/song_search.h"
 #include "null_runtime.h"

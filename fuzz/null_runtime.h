@@ -2,7 +2,7 @@
 
 // A runtime that does nothing, for fuzzing routines that report through it.
 
-#include "app/core/runtime.h"
+#include "core/runtime.h"
 
 namespace zevo::fuzz {
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/widgets/program.h"
+#include "gui/program.h"
 
 int main(int argc, char** argv)
 {

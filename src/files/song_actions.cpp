@@ -1,6 +1,6 @@
 #include "files/song_actions.h"
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "text/gbk.h"

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 #include "files/song_file_names.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"

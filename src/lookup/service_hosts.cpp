@@ -1,6 +1,6 @@
 #include "lookup/service_hosts.h"
 
-#include "app/core/save_folder.h"
+#include "core/save_folder.h"
 
 namespace zevo {
 namespace {

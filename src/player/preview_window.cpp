@@ -8,7 +8,7 @@
 
 #include "files/song_download.h"
 #include "player/default_artist_picture.h"
-#include "app/widgets/qt_text.h"
+#include "qt_text/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
 #include "player/play_time.h"

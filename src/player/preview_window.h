@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "app/core/app_context.h"
+#include "core/app_context.h"
 #include "player/media_player.h"
 
 class QLabel;

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/widgets/qt_text.h"
+#include "qt_text/qt_text.h"
 
 namespace zevo {
 namespace {

@@ -2,7 +2,9 @@
 
 // A GET streamed into a file as it arrives, so memory stays flat whatever the size.
 
-#include "app/core/runtime.h"
+#include <string>
+
+#include "web/download_outcome.h"
 #include "text/text_types.h"
 
 namespace zevo {

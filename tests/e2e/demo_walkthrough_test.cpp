@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/file_services.h"
-#include "app/widgets/qt_text.h"
-#include "app/widgets/search_edit.h"
+#include "core/file_services.h"
+#include "qt_text/qt_text.h"
+#include "gui/search_edit.h"
 #include "demo_service_process.h"
 #include "fake_file_manager.h"
 #include "player/media_player_control.h"

@@ -11,7 +11,7 @@ zevo_add_test(test_e2e GUI TIMEOUT 180
     ${CMAKE_CURRENT_LIST_DIR}/fake_file_manager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/demo_walkthrough_test.cpp
-  LIBS zevo_app_widgets zevo_player Qt6::Test Qt6::DBus)
+  LIBS zevo_gui zevo_player Qt6::Test Qt6::DBus)
 add_dependencies(test_e2e zevo-demo-service)
 # The program reads zevo.ini from its own directory: this executable gets a directory that
 # no other test shares, so the settings file the test writes there is its alone.

@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "app/core/song_list.h"
-#include "app/widgets/search_edit.h"
-#include "app/widgets/song_list_view.h"
+#include "core/song_list.h"
+#include "gui/search_edit.h"
+#include "gui/song_list_view.h"
 
 namespace zevo::test {
 namespace {

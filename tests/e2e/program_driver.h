@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "app/widgets/program.h"
+#include "gui/program.h"
 
 class QWidget;
 

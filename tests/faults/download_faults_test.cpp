@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 #include "fault_fixture.h"
 #include "files/song_download.h"
 #include "support/raw_http_server.h"

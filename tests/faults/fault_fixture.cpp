@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 #include "text/gbk.h"
 
 namespace zevo::test {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/app_context.h"
-#include "app/core/song_list_store.h"
+#include "core/app_context.h"
+#include "core/song_list_store.h"
 #include "support/fake_runtime.h"
 #include "support/test_files.h"
 

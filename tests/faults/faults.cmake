@@ -13,7 +13,7 @@ zevo_add_test(test_faults
 
 # The program with forty workers busy, closed from its loop, for the exit test.
 add_executable(faults_load_exit_probe ${CMAKE_CURRENT_LIST_DIR}/load_exit_probe.cpp)
-target_link_libraries(faults_load_exit_probe PRIVATE zevo_common_cfg zevo_app_widgets)
+target_link_libraries(faults_load_exit_probe PRIVATE zevo_common_cfg zevo_gui)
 
 # The assembled program under concurrent load, offscreen, and its exit with work in flight.
 zevo_add_test(test_faults_gui
@@ -21,7 +21,7 @@ zevo_add_test(test_faults_gui
     ${CMAKE_CURRENT_LIST_DIR}/fault_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gui_load_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exit_under_load_test.cpp
-  LIBS zevo_app_widgets Qt6::Test
+  LIBS zevo_gui Qt6::Test
   GUI
   TIMEOUT 300)
 add_dependencies(test_faults_gui faults_load_exit_probe)

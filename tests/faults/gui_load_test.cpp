@@ -24,12 +24,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/file_services.h"
-#include "app/widgets/program.h"
-#include "app/widgets/qt_text.h"
-#include "app/widgets/search_edit.h"
-#include "app/widgets/song_list_model.h"
-#include "app/widgets/song_list_view.h"
+#include "core/file_services.h"
+#include "gui/program.h"
+#include "qt_text/qt_text.h"
+#include "gui/search_edit.h"
+#include "gui/song_list_model.h"
+#include "gui/song_list_view.h"
 #include "fault_fixture.h"
 #include "service/fake_music_service.h"
 #include "text/gbk.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <thread>
 
-#include "app/core/file_services.h"
-#include "app/widgets/gui_thread.h"
-#include "app/widgets/program.h"
-#include "app/widgets/search_edit.h"
-#include "app/widgets/song_list_model.h"
-#include "app/widgets/song_list_view.h"
+#include "core/file_services.h"
+#include "gui/gui_thread.h"
+#include "gui/program.h"
+#include "gui/search_edit.h"
+#include "gui/song_list_model.h"
+#include "gui/song_list_view.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 #include "files/song_download.h"
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"

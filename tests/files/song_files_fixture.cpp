@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 
 namespace zevo::test {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/app_context.h"
-#include "app/core/song_list_store.h"
+#include "core/app_context.h"
+#include "core/song_list_store.h"
 #include "support/closed_port.h"
 #include "support/fake_runtime.h"
 #include "support/test_files.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/file_services.h"
-#include "app/core/save_folder.h"
+#include "core/file_services.h"
+#include "core/save_folder.h"
 #include "lookup/service_hosts.h"
 #include "support/fake_runtime.h"
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/app_context.h"
-#include "app/core/song_list_store.h"
+#include "core/app_context.h"
+#include "core/song_list_store.h"
 #include "player/default_artist_picture.h"
 #include "player/fake_media_player.h"
 #include "player/picture_box.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/song_list_store.h"
+#include "core/song_list_store.h"
 #include "player/media_player_control.h"
 #include "player/position_slider.h"
 #include "player/preview_window.h"

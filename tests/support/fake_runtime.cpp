@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/file_services.h"
-#include "app/core/ini_file.h"
+#include "core/file_services.h"
+#include "core/ini_file.h"
 #include "web/http_download.h"
 #include "web/http_file.h"
 

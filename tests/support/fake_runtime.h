@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/runtime.h"
+#include "core/runtime.h"
 
 namespace zevo::test {
 

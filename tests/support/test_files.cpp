@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/file_services.h"
+#include "core/file_services.h"
 
 namespace zevo::test {
 namespace {

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the program's routines reach of the shell: the runtime services, the song list,
+// SaveFolder, the service hosts and the two controls that logic reads. The widgets fill it
+// in; tests fill it with fakes.
+
+#include <functional>
+
+#include "core/runtime.h"
+#include "core/save_folder.h"
+#include "core/song_list.h"
+#include "text/text_types.h"
+
+namespace zevo {
+
+// Hosts of the music service, each a host or host:port.
+struct ServiceHosts {
+    Text player = "player.kuwo.cn";
+    Text convert = "antiserver.kuwo.cn";
+};
+
+struct AppContext {
+    Runtime& runtime;
+    SongList& songs;
+    SaveFolder& saveFolder;
+    ServiceHosts hosts;
+    // Whether 单选框1 (standard quality) is checked; callable from any thread.
+    std::function<bool()> standardQuality;
+    // The text of 编辑框_搜索; GUI thread.
+    std::function<Text()> searchText;
+};
+
+} // namespace zevo

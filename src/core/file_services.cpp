@@ -1,0 +1,78 @@
+#include "core/file_services.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "text/codepage.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace zevo {
+
+bool PathExistsOnDisk(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0;
+}
+
+bool WriteWholeFile(const std::string& name, const Bytes& bytes)
+{
+    if (name.empty())
+        return false;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool RenameNoReplace(const std::string& oldName, const std::string& newName)
+{
+    if (oldName.empty() || newName.empty())
+        return false;
+    if (::syscall(SYS_renameat2, AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(),
+                  RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails when the target exists, so
+    // the existing file can never be lost; then drop the old name.
+    if (::link(oldName.c_str(), newName.c_str()) != 0)
+        return false;
+    ::unlink(oldName.c_str());
+    return true;
+}
+
+std::string FileSystemName(const Text& name)
+{
+    return GbkToUtf8(name);
+}
+
+Text TextFromFileSystemName(const std::string& name)
+{
+    return Utf8ToGbk(name);
+}
+
+} // namespace zevo

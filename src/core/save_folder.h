@@ -1,0 +1,54 @@
+#pragma once
+
+// SaveFolder, the download folder, and the settings file that keeps it. Replaced only on
+// the GUI thread; workers read a consistent copy at any time.
+
+#include <functional>
+#include <mutex>
+
+#include "core/runtime.h"
+#include "text/text_types.h"
+
+namespace zevo {
+
+class SaveFolder {
+public:
+    // Called with the new value after every write, so the edit box always shows it.
+    void SetDisplay(std::function<void(const Text&)> display);
+    void Set(const Text& folder);
+    Text Get() const;
+
+private:
+    mutable std::mutex m_mutex;
+    Text m_folder;
+    std::function<void(const Text&)> m_display;
+};
+
+// Where the settings file lives and what SaveFolder is when it names none.
+struct SettingsLocation {
+    Text folder;         // the folder that holds the file
+    Text file;           // folder + "/zevo.ini"
+    Text defaultFolder;  // SaveFolder when the file or its key is missing
+    bool perUser = false;  // in the per-user settings base, created on the first write
+};
+
+// A portable program (its directory writable, or no per-user settings base known) keeps the
+// file beside the executable and downloads into its own directory. An installed one keeps
+// it in <configHome>/zevo/ and downloads into `userFolder` (the program directory when that
+// is empty too). Trailing separators of the inputs are dropped (a root "/" stays).
+SettingsLocation ChooseSettingsLocation(const Text& programDir, bool programDirWritable,
+                                        const Text& configHome, const Text& userFolder);
+// ChooseSettingsLocation with what the runtime reports.
+SettingsLocation FindSettingsLocation(Runtime& runtime);
+// The settings file: FindSettingsLocation(runtime).file.
+Text SettingsPath(Runtime& runtime);
+
+// Reads section "a", key "a" of the settings file: the location's default folder (the
+// program directory for a portable program) when missing, the desktop directory when
+// empty. Writes nothing.
+void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
+// Asks for a folder (the desktop on cancel), shows it and stores it in the settings file,
+// creating the per-user settings folder of an installed program first.
+void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
+
+} // namespace zevo

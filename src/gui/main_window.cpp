@@ -1,0 +1,168 @@
+#include "gui/main_window.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "gui/search_edit.h"
+#include "gui/song_list_view.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+QString Ui(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The outer size the window is laid out for; used to centre it before the frame is known.
+constexpr int kOuterWidth = 646;
+constexpr int kOuterHeight = 397;
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int x, int y, int width, int height)
+{
+    control->setObjectName(Ui(name));
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Runtime& runtime, SaveFolder& saveFolder, SongListStore& songs,
+                       MainWindowHandlers handlers, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_runtime(runtime)
+    , m_saveFolder(saveFolder)
+    , m_handlers(std::move(handlers))
+{
+    setWindowTitle(Ui("芷檀音乐V2.2"));
+    setFont(ProgramFont());
+    setFixedSize(kClientWidth, kClientHeight);
+    CreateControls(songs);
+    CreateSongMenu();
+}
+
+QFont MainWindow::ProgramFont()
+{
+    QFont font(Ui("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    return font;
+}
+
+void MainWindow::CreateControls(SongListStore& songs)
+{
+    m_songView = Place(new SongListView(songs, this), "超级列表框1", 5, 5, 627, 299);
+
+    m_standard = Place(new QRadioButton(Ui("标准"), this), "单选框1", 505, 13, 12, 12);
+    m_high = Place(new QRadioButton(Ui("高品"), this), "单选框2", 547, 13, 12, 12);
+    auto* quality = new QButtonGroup(this);
+    quality->setExclusive(true);
+    quality->addButton(m_standard);
+    quality->addButton(m_high);
+    m_standard->setChecked(true);
+    // Only the marks show; the header words next to them are the captions. They must stay
+    // above the list's header.
+    m_standard->raise();
+    m_high->raise();
+
+    m_saveLabel = Place(new QLabel(Ui("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
+    m_saveEdit = Place(new QLineEdit(this), "编辑框_保存", 102, 320, 144, 25);
+    m_saveEdit->setReadOnly(true);
+    m_saveEdit->setAlignment(Qt::AlignCenter);
+
+    m_searchLabel = Place(new QLabel(Ui("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
+    m_searchEdit = Place(new SearchEdit(Ui("让我们一起微笑吧"), this), "编辑框_搜索", 345, 320,
+                         168, 25);
+    m_searchEdit->setAlignment(Qt::AlignCenter);
+
+    m_searchButton = Place(new QPushButton(Ui("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
+    m_searchButton->setAutoDefault(false);
+
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { Run(m_handlers.search); });
+    connect(m_searchEdit, &SearchEdit::searchRequested, this, [this] { Run(m_handlers.search); });
+    connect(m_songView, &SongListView::leftClicked, this,
+            [this] { Run(m_handlers.startResolution); });
+    connect(m_songView, &SongListView::rightClicked, this, &MainWindow::ShowSongMenu);
+
+    // The search box clears itself when it gets the focus; start with the focus elsewhere.
+    m_searchButton->setFocus();
+}
+
+void MainWindow::CreateSongMenu()
+{
+    m_songMenu = new QMenu(Ui("菜单"), this);
+    m_songMenu->setObjectName(Ui("菜单"));
+    connect(m_songMenu->addAction(Ui("试听歌曲")), &QAction::triggered, this,
+            [this] { Run(m_handlers.preview); });
+    connect(m_songMenu->addAction(Ui("下载歌曲")), &QAction::triggered, this,
+            [this] { Run(m_handlers.download); });
+    connect(m_songMenu->addAction(Ui("复制歌曲地址")), &QAction::triggered, this,
+            [this] { Run(m_handlers.copyAddress); });
+    connect(m_songMenu->addAction(Ui("定位歌曲文件")), &QAction::triggered, this,
+            [this] { Run(m_handlers.locateFile); });
+    m_songMenu->addSeparator();
+    connect(m_songMenu->addAction(Ui("更改保存目录")), &QAction::triggered, this,
+            &MainWindow::ChangeFolder);
+    connect(m_songMenu->addAction(Ui("厉害了我的歌")), &QAction::triggered, this,
+            &MainWindow::ShowJoke);
+}
+
+void MainWindow::ShowSongMenu()
+{
+    m_runtime.PopupMenu(ProgramMenu::Song, m_runtime.MousePosition());
+}
+
+void MainWindow::ShowJoke()
+{
+    static const Text joke = Gbk("对不起，我已经有女朋友了！");
+    m_runtime.MessageBox(joke, kIconWarning);
+}
+
+void MainWindow::ChangeFolder()
+{
+    ChangeSaveFolder(m_runtime, m_saveFolder);
+}
+
+void MainWindow::Run(const std::function<void()>& handler)
+{
+    if (handler)
+        handler();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        CenterOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    emit closing();
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::CenterOnScreen()
+{
+    const QScreen* target = screen();
+    if (!target)
+        return;
+    const QRect area = target->availableGeometry();
+    // move() places the frame, so centre the outer size.
+    const QSize frameSize = frameGeometry().size();
+    const int width = frameSize.width() > kClientWidth ? frameSize.width() : kOuterWidth;
+    const int height = frameSize.height() > kClientHeight ? frameSize.height() : kOuterHeight;
+    move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+}
+
+} // namespace zevo

@@ -1,0 +1,92 @@
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "core/runtime.h"
+#include "gui/gui_thread.h"
+#include "gui/qt_runtime.h"
+#include "qt_text/qt_text.h"
+
+namespace zevo {
+namespace {
+
+QMessageBox::Icon IconForFlag(int iconFlag)
+{
+    switch (iconFlag) {
+    case kIconInformation:
+        return QMessageBox::Information;
+    case kIconWarning:
+        return QMessageBox::Warning;
+    case kIconError:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// No owner window: the box is a top-level window of its own.
+QMessageBox* CreateBox(const Text& text, int iconFlag)
+{
+    auto* box = new QMessageBox(IconForFlag(iconFlag), QString::fromUtf8("信息："),
+                                ToQString(text), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("zevoMessageBox"));
+    return box;
+}
+
+// What a worker waits on while its box is open on the GUI thread.
+struct BoxWait {
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool done = false;
+
+    void Finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        closed.notify_all();
+    }
+};
+
+} // namespace
+
+void ShowMessageBox(const Text& text, int iconFlag)
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (OnGuiThread()) {
+        std::unique_ptr<QMessageBox> box(CreateBox(text, iconFlag));
+        box->exec();
+        return;
+    }
+
+    // A worker's box must not block MainWindow: it is shown non-modal, and only the worker
+    // waits for it.
+    auto wait = std::make_shared<BoxWait>();
+    PostToGuiThread([text, iconFlag, wait] {
+        QMessageBox* box = CreateBox(text, iconFlag);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QObject::destroyed, box, [wait] { wait->Finish(); });
+        QObject::connect(box, &QDialog::finished, box, [wait] { wait->Finish(); });
+        box->show();
+    });
+    std::unique_lock lock(wait->mutex);
+    // Give up once the application is going away, so no worker hangs on a box that will
+    // never be shown.
+    while (!wait->done) {
+        if (wait->closed.wait_for(lock, std::chrono::milliseconds(200), [&] { return wait->done; }))
+            break;
+        if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+            break;
+    }
+}
+
+} // namespace zevo

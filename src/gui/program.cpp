@@ -1,0 +1,109 @@
+#include "gui/program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/deferred_media_player.h"
+#include "gui/gui_thread.h"
+#include "qt_text/qt_text.h"
+#include "gui/search_edit.h"
+#include "files/song_actions.h"
+#include "files/song_download.h"
+#include "lookup/address_resolution.h"
+#include "lookup/service_hosts.h"
+#include "lookup/song_search.h"
+#include "player/qt_media_player.h"
+
+namespace zevo {
+namespace {
+
+constexpr int kExitGraceMs = 200;
+
+} // namespace
+
+Program::Program()
+{
+    // Menus and message boxes in the window's font too.
+    QApplication::setFont(MainWindow::ProgramFont());
+    m_context.reset(new AppContext{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime),
+                                   {}, {}});
+    m_window = std::make_unique<MainWindow>(m_runtime, m_saveFolder, m_songs, CreateHandlers());
+    m_runtime.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
+    m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<DeferredMediaPlayer>(
+                                      [] { return std::make_unique<QtMediaPlayer>(); }));
+    m_runtime.RegisterWindow(ProgramWindow::Preview, m_preview);
+
+    QRadioButton* standard = m_window->StandardQualityButton();
+    m_standardQuality.store(standard->isChecked());
+    QObject::connect(standard, &QRadioButton::toggled, standard,
+                     [this](bool checked) { m_standardQuality.store(checked); });
+    m_context->standardQuality = [this] { return m_standardQuality.load(); };
+
+    SearchEdit* search = m_window->SearchBox();
+    m_context->searchText = [search] { return ToText(search->text()); };
+
+    // Every write of SaveFolder shows at once in 编辑框_保存.
+    QPointer<QLineEdit> saveEdit = m_window->SaveFolderEdit();
+    m_saveFolder.SetDisplay([saveEdit](const Text& folder) {
+        const QString shown = ToQString(folder);
+        PostToGuiThread([saveEdit, shown] {
+            if (saveEdit)
+                saveEdit->setText(shown);
+        });
+    });
+
+    QObject::connect(m_window.get(), &MainWindow::closing, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+
+    // The window's controls exist: load the download folder before the loop runs.
+    LoadSaveFolder(m_runtime, m_saveFolder);
+}
+
+Program::~Program()
+{
+    m_saveFolder.SetDisplay({});
+}
+
+MainWindowHandlers Program::CreateHandlers()
+{
+    MainWindowHandlers handlers;
+    handlers.search = [this] { SearchSongs(*m_context); };
+    handlers.startResolution = [this] { StartAddressResolution(*m_context); };
+    handlers.preview = [this] { m_preview->PreviewSong(); };
+    handlers.download = [this] { StartDownload(*m_context); };
+    handlers.copyAddress = [this] { CopySongAddress(*m_context); };
+    handlers.locateFile = [this] { LocateSongFile(*m_context); };
+    return handlers;
+}
+
+void Program::Show()
+{
+    m_window->show();
+}
+
+void RunProgram(Program& program)
+{
+    QObject::connect(&program.Window(), &MainWindow::closing, QCoreApplication::instance(), [] {
+        // Should the loop not get back control soon (a routine pumping events keeps the
+        // GUI thread), the program ends from within that routine.
+        QTimer::singleShot(kExitGraceMs, QCoreApplication::instance(), [] { ExitProgram(0); });
+    });
+    program.Show();
+    ExitProgram(QApplication::exec());
+}
+
+void ExitProgram(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+} // namespace zevo

@@ -1,0 +1,60 @@
+#pragma once
+
+// The program assembled: the runtime, SongList, SaveFolder, the context the routines share,
+// and MainWindow with its handlers wired to the lookup and song file routines.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "core/app_context.h"
+#include "core/save_folder.h"
+#include "core/song_list_store.h"
+#include "gui/main_window.h"
+#include "gui/qt_runtime.h"
+#include "player/preview_window.h"
+
+namespace zevo {
+
+class Program {
+public:
+    // Builds MainWindow and loads SaveFolder into it; the window is not shown yet.
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Shows MainWindow centred; closing it quits the application's loop.
+    void Show();
+
+    MainWindow& Window() { return *m_window; }
+    QtRuntime& Runtime() { return m_runtime; }
+    SongListStore& Songs() { return m_songs; }
+    SaveFolder& Folder() { return m_saveFolder; }
+    AppContext& Context() { return *m_context; }
+    // PreviewWindow, owned by MainWindow; menu "试听歌曲" runs its PreviewSong.
+    PreviewWindow& Preview() { return *m_preview; }
+
+private:
+    MainWindowHandlers CreateHandlers();
+
+    QtRuntime m_runtime;
+    SongListStore m_songs;
+    SaveFolder m_saveFolder;
+    // Mirror of 单选框1 for workers, which never touch the widgets.
+    std::atomic<bool> m_standardQuality{true};
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_window;
+    PreviewWindow* m_preview = nullptr;
+};
+
+// Ends the process at once with `code`. Workers may still be blocked in the network or
+// waiting for the GUI thread; they are not waited for and end with the process, so nothing
+// is torn down beneath them.
+[[noreturn]] void ExitProgram(int code);
+
+// Shows MainWindow, runs the loop and ends the process when MainWindow is closed, also when
+// it is closed while the GUI thread pumps events inside a routine (a search in progress).
+[[noreturn]] void RunProgram(Program& program);
+
+} // namespace zevo

@@ -1,0 +1,50 @@
+#pragma once
+
+// The table model of 超级列表框1 over SongListStore. The store may change on any thread;
+// each change schedules one coalesced sync on the GUI thread, and the model serves only
+// what it last synced, so its row count and cells always agree with the signals it sent.
+
+#include <QAbstractTableModel>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/song_list_store.h"
+
+namespace zevo {
+
+class SongListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // Download progress of a row (0 to 100, -1 unknown), for the status delegate.
+    static constexpr int ProgressRole = Qt::UserRole + 1;
+
+    explicit SongListModel(SongListStore& store, QObject* parent = nullptr);
+    ~SongListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Brings the model up to the store's content at once. GUI thread.
+    void SyncWithStore();
+
+private:
+    void ScheduleSync();
+
+    SongListStore& m_store;
+    // Shared with the store's observer, which may still run on a worker after this model
+    // is gone.
+    std::shared_ptr<std::atomic<bool>> m_syncPending;
+    std::vector<SongListStore::Row> m_rows;
+    std::vector<int> m_progress;
+    std::uint64_t m_generation = 0;
+};
+
+} // namespace zevo

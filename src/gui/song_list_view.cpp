@@ -1,0 +1,194 @@
+#include "gui/song_list_view.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
+
+#include "gui/song_list_columns.h"
+#include "gui/song_list_delegate.h"
+#include "gui/song_list_model.h"
+
+namespace zevo {
+namespace {
+
+// The header titles were spaced for a list whose titles start 6 pixels into their section
+// and whose font has 6-pixel spaces and 12-pixel Chinese characters: column 5's title puts
+// its words next to the quality marks only with that spacing, so titles are drawn with it
+// whatever the font's own space width.
+constexpr int kHeaderTextMargin = 6;
+constexpr int kHeaderSpaceWidth = 6;
+
+class HeaderStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_HeaderMargin)
+            return kHeaderTextMargin;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_HeaderLabel || !header || !header->text.contains(QLatin1Char(' '))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect area = header->rect;
+        const QFontMetrics metrics(painter->font());
+        painter->save();
+        painter->setPen(header->palette.color(QPalette::ButtonText));
+        painter->setClipRect(area);
+        int x = area.left();
+        for (const QString& word : header->text.split(QLatin1Char(' '))) {
+            if (!word.isEmpty()) {
+                const int width = metrics.horizontalAdvance(word);
+                painter->drawText(QRect(x, area.top(), width, area.height()),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, word);
+                x += width;
+            }
+            x += kHeaderSpaceWidth;
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+SongListView::SongListView(SongListStore& store, QWidget* parent)
+    : QTableView(parent)
+    , m_store(store)
+    , m_model(new SongListModel(store, this))
+{
+    setModel(m_model);
+    setItemDelegate(new SongListDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setMouseTracking(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::StyledPanel);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+    m_focusedPalette = colours;
+    ShowSelection(false);
+
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    QHeaderView* header = horizontalHeader();
+    // The quality marks sit over the header in the gaps before "标准" and "高品".
+    auto* headerStyle = new HeaderStyle;
+    headerStyle->setParent(header);
+    header->setStyle(headerStyle);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(0);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int width = ColumnWidth(column);
+        setColumnWidth(column, width);
+        setColumnHidden(column, width == 0);
+    }
+
+    // The store follows the selection as it changes, so a gesture handler already sees it.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SongListView::ReportSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SongListView::ReportSelection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SongListView::ReportSelection);
+}
+
+void SongListView::ReportSelection()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    m_store.SetSelectedRow(rows.isEmpty() ? kNoRow : rows.first().row());
+}
+
+void SongListView::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (!indexAt(at).isValid()) {
+        // A click where there is no row leaves no row selected.
+        selectionModel()->clear();
+    }
+    ReportSelection();
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        m_pressed = event->button();
+}
+
+void SongListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second click of a double click is one more click: each starts its own action.
+    mousePressEvent(event);
+}
+
+void SongListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const Qt::MouseButton pressed = m_pressed;
+    m_pressed = Qt::NoButton;
+    if (pressed != event->button())
+        return;
+    if (pressed == Qt::LeftButton)
+        emit leftClicked();
+    else if (pressed == Qt::RightButton)
+        emit rightClicked();
+}
+
+void SongListView::ShowSelection(bool visible)
+{
+    if (visible) {
+        setPalette(m_focusedPalette);
+        return;
+    }
+    // Selected rows drawn in the colours of the others.
+    QPalette hidden = m_focusedPalette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        hidden.setColor(group, QPalette::Highlight, m_focusedPalette.color(group, QPalette::Base));
+        hidden.setColor(group, QPalette::HighlightedText, m_focusedPalette.color(group, QPalette::Text));
+    }
+    setPalette(hidden);
+}
+
+void SongListView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    ShowSelection(true);
+}
+
+void SongListView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    // A popup menu over the list does not take its focus away.
+    if (event->reason() != Qt::PopupFocusReason)
+        ShowSelection(false);
+}
+
+QModelIndex SongListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and last row, as in a list.
+    const int rows = model()->rowCount();
+    if (rows > 0 && (action == MoveHome || action == MoveEnd)) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : kColumnName;
+        return model()->index(action == MoveHome ? 0 : rows - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+} // namespace zevo

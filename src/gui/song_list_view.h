@@ -1,0 +1,48 @@
+#pragma once
+
+// The report list 超级列表框1: whole-row single selection, grid lines, no sorting or
+// editing. It reports its selection to the store as it changes, and raises the two click
+// gestures afterwards: a left or right click anywhere in the list, on a row or on empty
+// space (which leaves no row selected). Keyboard navigation raises neither.
+
+#include <QTableView>
+
+#include "core/song_list_store.h"
+
+namespace zevo {
+
+class SongListModel;
+
+class SongListView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit SongListView(SongListStore& store, QWidget* parent = nullptr);
+
+    SongListModel* SongModel() const { return m_model; }
+
+signals:
+    void leftClicked();
+    void rightClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void ReportSelection();
+    // Like a list without "show selection always": the selection shows only with the focus.
+    void ShowSelection(bool visible);
+
+    SongListStore& m_store;
+    SongListModel* m_model = nullptr;
+    // The button whose press started the gesture now under way.
+    Qt::MouseButton m_pressed = Qt::NoButton;
+    QPalette m_focusedPalette;
+};
+
+} // namespace zevo

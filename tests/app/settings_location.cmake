@@ -1,5 +1,0 @@
-# Where the settings file lives: beside a portable program, per user for an installed one.
-zevo_add_test(test_settings_location
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_location_test.cpp
-  LIBS zevo_app_core
-  TIMEOUT 60)

@@ -1,0 +1,10 @@
+# The Qt-free core: settings file, file services, the song list store.
+zevo_add_test(test_core
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ini_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_folder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_services_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/song_list_store_test.cpp
+  LIBS zevo_core
+  THREADS
+  TIMEOUT 120)

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/file_services.h"
+#include "core/ini_file.h"
+#include "core/save_folder.h"
+#include "support/fake_runtime.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+std::string SettingsFile(test::FakeRuntime& runtime)
+{
+    return FileSystemName(runtime.programDirectory) + "/zevo.ini";
+}
+
+void WriteSettings(test::FakeRuntime& runtime, const std::string& content)
+{
+    std::ofstream out(SettingsFile(runtime), std::ios::binary);
+    out << content;
+}
+
+struct LoadCase {
+    const char* name;
+    bool fileExists;
+    std::string content;
+    bool desktopKnown;
+    // What SaveFolder becomes: "program", "desktop", "empty" or a literal value.
+    std::string expected;
+};
+
+TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
+{
+    const LoadCase cases[] = {
+        {"no settings file: program directory", false, "", true, "program"},
+        {"key missing: program directory", true, "[a]\r\nb=1\r\n", true, "program"},
+        {"empty value: desktop", true, "[a]\na=", true, "desktop"},
+        {"empty value without desktop: empty", true, "[a]\r\na=\r\n", false, "empty"},
+        {"stored folder", true, "[a]\r\na=/srv/music\r\n", true, "/srv/music"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeRuntime runtime;
+        if (!c.desktopKnown)
+            runtime.desktopDirectory.clear();
+        else
+            runtime.desktopDirectory = runtime.programDirectory + "/Desk";  // no separator
+        if (c.fileExists)
+            WriteSettings(runtime, c.content);
+
+        SaveFolder folder;
+        std::vector<Text> shown;
+        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+        LoadSaveFolder(runtime, folder);
+
+        Text expected = c.expected;
+        if (c.expected == "program")
+            expected = runtime.programDirectory;
+        else if (c.expected == "desktop")
+            expected = runtime.programDirectory + "/Desk/";
+        else if (c.expected == "empty")
+            expected.clear();
+        EXPECT_EQ(folder.Get(), expected);
+        // The box shows every write at once.
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.back(), expected);
+        // Loading never creates the settings file.
+        EXPECT_EQ(std::filesystem::exists(SettingsFile(runtime)), c.fileExists);
+        EXPECT_TRUE(runtime.FolderPrompts().empty());
+    }
+}
+
+TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
+{
+    struct ChangeCase {
+        const char* name;
+        Text answer;     // folder browser answer; empty = cancel
+        bool desktop;    // expected: desktop with separator
+    };
+    const ChangeCase cases[] = {
+        {"chosen folder", Gbk("/data/我的音乐"), false},
+        {"cancel", "", true},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeRuntime runtime;
+        runtime.folderBrowserAnswer = c.answer;
+        SaveFolder folder;
+        std::vector<Text> shown;
+        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+
+        ChangeSaveFolder(runtime, folder);
+
+        const Text expected = c.desktop ? runtime.desktopDirectory : c.answer;
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(folder.Get(), expected);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.back(), expected);
+        ASSERT_EQ(runtime.FolderPrompts().size(), 1u);
+        EXPECT_EQ(runtime.FolderPrompts().front(), Gbk("请选择要保存的文件夹"));
+        // Written on every use, a cancel included.
+        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "a", "a", "MISSING"), expected);
+        // The next start reads the same folder back.
+        SaveFolder reloaded;
+        LoadSaveFolder(runtime, reloaded);
+        EXPECT_EQ(reloaded.Get(), expected);
+    }
+}
+
+TEST(SaveFolderTest, ChangeKeepsTheFolderWhenTheSettingsCannotBeWritten)
+{
+    test::FakeRuntime runtime;
+    runtime.programDirectory += "/missing-folder";
+    runtime.folderBrowserAnswer = "/data/music";
+    SaveFolder folder;
+    ChangeSaveFolder(runtime, folder);
+    EXPECT_EQ(folder.Get(), "/data/music");
+}
+
+} // namespace
+} // namespace zevo

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/song_list_store.h"
+
+namespace zevo {
+namespace {
+
+TEST(SongListStoreTest, OperationsOnMissingRowsAreHarmless)
+{
+    SongListStore store;
+    EXPECT_EQ(store.AppendRow(), 0);
+    EXPECT_EQ(store.AppendRow(), 1);
+    store.SetCell(1, kColumnStatus, "x");
+    const struct {
+        int row;
+        int column;
+    } outside[] = {{kNoRow, 0}, {2, 0}, {-5, 1}, {0, -1}, {0, kSongColumns}};
+    for (const auto& c : outside) {
+        store.SetCell(c.row, c.column, "bad");
+        EXPECT_EQ(store.GetCell(c.row, c.column), "");
+    }
+    EXPECT_EQ(store.GetCell(1, kColumnStatus), "x");
+    EXPECT_EQ(store.GetCell(0, kColumnStatus), "");
+    EXPECT_EQ(store.RowCount(), 2);
+}
+
+TEST(SongListStoreTest, StaleGenerationWritesAreDropped)
+{
+    SongListStore store;
+    store.AppendRow();
+    store.SetSelectedRow(0);
+    const RowRef old = store.SelectedRowRef();
+    store.SetCell(old, kColumnStatus, "first");
+    EXPECT_EQ(store.GetCell(old, kColumnStatus), "first");
+
+    store.ClearRows();
+    store.AppendRow();
+    store.SetCell(0, kColumnStatus, "new search");
+    store.SetCell(old, kColumnStatus, "late write");
+    store.SetProgress(old, 50);
+    EXPECT_EQ(store.GetCell(0, kColumnStatus), "new search");
+    EXPECT_EQ(store.GetCell(old, kColumnStatus), "");
+    EXPECT_EQ(store.GetProgress(0), 0);
+
+    const RowRef current = store.SelectedRowRef();
+    EXPECT_NE(current.generation, old.generation);
+    store.SetProgress(current, 70);
+    EXPECT_EQ(store.GetProgress(0), 70);
+}
+
+TEST(SongListStoreTest, SnapshotIsConsistentWithProgress)
+{
+    SongListStore store;
+    for (int i = 0; i < 3; ++i)
+        store.SetCell(store.AppendRow(), kColumnNumber, std::to_string(i + 1));
+    store.SetSelectedRow(2);
+    store.SetProgress(store.SelectedRowRef(), -1);
+    std::uint64_t generation = 0;
+    std::vector<int> progress;
+    const auto rows = store.Snapshot(&generation, &progress);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(rows[2][kColumnNumber], "3");
+    EXPECT_EQ(progress[2], -1);
+    EXPECT_EQ(generation, store.Generation());
+}
+
+// Several threads at once: writers of cells, appenders, a clearer and readers. Every
+// snapshot must be whole rows of texts some writer wrote, and no operation may crash.
+TEST(SongListStoreTest, HammeredFromSeveralThreads)
+{
+    SongListStore store;
+    std::atomic<int> notifications{0};
+    store.SetObserver([&notifications] { notifications.fetch_add(1); });
+    std::atomic<bool> bad{false};
+    constexpr int kRounds = 2000;
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const int row = i % 7;
+                store.SetCell(row, (i + t) % kSongColumns, "w" + std::to_string(t));
+                store.SetCell(RowRef{row, store.Generation()}, kColumnStatus, "ref");
+            }
+        });
+    }
+    threads.emplace_back([&store] {
+        for (int i = 0; i < kRounds; ++i)
+            store.AppendRow();
+    });
+    threads.emplace_back([&store] {
+        for (int i = 0; i < 50; ++i) {
+            store.ClearRows();
+            std::this_thread::yield();
+        }
+    });
+    threads.emplace_back([&store, &bad] {
+        for (int i = 0; i < kRounds; ++i) {
+            for (const auto& row : store.Snapshot()) {
+                for (const Text& cell : row) {
+                    if (!(cell.empty() || cell == "w0" || cell == "w1" || cell == "w2"
+                          || cell == "ref"))
+                        bad = true;
+                }
+            }
+            const Text cell = store.GetCell(i % 7, i % kSongColumns);
+            if (!(cell.empty() || cell[0] == 'w' || cell == "ref"))
+                bad = true;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_FALSE(bad.load());
+    EXPECT_GT(notifications.load(), 0);
+    // Every append after the last clear is there, each row whole.
+    std::vector<int> progress;
+    const auto rows = store.Snapshot(nullptr, &progress);
+    EXPECT_EQ(rows.size(), progress.size());
+    EXPECT_EQ(static_cast<int>(rows.size()), store.RowCount());
+}
+
+} // namespace
+} // namespace zevo

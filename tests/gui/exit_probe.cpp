@@ -1,0 +1,82 @@
+// The program as main() builds it, with two workers blocked at the moment its window is
+// closed: one in a network read that never gets an answer (the address comes as the only
+// argument), one waiting for a message box on the GUI thread. Prints "folder <SaveFolder>"
+// and "ready <live workers>" once both are blocked, and closes MainWindow when a line
+// arrives on standard input: "close" from the loop, "close-in-pump" from within a routine
+// that keeps pumping events, as a search does. Then it leaves through the program's own
+// exit path.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "gui/gui_thread.h"
+#include "gui/program.h"
+#include "text/gbk.h"
+#include "web/event_pump.h"
+#include "web/http_file.h"
+
+namespace {
+
+bool MessageBoxShown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const std::string address = argv[1];
+
+    zevo::Program program;
+    zevo::QtRuntime& runtime = program.Runtime();
+    runtime.StartThread([address] { zevo::HttpReadFile(address); });
+    runtime.StartThread([&runtime] { runtime.MessageBox(zevo::Gbk("请稍候"), zevo::kIconInformation); });
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!MessageBoxShown() || runtime.LiveWorkers() < 2)
+            return;
+        poll.stop();
+        std::printf("folder %s\nready %d\n",
+                    program.Window().SaveFolderEdit()->text().toUtf8().constData(),
+                    runtime.LiveWorkers());
+        std::fflush(stdout);
+    });
+    poll.start(20);
+
+    std::thread([&program] {
+        std::string line;
+        std::getline(std::cin, line);
+        const bool inPump = line == "close-in-pump";
+        zevo::PostToGuiThread([&program, inPump] {
+            if (!inPump) {
+                program.Window().close();
+                return;
+            }
+            // A routine on the GUI thread that pumps events until its work is done.
+            QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
+            for (;;) {
+                zevo::PumpEvents();
+                QThread::msleep(5);
+            }
+        });
+    }).detach();
+
+    zevo::RunProgram(program);
+}

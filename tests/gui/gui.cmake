@@ -1,0 +1,20 @@
+# Runs the program's own assembly and exit path with workers blocked, for the exit test.
+add_executable(gui_exit_probe ${CMAKE_CURRENT_LIST_DIR}/exit_probe.cpp)
+target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
+
+# MainWindow, the list's model and view, the Qt runtime and the program's exit.
+zevo_add_test(test_gui
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/widget_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
+  LIBS zevo_gui Qt6::Test
+  GUI
+  TIMEOUT 180)
+add_dependencies(test_gui gui_exit_probe)
+target_compile_definitions(test_gui PRIVATE
+  ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>")

@@ -1,0 +1,288 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "gui/qt_runtime.h"
+#include "qt_text/qt_text.h"
+#include "text/gbk.h"
+#include "web/event_pump.h"
+
+namespace zevo {
+namespace {
+
+QMessageBox* VisibleMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+TEST(QtRuntimeTest, MessageBoxOnTheGuiThreadIsModal)
+{
+    QtRuntime runtime;
+    const struct {
+        int flag;
+        QMessageBox::Icon icon;
+    } cases[] = {{64, QMessageBox::Information}, {48, QMessageBox::Warning},
+                 {16, QMessageBox::Critical}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf8("信息："));
+            EXPECT_EQ(box->text(), QString::fromUtf8("请先获取歌曲地址"));
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            box->button(QMessageBox::Ok)->click();
+        });
+        runtime.MessageBox(Gbk("请先获取歌曲地址"), c.flag);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(QtRuntimeTest, MessageBoxFromAWorkerBlocksOnlyTheWorker)
+{
+    QtRuntime runtime;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        runtime.MessageBox(Gbk("下载失败"), 16);
+        returned = true;
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = VisibleMessageBox()) != nullptr; }, 5000));
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(box->text(), QString::fromUtf8("下载失败"));
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("信息："));
+    // The GUI thread goes on while the worker waits for the box.
+    QTest::qWait(100);
+    EXPECT_FALSE(returned.load());
+    box->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 5000));
+    worker.join();
+}
+
+TEST(QtRuntimeTest, StartThreadRunsDetachedAndCountsWorkers)
+{
+    QtRuntime runtime;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> finished{0};
+    std::thread::id workerId;
+    EXPECT_EQ(runtime.LiveWorkers(), 0);
+    for (int i = 0; i < 3; ++i) {
+        runtime.StartThread([&] {
+            {
+                std::unique_lock lock(mutex);
+                workerId = std::this_thread::get_id();
+                cv.wait(lock, [&] { return release; });
+            }
+            finished.fetch_add(1);
+        });
+    }
+    // StartThread returned while all three are still blocked.
+    EXPECT_EQ(runtime.LiveWorkers(), 3);
+    EXPECT_EQ(finished.load(), 0);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.LiveWorkers() == 0; }, 5000));
+    EXPECT_EQ(finished.load(), 3);
+    EXPECT_NE(workerId, std::this_thread::get_id());
+}
+
+TEST(QtRuntimeTest, ClipboardFromAnyThread)
+{
+    QtRuntime runtime;
+    runtime.SetClipboardText(Gbk("http://a/歌.mp3"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("http://a/歌.mp3"));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        runtime.SetClipboardText("http://b/2.mp3");
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://b/2.mp3"));
+}
+
+TEST(QtRuntimeTest, Directories)
+{
+    QtRuntime runtime;
+    const Text program = runtime.ProgramDirectory();
+    ASSERT_FALSE(program.empty());
+    EXPECT_NE(program.back(), '/');
+    EXPECT_EQ(QDir(ToQString(program)).canonicalPath(),
+              QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+
+    const Text desktop = runtime.DesktopDirectory();
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(desktop.empty());
+    } else {
+        ASSERT_FALSE(desktop.empty());
+        EXPECT_EQ(desktop.back(), '/');
+        EXPECT_EQ(QDir(ToQString(desktop)).absolutePath(), QDir(expected).absolutePath());
+    }
+}
+
+TEST(QtRuntimeTest, FilesAndSettingsUseGbkNames)
+{
+    QtRuntime runtime;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Text base = ToText(dir.path());
+    const Text file = base + Gbk("/歌手 - 歌曲.mp3");
+    EXPECT_FALSE(runtime.FileExists(file));
+    EXPECT_TRUE(runtime.WriteFile(file, Bytes("ID3\0x", 5)));
+    EXPECT_TRUE(runtime.FileExists(file));
+    EXPECT_TRUE(QFile::exists(dir.path() + QString::fromUtf8("/歌手 - 歌曲.mp3")));
+    EXPECT_TRUE(runtime.WriteFile(base + "/other.mp3", "other"));
+    EXPECT_FALSE(runtime.RenameFile(base + "/other.mp3", file));
+    EXPECT_TRUE(runtime.RenameFile(base + "/other.mp3", base + "/moved.mp3"));
+
+    const Text ini = base + "/zevo.ini";
+    EXPECT_EQ(runtime.IniRead(ini, "a", "a", "D"), "D");
+    EXPECT_TRUE(runtime.IniWrite(ini, "a", "a", Gbk("/音乐")));
+    EXPECT_EQ(runtime.IniRead(ini, "a", "a", "D"), Gbk("/音乐"));
+}
+
+TEST(QtRuntimeTest, ProcessEventsOnlyOnTheGuiThread)
+{
+    QtRuntime runtime;
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    std::thread worker([&] {
+        runtime.ProcessEvents();
+        PumpEvents();
+    });
+    worker.join();
+    EXPECT_FALSE(ran);
+    // The web layer's pump is this runtime's.
+    PumpEvents();
+    EXPECT_TRUE(ran);
+    ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    runtime.ProcessEvents();
+    EXPECT_TRUE(ran);
+}
+
+TEST(QtRuntimeTest, PopupMenuOpensAtThePointAndTakesEitherButton)
+{
+    QtRuntime runtime;
+    QWidget owner;
+    auto* menu = new QMenu(&owner);
+    QAction* entry = menu->addAction(QStringLiteral("entry"));
+    runtime.RegisterMenu(ProgramMenu::Song, menu);
+    int picked = 0;
+    QObject::connect(entry, &QAction::triggered, &owner, [&picked] { ++picked; });
+    const struct {
+        ScreenPoint at;
+        Qt::MouseButton button;
+    } cases[] = {{{40, 60}, Qt::LeftButton}, {{200, 100}, Qt::RightButton}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int before = picked;
+        QPoint shownAt;
+        QTimer::singleShot(0, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_EQ(popup, menu);
+            shownAt = popup->pos();
+            QTest::mouseClick(menu, c.button, {}, menu->actionGeometry(entry).center());
+        });
+        runtime.PopupMenu(ProgramMenu::Song, c.at);
+        EXPECT_EQ(shownAt, QPoint(c.at.x, c.at.y));
+        EXPECT_EQ(picked, before + 1);
+        EXPECT_FALSE(menu->isVisible());
+    }
+}
+
+TEST(QtRuntimeTest, LoadWindowShowsAndRestores)
+{
+    QtRuntime runtime;
+    EXPECT_FALSE(runtime.LoadWindow(ProgramWindow::Preview));
+    QWidget preview;
+    runtime.RegisterWindow(ProgramWindow::Preview, &preview);
+    EXPECT_TRUE(runtime.LoadWindow(ProgramWindow::Preview));
+    EXPECT_TRUE(preview.isVisible());
+    preview.showMinimized();
+    ASSERT_TRUE(preview.isMinimized());
+    EXPECT_TRUE(runtime.LoadWindow(ProgramWindow::Preview));
+    EXPECT_FALSE(preview.isMinimized());
+    EXPECT_TRUE(preview.isVisible());
+}
+
+TEST(QtRuntimeTest, FolderBrowserGivesTheChosenFolderOrEmpty)
+{
+    QtRuntime runtime;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString chosen = dir.path() + QString::fromUtf8("/下载");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("请选择要保存的文件夹"));
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+            // The edit field for typing a path; the user types the folder's full path.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            if (accept) {
+                edit->setText(chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        const Text folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
+        EXPECT_TRUE(seen);
+        if (accept) {
+            EXPECT_EQ(QDir(ToQString(folder)).canonicalPath(), QDir(chosen).canonicalPath());
+        } else {
+            EXPECT_TRUE(folder.empty());
+        }
+    }
+}
+
+TEST(QtRuntimeTest, ShowFileInFolderRefusesAnEmptyPath)
+{
+    QtRuntime runtime;
+    EXPECT_FALSE(runtime.ShowFileInFolder(""));
+}
+
+} // namespace
+} // namespace zevo

@@ -1,0 +1,141 @@
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "core/file_services.h"
+#include "gui/qt_runtime.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+// A file manager on a private session bus, answering on a thread of its own so that the
+// runtime's blocking call on the GUI thread can be served.
+class FakeFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    bool fail = false;
+
+    QStringList Shown()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        if (fail) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show"));
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        m_shown += uris;
+        m_shown += QStringLiteral("startup:") + startupId;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_shown;
+};
+
+// Records the folders handed to the desktop instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
+};
+
+TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000))
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QByteArray address = daemon.readLine().trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    // The runtime reaches the file manager over the session bus, which Qt finds here.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+
+    QThread serviceThread;
+    serviceThread.start();
+    auto* manager = new FakeFileManager;
+    manager->moveToThread(&serviceThread);
+    QDBusConnection service = QDBusConnection::connectToBus(QString::fromLatin1(address),
+                                                            QStringLiteral("zevo-file-manager"));
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), manager,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    // A platform that opened the session bus before this test keeps its own bus.
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus || !bus->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1"))) {
+        QDBusConnection::disconnectFromBus(QStringLiteral("zevo-file-manager"));
+        serviceThread.quit();
+        serviceThread.wait();
+        delete manager;
+        daemon.kill();
+        daemon.waitForFinished(5000);
+        GTEST_SKIP() << "the session bus was opened before the private one could be set";
+    }
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+
+    QtRuntime runtime;
+    const Text file = Gbk("/tmp/音乐/歌手 - 歌曲.mp3");
+    const QString localFile = QString::fromStdString(FileSystemName(file));
+
+    // The file manager answers: the file is shown selected, nothing else is opened.
+    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    EXPECT_EQ(manager->Shown(),
+              (QStringList{QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded),
+                           QStringLiteral("startup:")}));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
+    // The file manager refuses: the containing folder is opened instead.
+    manager->fail = true;
+    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8("音乐")));
+
+    // No file manager on the bus: the folder again.
+    ASSERT_TRUE(service.unregisterService(QStringLiteral("org.freedesktop.FileManager1")));
+    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    EXPECT_EQ(recorder.opened.size(), 2);
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("zevo-file-manager"));
+    serviceThread.quit();
+    serviceThread.wait();
+    delete manager;
+    daemon.kill();
+    daemon.waitForFinished(5000);
+}
+
+} // namespace
+} // namespace zevo
+
+#include "show_file_test.moc"

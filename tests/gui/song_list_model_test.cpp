@@ -1,0 +1,168 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/song_list_store.h"
+#include "qt_text/qt_text.h"
+#include "gui/song_list_model.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+// The model must show exactly the store's content once the pending sync ran.
+void ExpectModelMatchesStore(const SongListModel& model, const SongListStore& store)
+{
+    std::vector<int> progress;
+    const auto rows = store.Snapshot(nullptr, &progress);
+    ASSERT_EQ(model.rowCount(), static_cast<int>(rows.size()));
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < kSongColumns; ++column) {
+            const QModelIndex index = model.index(static_cast<int>(row), column);
+            ASSERT_EQ(ToText(index.data().toString()), rows[row][static_cast<size_t>(column)])
+                << row << "," << column;
+        }
+        ASSERT_EQ(model.index(static_cast<int>(row), 0).data(SongListModel::ProgressRole).toInt(),
+                  progress[row]);
+    }
+}
+
+void FillSearchResult(SongListStore& store, int rows)
+{
+    store.ClearRows();
+    for (int i = 0; i < rows; ++i) {
+        const int row = store.AppendRow();
+        store.SetCell(row, kColumnNumber, std::to_string(row + 1));
+        store.SetCell(row, kColumnName, Gbk("歌曲") + std::to_string(row));
+        store.SetCell(row, kColumnSinger, Gbk("歌手"));
+        store.SetCell(row, kColumnAlbum, Gbk("专辑"));
+        store.SetCell(row, kColumnRid, "MUSIC_" + std::to_string(1000 + row));
+        store.SetCell(row, kColumnStatus, Gbk("点击召唤地址"));
+    }
+}
+
+TEST(SongListModelTest, FiveHundredRowsFromTheGuiThreadAreOneSync)
+{
+    SongListStore store;
+    SongListModel model(store);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    FillSearchResult(store, 500);
+    // Nothing reaches the model before the GUI thread gets back to its loop.
+    EXPECT_EQ(model.rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count() + inserts.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
+    ExpectModelMatchesStore(model, store);
+    EXPECT_EQ(model.index(499, kColumnRid).data().toString(), QStringLiteral("MUSIC_1499"));
+}
+
+TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
+{
+    SongListStore store;
+    SongListModel model(store);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FillSearchResult(store, 10);
+    QCoreApplication::processEvents();
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    store.SetCell(3, kColumnStatus, Gbk("歌曲获取中..."));
+    store.SetCell(7, kColumnAac, "http://x/y.aac");
+    store.AppendRow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts.at(0).at(1).toInt(), 10);
+    EXPECT_EQ(inserts.at(0).at(2).toInt(), 10);
+    ASSERT_EQ(changes.count(), 1);
+    // The changed span covers rows 3 to 7, no more.
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>().row(), 7);
+    ExpectModelMatchesStore(model, store);
+
+    // Progress alone is a change too.
+    store.SetSelectedRow(2);
+    store.SetProgress(store.SelectedRowRef(), 42);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 2);
+    ExpectModelMatchesStore(model, store);
+}
+
+TEST(SongListModelTest, WritesFromWorkersWhileTheGuiSyncs)
+{
+    SongListStore store;
+    SongListModel model(store);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FillSearchResult(store, 20);
+    QCoreApplication::processEvents();
+
+    std::atomic<int> running{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        running.fetch_add(1);
+        workers.emplace_back([&store, &running, t] {
+            for (int i = 0; i < 3000; ++i) {
+                switch ((i + t) % 5) {
+                case 0:
+                    store.SetCell(i % 25, kColumnStatus, "w" + std::to_string(t));
+                    break;
+                case 1:
+                    store.AppendRow();
+                    break;
+                case 2:
+                    if (t == 0 && i % 500 == 2)
+                        store.ClearRows();
+                    break;
+                case 3: {
+                    const RowRef ref{i % 25, store.Generation()};
+                    store.SetProgress(ref, i % 101);
+                    break;
+                }
+                default:
+                    store.SetCell(RowRef{i % 30, store.Generation()}, kColumnPicture, "p");
+                }
+            }
+            running.fetch_sub(1);
+        });
+    }
+    // The GUI thread keeps syncing while the workers write; the tester checks every step.
+    while (running.load() > 0) {
+        QCoreApplication::processEvents();
+        (void)model.rowCount();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    QCoreApplication::processEvents();
+    ExpectModelMatchesStore(model, store);
+}
+
+TEST(SongListModelTest, ModelOutlivedByTheStoreStopsObserving)
+{
+    SongListStore store;
+    {
+        SongListModel model(store);
+        FillSearchResult(store, 3);
+    }
+    // The pending sync finds no model; further writes notify nobody.
+    QCoreApplication::processEvents();
+    store.SetCell(0, kColumnStatus, "x");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.GetCell(0, kColumnStatus), "x");
+
+    SongListModel later(store);
+    EXPECT_EQ(later.rowCount(), 3);
+    ExpectModelMatchesStore(later, store);
+}
+
+} // namespace
+} // namespace zevo

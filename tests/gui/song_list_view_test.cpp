@@ -1,0 +1,189 @@
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+
+#include "gui/song_list_delegate.h"
+#include "gui/song_list_model.h"
+#include "gui/song_list_view.h"
+#include "text/gbk.h"
+#include "widget_test_support.h"
+
+namespace zevo::test {
+namespace {
+
+using SongListViewTest = MainWindowFixture;
+
+QPoint RowCentre(SongListView* view, int row)
+{
+    return view->visualRect(view->model()->index(row, kColumnName)).center();
+}
+
+// Below the last row: empty space of the list.
+QPoint EmptySpace(SongListView* view)
+{
+    const int rows = view->model()->rowCount();
+    const QRect last = view->visualRect(view->model()->index(rows - 1, kColumnName));
+    return QPoint(last.center().x(), last.bottom() + 30);
+}
+
+TEST_F(SongListViewTest, LeftClicksSelectThenStartResolution)
+{
+    ShowAndActivate();
+    FillRows(5);
+    SongListView* view = window->SongView();
+    ASSERT_EQ(view->model()->rowCount(), 5);
+
+    const struct {
+        const char* name;
+        int row;  // kNoRow: click empty space
+    } clicks[] = {{"row 2", 2}, {"row 0", 0}, {"empty space", kNoRow}, {"row 4", 4},
+                  {"row 4 again", 4}, {"empty again", kNoRow}};
+    std::vector<int> expected;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        const QPoint at = click.row == kNoRow ? EmptySpace(view) : RowCentre(view, click.row);
+        ASSERT_EQ(view->indexAt(at).isValid(), click.row != kNoRow);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        expected.push_back(click.row);
+        // The handler saw the new selection already.
+        EXPECT_EQ(calls.selectedAtResolution, expected);
+        EXPECT_EQ(songs.SelectedRow(), click.row);
+        EXPECT_EQ(view->selectionModel()->selectedRows().size(), click.row == kNoRow ? 0 : 1);
+    }
+    EXPECT_EQ(runtime.PopupCount(), 0);
+}
+
+TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
+{
+    ShowAndActivate();
+    FillRows(3);
+    SongListView* view = window->SongView();
+    runtime.mousePosition = {321, 123};
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, RowCentre(view, 1));
+    EXPECT_EQ(runtime.PopupCount(), 1);
+    EXPECT_EQ(songs.SelectedRow(), 1);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, EmptySpace(view));
+    EXPECT_EQ(runtime.PopupCount(), 2);
+    EXPECT_EQ(songs.SelectedRow(), kNoRow);
+    EXPECT_EQ(calls.startResolution, 0);
+}
+
+TEST_F(SongListViewTest, DoubleClickStartsTwoResolutions)
+{
+    ShowAndActivate();
+    FillRows(3);
+    SongListView* view = window->SongView();
+    // As the platform delivers it: press, release, double-click press, release.
+    const QPoint at = RowCentre(view, 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(calls.selectedAtResolution, (std::vector<int>{1, 1}));
+}
+
+TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
+{
+    ShowAndActivate();
+    FillRows(4);
+    SongListView* view = window->SongView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowCentre(view, 0));
+    ASSERT_EQ(calls.startResolution, 1);
+    ASSERT_TRUE(view->hasFocus());
+    const struct {
+        Qt::Key key;
+        int row;
+    } keys[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 3}};
+    for (const auto& k : keys) {
+        QTest::keyClick(view, k.key);
+        EXPECT_EQ(songs.SelectedRow(), k.row);
+    }
+    EXPECT_EQ(calls.startResolution, 1);
+    EXPECT_EQ(runtime.PopupCount(), 0);
+}
+
+TEST_F(SongListViewTest, NewSearchClearsTheSelection)
+{
+    ShowAndActivate();
+    FillRows(3);
+    QTest::mouseClick(window->SongView()->viewport(), Qt::LeftButton, {},
+                      RowCentre(window->SongView(), 2));
+    ASSERT_EQ(songs.SelectedRow(), 2);
+    FillRows(5);
+    EXPECT_EQ(songs.SelectedRow(), kNoRow);
+}
+
+QColor PixelAt(QWidget* widget, QPoint at)
+{
+    return widget->grab().toImage().pixelColor(at);
+}
+
+TEST_F(SongListViewTest, SelectionIsDrawnOnlyWhileFocused)
+{
+    ShowAndActivate();
+    FillRows(3);
+    SongListView* view = window->SongView();
+    const QRect cell = view->visualRect(view->model()->index(1, kColumnAlbum));
+    // Empty album cell: only background, no text, at its centre.
+    const QPoint probe = cell.center();
+    const QColor unselected = PixelAt(view->viewport(), probe);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, probe);
+    ASSERT_TRUE(view->hasFocus());
+    const QColor focused = PixelAt(view->viewport(), probe);
+    EXPECT_NE(focused, unselected);
+
+    window->SearchButton()->setFocus();
+    ASSERT_FALSE(view->hasFocus());
+    EXPECT_EQ(songs.SelectedRow(), 1);
+    EXPECT_EQ(PixelAt(view->viewport(), probe), unselected);
+}
+
+TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
+{
+    FillRows(2);
+    static const Text downloading = Gbk("歌曲下载中...");
+    songs.SetCell(0, kColumnStatus, downloading);
+    songs.SetCell(1, kColumnStatus, Gbk("下载成功"));
+    songs.SetSelectedRow(0);
+    const RowRef ref = songs.SelectedRowRef();
+    QCoreApplication::processEvents();
+
+    SongListView* view = window->SongView();
+    QAbstractItemModel* model = view->model();
+    const QModelIndex busy = model->index(0, kColumnStatus);
+    EXPECT_TRUE(SongListDelegate::ShowsProgress(busy));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnName)));
+    EXPECT_EQ(songs.GetCell(0, kColumnStatus), downloading);
+
+    // Paint the cell at several progress values: the drawing follows the progress.
+    window->resize(window->size());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto render = [&](int percent) {
+        songs.SetProgress(ref, percent);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model->index(0, kColumnStatus).data(SongListModel::ProgressRole).toInt(), percent);
+        const QRect cell = view->visualRect(model->index(0, kColumnStatus));
+        return view->viewport()->grab(cell).toImage();
+    };
+    const QImage empty = render(0);
+    const QImage half = render(50);
+    const QImage full = render(100);
+    const QImage busyBar = render(-1);
+    EXPECT_NE(empty, half);
+    EXPECT_NE(half, full);
+    EXPECT_NE(busyBar, half);
+    EXPECT_EQ(songs.GetCell(0, kColumnStatus), downloading);
+
+    // A finished download shows its status text again: the cell looks like plain text.
+    songs.SetCell(0, kColumnStatus, Gbk("下载成功"));
+    QCoreApplication::processEvents();
+    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnStatus))).toImage();
+    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnStatus))).toImage();
+    EXPECT_EQ(done, other);
+}
+
+} // namespace
+} // namespace zevo::test
