@@ -152,6 +152,19 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
          defaultsWith({}, {})},
         {"non-ASCII travels as UTF-8", Gbk("X-Name: 歌"), Text(Gbk("甲=乙")),
          defaultsWith({"X-Name: 歌"}, {"Cookie: 甲=乙"})},
+        // No CR or LF reaches the wire but the line ends the fetcher writes: a caller's line
+        // is cut at its first lone CR or LF, the cookie text at its first CR or LF.
+        {"LF inside a caller line", "X-A: 1\nX-Evil: 2", std::nullopt,
+         defaultsWith({"X-A: 1"}, {})},
+        {"CR inside a caller line", "X-A: 1\rX-Evil: 2\r\nX-B: 3", std::nullopt,
+         defaultsWith({"X-A: 1", "X-B: 3"}, {})},
+        {"a caller line that starts with a break is dropped", "\nX-Evil: 2\r\nX-B: 3",
+         std::nullopt, defaultsWith({"X-B: 3"}, {})},
+        {"LF inside the cookies", "", Text("a=1\nX-Evil:2"), defaultsWith({}, {"Cookie: a=1"})},
+        {"CR LF inside the cookies", "", Text("a=1\r\nX-Evil: 2"),
+         defaultsWith({}, {"Cookie: a=1"})},
+        {"cookies that start with a break send no Cookie line", "", Text("\rX-Evil: 2"),
+         defaultsWith({}, {})},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +173,11 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
             Fetch({.url = server.Url("/h"), .sendCookies = c.sendCookies, .headers = c.headers});
         EXPECT_EQ(out.statusText, "200 OK");
         ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(LinesWithoutHost(server.Requests()[0]), c.expectedLines);
+        const RecordedRequest request = server.Requests()[0];
+        EXPECT_EQ(LinesWithoutHost(request), c.expectedLines);
+        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     }
 }
 
@@ -239,39 +256,6 @@ TEST(FetchPage, HeadWithBodyEndsAtItsAnswerAndIsNotRedirected)
     EXPECT_EQ(moved.statusText, "302 Found");
     EXPECT_EQ(moved.location, "/elsewhere");
     EXPECT_EQ(server.Requests().size(), 2u);
-}
-
-// No CR or LF reaches the wire but the line ends the fetcher writes: a caller's line is cut
-// at its first lone CR or LF, the cookie text at its first CR or LF.
-TEST(FetchPage, LineBreaksInsideLinesNeverReachTheWire)
-{
-    const HeaderCase cases[] = {
-        {"LF inside a caller line", "X-A: 1\nX-Evil: 2", std::nullopt,
-         [] { std::vector<std::string> l{"X-A: 1"}; l.insert(l.end(), kDefaultLines.begin(), kDefaultLines.end()); return l; }()},
-        {"CR inside a caller line", "X-A: 1\rX-Evil: 2\r\nX-B: 3", std::nullopt,
-         [] { std::vector<std::string> l{"X-A: 1", "X-B: 3"}; l.insert(l.end(), kDefaultLines.begin(), kDefaultLines.end()); return l; }()},
-        {"a line that starts with a break is dropped", "\nX-Evil: 2\r\nX-B: 3", std::nullopt,
-         [] { std::vector<std::string> l{"X-B: 3"}; l.insert(l.end(), kDefaultLines.begin(), kDefaultLines.end()); return l; }()},
-        {"LF inside the cookies", "", Text("a=1\nX-Evil:2"),
-         [] { std::vector<std::string> l = kDefaultLines; l.push_back("Cookie: a=1"); return l; }()},
-        {"CR LF inside the cookies", "", Text("a=1\r\nX-Evil: 2"),
-         [] { std::vector<std::string> l = kDefaultLines; l.push_back("Cookie: a=1"); return l; }()},
-        {"cookies that start with a break send no Cookie line", "", Text("\rX-Evil: 2"),
-         kDefaultLines},
-    };
-    for (const HeaderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
-        const Outcome out =
-            Fetch({.url = server.Url("/h"), .sendCookies = c.sendCookies, .headers = c.headers});
-        EXPECT_EQ(out.statusText, "200 OK");
-        ASSERT_EQ(server.Requests().size(), 1u);
-        const RecordedRequest request = server.Requests()[0];
-        EXPECT_EQ(LinesWithoutHost(request), c.expectedLines);
-        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
-        for (const std::string& line : request.headerLines)
-            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-    }
 }
 
 TEST(FetchPage, CookieWithALoneCrFromOneAnswerIsCutInTheNextRequest)
