@@ -200,6 +200,23 @@ TEST(FetchPageInetTest, LineBreaksInsideLinesNeverReachTheWire)
     }
 }
 
+// The address also travels as the Referer line: a line break in it must not split that line.
+TEST(FetchPageInetTest, AddressWithALineBreakPutsNoLineOfItsOwnOnTheWire)
+{
+    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
+    for (const char* tail : {"/p\r\nX-Evil: 1", "/p\nX-Evil: 1", "/p?q=1\rX-Evil: 1"}) {
+        SCOPED_TRACE(tail);
+        Text headers;
+        FetchPageInet(server.Url(tail), 0, {}, nullptr, nullptr, &headers);
+        EXPECT_EQ(headers.find("X-Evil"), Text::npos);
+    }
+    for (const RecordedRequest& request : server.Requests()) {
+        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+}
+
 TEST(FetchPageInetTest, ChoosesMethodAndBody)
 {
     struct Row {
