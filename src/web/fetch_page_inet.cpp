@@ -108,8 +108,8 @@ void AddDefaultHeaders(Text& headers, const Text& url, const Text* sendCookies)
                                                                 : "Cookie: " + *sendCookies));
 }
 
-// The caller's header text goes out line by line, as it stands. The blank entries at the
-// end keep libcurl from adding an Expect or Proxy-Connection line of its own.
+// The header text, already cut at its line breaks, goes out line by line. The blank entries
+// at the end keep libcurl from adding an Expect or Proxy-Connection line of its own.
 void FillHeaderList(CurlHeaderList& list, const Text& headers)
 {
     for (const Text& line : SplitText(headers, kCrLf))
