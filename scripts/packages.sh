@@ -6,6 +6,7 @@ ZEVO_PACKAGES=(
   build-essential cmake pkg-config ninja-build python3 ca-certificates curl
   dbus xauth xvfb
   qt6-base-dev qt6-multimedia-dev
+  libglib2.0-dev nlohmann-json3-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl nginx-light tinyproxy
   clang libclang-rt-14-dev
