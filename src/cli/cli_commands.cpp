@@ -35,6 +35,11 @@ void PrintError(const std::string& text)
     std::fprintf(stderr, "zevo-cli: %s\n", TerminalSafe(text).c_str());
 }
 
+void PrintMessage(const std::string& shown)
+{
+    std::fprintf(stderr, "%s\n", shown.c_str());
+}
+
 // The shared state of one run: the runtime, the list, SaveFolder and the context the
 // routines use, assembled as the window assembles its own.
 class Session {
@@ -105,9 +110,14 @@ private:
     Text m_file;
 };
 
-// Resolves and downloads one row as a click and "下载歌曲" would; true when the song is
-// done (downloaded, or its file was already there).
-bool GetSong(Session& session, int row, DownloadBoard& board, int index)
+struct SongResult {
+    bool done = false;
+    Text message;  // what the window would have shown in a box, if anything
+};
+
+// Resolves and downloads one row as a click and "下载歌曲" would; done when the song is
+// downloaded or its file was already there.
+SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
 {
     static const Text alreadyThere = Gbk("别贪心，已经下载过了");
     PinnedSongList pinned(session.Songs(), row);
@@ -119,6 +129,7 @@ bool GetSong(Session& session, int row, DownloadBoard& board, int index)
     DownloadSong(context);
 
     const Text status = session.Songs().GetCell(row, kColumnStatus);
+    const Text message = news.Message();
     Text outcome = status;
     bool done = status == StatusDownloaded() || status == StatusRenameByHand();
     if (news.Message() == alreadyThere) {
@@ -135,7 +146,7 @@ bool GetSong(Session& session, int row, DownloadBoard& board, int index)
         LocateSongFile(context);
     }
     board.Finish(index, outcome, done ? news.File() : Text());
-    return done;
+    return SongResult{done, message};
 }
 
 int RunGet(Session& session, const Options& options, int rowCount)
@@ -154,21 +165,25 @@ int RunGet(Session& session, const Options& options, int rowCount)
     }
     board.Start();
     std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
+    std::vector<SongResult> results(work.size());
     std::vector<std::thread> workers;
     const size_t threads = std::min(work.size(), static_cast<size_t>(options.jobs));
     for (size_t i = 0; i < threads; ++i) {
         workers.emplace_back([&] {
-            for (size_t at = next++; at < work.size(); at = next++) {
-                if (!GetSong(session, work[at].first, board, work[at].second))
-                    failed = true;
-            }
+            for (size_t at = next++; at < work.size(); at = next++)
+                results[at] = GetSong(session, work[at].first, board, work[at].second);
         });
     }
     for (std::thread& worker : workers)
         worker.join();
     board.Stop();
-    return allDone && !failed ? kExitDone : kExitFailed;
+    // The boxes the window would have shown, once the lines are still: row number first.
+    for (size_t at = 0; at < work.size(); ++at) {
+        allDone = allDone && results[at].done;
+        if (!results[at].message.empty())
+            PrintMessage(std::to_string(work[at].first + 1) + ": " + ShownText(results[at].message));
+    }
+    return allDone ? kExitDone : kExitFailed;
 }
 
 int RunUrl(Session& session, const Options& options, int rowCount)

@@ -156,6 +156,7 @@ TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
 {
     const CliRun run = m_folder->Pipe({"get", "周杰伦", "3", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
     const std::string dl = m_folder->Downloads();
     // One line per song as it finishes, in any order.
     std::vector<std::string> lines = Lines(run.out);
@@ -173,6 +174,7 @@ TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
     const CliRun again = m_folder->Pipe({"get", "周杰伦", "1"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, "1\t别贪心，已经下载过了\t稻香\t周杰伦\t" + dl + "/周杰伦 - 稻香.mp3\n");
+    EXPECT_EQ(again.err, "1: 别贪心，已经下载过了\n");
     EXPECT_EQ(ReadFileBytes(dl + "/周杰伦 - 稻香.mp3"), "mine");
 }
 
@@ -199,6 +201,7 @@ TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
     const CliRun run = m_folder->Pipe({"get", "消失", "1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "1\t获取失败\t消失的歌\t无名\t\n");
+    EXPECT_EQ(run.err, "1: 请先获取歌曲地址\n");
     EXPECT_TRUE(m_folder->DownloadedFiles().empty());
 
     const CliRun beyond = m_folder->Pipe({"get", "周杰伦", "2", "9"});
@@ -295,6 +298,7 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     // The download fails: 下载失败, exit status 1, no file left, nothing raw on the terminal.
     const CliRun got = folder.Pipe({"get", "x", "1"});
     EXPECT_EQ(got.exitCode, 1);
+    EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out, "1\t下载失败\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\t\n");
     EXPECT_TRUE(folder.DownloadedFiles().empty());
 
