@@ -2,6 +2,7 @@
 // zevo.ini that points the hosts at the demo service (or a scripted loopback server) and
 // downloads into <folder>/downloads.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -217,13 +218,19 @@ TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
 
 TEST_F(CliDemoTest, UrlPrintsTheAddressCopySongAddressCopies)
 {
-    const CliRun standard = m_folder->Pipe({"url", "周杰伦", "2"});
-    EXPECT_EQ(standard.exitCode, 0) << standard.err;
-    EXPECT_EQ(standard.out, "http://" + m_host + "/resource/n1/70/17/324244.mp3\n");
-
-    const CliRun high = m_folder->Pipe({"url", "--hq", "周杰伦", "2"});
-    EXPECT_EQ(high.exitCode, 0) << high.err;
-    EXPECT_EQ(high.out, "http://" + m_host + "/resource/n2/70/17/324244-320.mp3\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string address;
+    } cases[] = {
+        {{"url", "周杰伦", "2"}, "/resource/n1/70/17/324244.mp3"},
+        {{"url", "--hq", "周杰伦", "2"}, "/resource/n2/70/17/324244-320.mp3"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = m_folder->Pipe(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "http://" + m_host + c.address + "\n");
+        EXPECT_EQ(run.err, "");
+    }
 
     const CliRun unresolved = m_folder->Pipe({"url", "消失", "1"});
     EXPECT_EQ(unresolved.exitCode, 1);
@@ -270,17 +277,19 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
 {
     const std::string name = "Red\x1b[31mAlert\x07";
     const std::string singer = "Sing\x1b]0;owned\x07" "er";
-    std::unique_ptr<RawHttpServer> server;
-    server = std::make_unique<RawHttpServer>([&](const RecordedRequest& request) {
+    // Known once the server runs; its handler reads it on a connection thread.
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
         if (request.target.starts_with("/webmusic/getsjplayinfo"))
             return ScriptedResponse::Ok("{'rid':'MUSIC_1','songName':'" + name
                                         + "','album':'Al\x1b[2Jbum','artist':'" + singer + "'}");
         if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
-            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(server->Port())
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
                                         + "</mp3dl><mp3path>gone\x1b[5m.mp3</mp3path>");
         return ScriptedResponse::Status(404, "Not Found", "no such file");
     });
-    ProgramFolder folder("127.0.0.1:" + std::to_string(server->Port()));
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
 
     const CliRun listed = folder.Pipe({"search", "x"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
