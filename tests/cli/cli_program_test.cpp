@@ -69,9 +69,9 @@ public:
     std::string Settings() const { return ReadFileBytes(m_dir + "/zevo.ini"); }
 
     CliRun Pipe(const std::vector<std::string>& args) const { return RunInPipe(Program(), args, m_dir); }
-    CliRun Terminal(const std::vector<std::string>& args) const
+    CliRun Terminal(const std::vector<std::string>& args, int columns = 120) const
     {
-        return RunOnTerminal(Program(), args, m_dir);
+        return RunOnTerminal(Program(), args, m_dir, columns);
     }
 
     std::vector<std::string> DownloadedFiles() const
@@ -251,6 +251,20 @@ TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
     for (const std::string& text : Lines(last))
         finished += std::regex_search(text, line) ? 1 : 0;
     EXPECT_EQ(finished, 2) << last;
+}
+
+TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
+{
+    // A wrapped line would throw the cursor moves off and smear the frames.
+    constexpr int kColumns = 24;
+    const CliRun run = m_folder->Terminal({"get", "garfunkel", "1"}, kColumns);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string text =
+        std::regex_replace(run.out, std::regex("\x1b\\[(1A|K)|\r"), "");
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_LT(cli::DisplayWidth(line), kColumns) << line;
 }
 
 TEST_F(CliDemoTest, UsageErrorsExitWithTwoAndAskNothing)
