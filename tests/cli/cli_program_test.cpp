@@ -128,7 +128,7 @@ TEST_F(CliDemoTest, SearchJsonGivesOneObjectPerRowWithTheCleanedNames)
     EXPECT_EQ(row.at("number"), 1);
     // The window's clean-up: ":" and "/" become spaces, "&" in the singer becomes "、".
     EXPECT_EQ(row.at("song"), "The Sound of Silence  Live 1981");
-    EXPECT_EQ(row.at("singer"), "Simon、nbsp;、amp;、nbsp;Garfunkel");
+    EXPECT_EQ(row.at("singer"), "Simon 、 Garfunkel");
     EXPECT_EQ(row.at("album"), "The Concert in Central Park");
     EXPECT_EQ(row.at("rid"), "MUSIC_3419021");
 }
@@ -186,8 +186,8 @@ TEST_F(CliDemoTest, GetToAnotherFolderLeavesTheSettingsAlone)
     fs::create_directory(other);
     const CliRun run = m_folder->Pipe({"get", "--to", other, "-j", "1", "beatles", "1-2"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_TRUE(fs::exists(other + "/The、nbsp;Beatles - Yesterday.mp3")) << run.out;
-    EXPECT_TRUE(fs::exists(other + "/The、nbsp;Beatles - Hey&nbsp;Jude.mp3")) << run.out;
+    EXPECT_TRUE(fs::exists(other + "/The Beatles - Yesterday.mp3")) << run.out;
+    EXPECT_TRUE(fs::exists(other + "/The Beatles - Hey Jude.mp3")) << run.out;
     EXPECT_TRUE(m_folder->DownloadedFiles().empty());
     EXPECT_EQ(m_folder->Settings(), settings);
 
