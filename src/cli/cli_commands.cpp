@@ -35,6 +35,16 @@ void PrintError(const std::string& text)
     std::fprintf(stderr, "zevo-cli: %s\n", TerminalSafe(text).c_str());
 }
 
+// Whether the search listed row `number` (1-based); says so on stderr when not.
+bool RowListed(int number, int rowCount)
+{
+    if (number <= rowCount)
+        return true;
+    PrintError("there is no row " + std::to_string(number) + "; the search listed "
+               + std::to_string(rowCount));
+    return false;
+}
+
 void PrintMessage(const std::string& shown)
 {
     std::fprintf(stderr, "%s\n", shown.c_str());
@@ -132,12 +142,12 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
     const Text message = news.Message();
     Text outcome = status;
     bool done = status == StatusDownloaded() || status == StatusRenameByHand();
-    if (news.Message() == alreadyThere) {
+    if (message == alreadyThere) {
         outcome = alreadyThere;
         done = true;
-    } else if (!news.Message().empty()) {
+    } else if (!message.empty()) {
         // No address to download: the row says why ("获取失败"), else the message does.
-        outcome = status.empty() || status.find(".mp3") != Text::npos ? news.Message() : status;
+        outcome = status.empty() || status.find(".mp3") != Text::npos ? message : status;
         done = false;
     }
     if (done) {
@@ -155,9 +165,7 @@ int RunGet(Session& session, const Options& options, int rowCount)
     std::vector<std::pair<int, int>> work;  // row, board index
     bool allDone = true;
     for (const int number : options.rows) {
-        if (number > rowCount) {
-            PrintError("there is no row " + std::to_string(number) + "; the search listed "
-                       + std::to_string(rowCount));
+        if (!RowListed(number, rowCount)) {
             allDone = false;
             continue;
         }
@@ -189,11 +197,8 @@ int RunGet(Session& session, const Options& options, int rowCount)
 int RunUrl(Session& session, const Options& options, int rowCount)
 {
     const int number = options.rows.front();
-    if (number > rowCount) {
-        PrintError("there is no row " + std::to_string(number) + "; the search listed "
-                   + std::to_string(rowCount));
+    if (!RowListed(number, rowCount))
         return kExitFailed;
-    }
     bool copied = false;
     const bool terminal = ::isatty(::fileno(stdout)) == 1;
     session.Runtime().SetClipboard([&copied, terminal](const Text& address) {
