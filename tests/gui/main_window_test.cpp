@@ -35,6 +35,7 @@ TEST_F(MainWindowTest, WindowFrame)
     EXPECT_EQ(window->windowTitle(), U("芷檀音乐V2.2"));
     // Fixed size: minimum and maximum are the client size.
     EXPECT_EQ(window->minimumSize(), QSize(MainWindow::kClientWidth, MainWindow::kClientHeight));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 368));
     EXPECT_EQ(window->maximumSize(), window->minimumSize());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Window));
