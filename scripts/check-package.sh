@@ -8,13 +8,9 @@ set -euo pipefail
 
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zevo-package.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() {
-  echo "FAIL: $*" >&2
-  FAILED=1
-}
+# shellcheck source=scripts/check-common.sh
+. "$SOURCE_DIR/scripts/check-common.sh"
+zevo_check_begin package
 
 echo "==> package"
 cmake --build "$BUILD_DIR" --target zevo zevo_docs >/dev/null
@@ -55,7 +51,4 @@ changelog_version=$(dpkg-parsechangelog -l "$SOURCE_DIR/packaging/changelog" -S 
 [ "$package_version" = "$changelog_version" ] ||
   fail "package version $package_version, changelog's latest entry $changelog_version"
 
-if [ "$FAILED" -ne 0 ]; then
-  exit 1
-fi
-echo "package: lintian and appstreamcli clean"
+zevo_check_end "package: lintian and appstreamcli clean"

@@ -8,13 +8,9 @@
 set -euo pipefail
 
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zevo-check-run.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() {
-  echo "FAIL: $*" >&2
-  FAILED=1
-}
+# shellcheck source=scripts/check-common.sh
+. "$SOURCE_DIR/scripts/check-common.sh"
+zevo_check_begin check-run
 
 FAKE_BIN="$WORK/bin"
 mkdir -p "$FAKE_BIN"
@@ -124,7 +120,4 @@ out=$(ZEVO_CHECK_MISSING="zevo-check-a" ZEVO_CHECK_APT_FAILS=1 \
 [ "$status" -ne 0 ] || fail "a failed install reported success"
 [[ "$out" == *"something to see on failure"* ]] || fail "a failed install hid its log"
 
-if [ "$FAILED" -ne 0 ]; then
-  exit 1
-fi
-echo "run scripts: ok"
+zevo_check_end "run scripts: ok"
