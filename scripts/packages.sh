@@ -7,7 +7,7 @@ ZEVO_PACKAGES=(
   dbus xauth xvfb
   qt6-base-dev qt6-multimedia-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev nginx-light
   clang libclang-rt-14-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei
