@@ -264,6 +264,8 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
          "/song.mp3", true, "MUSIC_1 (2).mp3", m_renameByHand},
         {"rid with spaces", longName, "Singer", "My Rid 1", {"My Rid 1.mp3"}, "/song.mp3", false,
          "My Rid 1 (2).mp3", m_renameByHand},
+        {"no name usable at all", longName, "Singer", Text(300, 'r'), {}, "/song.mp3", false, "",
+         m_failed},
         {"failure after half the bytes", "Song", "Singer", "MUSIC_1",
          {"MUSIC_1.mp3", "Other - Other.mp3"}, "/reset.mp3", false, "", m_failed},
         {"a part of the song answered as a range", "Song", "Singer", "Other - Other",
