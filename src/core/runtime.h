@@ -59,9 +59,10 @@ public:
 
     // Shows the file selected in a file-manager window; false when none could be opened.
     virtual bool ShowFileInFolder(const Text& path) = 0;
-    // Streams one GET of `address` into the file `fileName` (created or emptied), redirects
-    // followed; `progress` hears of the bytes received and the announced total (-1 when
-    // unknown). See DownloadOutcome for what counts as complete.
+    // Streams one GET of `address` into the new file `fileName`, redirects followed. The file
+    // is created exclusively: an existing one is never opened (`written` false). It is kept
+    // only when the transfer is complete. `progress` hears of the bytes received and the
+    // announced total (-1 when unknown). See DownloadOutcome for what counts as complete.
     virtual DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
                                            const DownloadProgress& progress) = 0;
 

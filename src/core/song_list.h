@@ -51,6 +51,12 @@ public:
     // or -1 when the length is unknown. Not a cell: readers of the cells never see it.
     virtual void SetProgress(const RowRef& ref, int percent) = 0;
     virtual int GetProgress(int row) const = 0;
+
+    // Where the row's latest download put its song, when it is not the song file name: a
+    // download never replaces a file, so the rid name may be taken and the song then lies
+    // under a numbered variant of it. Not a cell either. Empty when nothing was recorded.
+    virtual void SetStoredFile(const RowRef& ref, const Text& path) = 0;
+    virtual Text GetStoredFile(int row) const = 0;
 };
 
 } // namespace zevo

@@ -17,6 +17,7 @@ void SongListStore::ClearRows()
         std::lock_guard lock(m_mutex);
         m_rows.clear();
         m_progress.clear();
+        m_storedFiles.clear();
         ++m_generation;
         observer = m_observer;
     }
@@ -32,6 +33,7 @@ int SongListStore::AppendRow()
         index = static_cast<int>(m_rows.size());
         m_rows.emplace_back();
         m_progress.push_back(0);
+        m_storedFiles.emplace_back();
         observer = m_observer;
     }
     Notify(observer);
@@ -113,6 +115,24 @@ int SongListStore::GetProgress(int row) const
     if (row < 0 || row >= static_cast<int>(m_progress.size()))
         return 0;
     return m_progress[static_cast<size_t>(row)];
+}
+
+void SongListStore::SetStoredFile(const RowRef& ref, const Text& path)
+{
+    // Nothing on screen shows it, so the observer is not called.
+    std::lock_guard lock(m_mutex);
+    if (ref.generation != m_generation || ref.row < 0
+        || ref.row >= static_cast<int>(m_storedFiles.size()))
+        return;
+    m_storedFiles[static_cast<size_t>(ref.row)] = path;
+}
+
+Text SongListStore::GetStoredFile(int row) const
+{
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_storedFiles.size()))
+        return {};
+    return m_storedFiles[static_cast<size_t>(row)];
 }
 
 void SongListStore::SetSelectedRow(int row)

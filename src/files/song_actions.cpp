@@ -20,11 +20,17 @@ void LocateSongFile(AppContext& context)
     static const Text kLocateFailed = Gbk("定位失败，请确认文件是否存在");
     const SongList& songs = context.songs;
     const int row = songs.SelectedRow();
-    // Only a download whose rename was refused leaves the song under its rid name.
-    const Text path = songs.GetCell(row, kColumnStatus) == StatusRenameByHand()
-        ? DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid))
-        : SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
-                       songs.GetCell(row, kColumnName));
+    // Only a download whose rename was refused leaves the song under its rid name, or under a
+    // numbered rid name when that was taken; the row remembers which.
+    Text path;
+    if (songs.GetCell(row, kColumnStatus) == StatusRenameByHand()) {
+        path = songs.GetStoredFile(row);
+        if (path.empty())
+            path = DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
+    } else {
+        path = SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
+                            songs.GetCell(row, kColumnName));
+    }
     if (!OpenFolderAndSelect(context.runtime, path))
         context.runtime.MessageBox(kLocateFailed, kIconInformation);
 }

@@ -1,6 +1,7 @@
 #include "files/song_download.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <unistd.h>
 
@@ -39,10 +40,60 @@ private:
     int m_last = 0;
 };
 
-// An incomplete transfer must not be mistaken for the song later on.
-void RemoveDownloadFile(const Text& name)
+// A complete file that no name would take is dropped: nothing is kept that the row cannot
+// point to.
+void RemovePartialFile(const Text& name)
 {
     ::unlink(FileSystemName(name).c_str());
+}
+
+// Bounds the search for a free name; a folder with this many leftovers of one kind has
+// something wrong with it.
+constexpr int kMaxNumberedNames = 1000;
+
+// Streams the song into a hidden file that this download creates itself, so no file that
+// was there before is ever opened for writing. The name of the complete file, or nothing
+// (an incomplete transfer leaves no file).
+std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
+                                          const Text& address, ProgressReporter& reporter)
+{
+    const DownloadProgress progress = [&reporter](long long received, long long total) {
+        reporter.Report(received, total);
+    };
+    for (int number = 1; number <= kMaxNumberedNames; ++number) {
+        const Text partial = PartialFileName(folder, number);
+        if (runtime.FileExists(partial))
+            continue;
+        const DownloadOutcome outcome = runtime.DownloadToFile(address, partial, progress);
+        if (outcome.complete)
+            return partial;
+        // Not created although it was free a moment ago: another download took the name.
+        if (outcome.written || !runtime.FileExists(partial))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Moves the complete file to the song file name, else to the rid name, else to the first
+// free numbered rid name; never over an existing file. The name it now has, or empty when
+// none would take it.
+Text MoveToFinalName(Runtime& runtime, const Text& partial, const Text& songFile,
+                     const Text& folder, const Text& rid)
+{
+    if (runtime.RenameFile(partial, songFile))
+        return songFile;
+    const Text ridFile = DownloadFileName(folder, rid);
+    if (runtime.RenameFile(partial, ridFile))
+        return ridFile;
+    for (int number = 2; number <= kMaxNumberedNames; ++number) {
+        const Text numbered = NumberedDownloadFileName(folder, rid, number);
+        if (runtime.RenameFile(partial, numbered))
+            return numbered;
+        // Refused although free: the name itself is unusable, and so are higher numbers.
+        if (!runtime.FileExists(numbered))
+            break;
+    }
+    return {};
 }
 
 } // namespace
@@ -89,21 +140,23 @@ void DownloadSong(AppContext& context)
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
-    const Text downloadFile = DownloadFileName(context.saveFolder.Get(), rid);
+    const Text folder = context.saveFolder.Get();
 
     ProgressReporter reporter(songs, ref);
-    const DownloadOutcome outcome = runtime.DownloadToFile(
-        address, downloadFile,
-        [&reporter](long long received, long long total) { reporter.Report(received, total); });
-    if (!outcome.complete) {
-        if (outcome.written)
-            RemoveDownloadFile(downloadFile);
+    const std::optional<Text> partial = TransferToPartialFile(runtime, folder, address, reporter);
+    if (!partial) {
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
-    // The rename never replaces a file, also one that appeared since the check above.
-    const bool moved = runtime.RenameFile(downloadFile, songFile);
-    songs.SetCell(ref, kColumnStatus, moved ? StatusDownloaded() : StatusRenameByHand());
+    const Text stored = MoveToFinalName(runtime, *partial, songFile, folder, rid);
+    if (stored.empty()) {
+        RemovePartialFile(*partial);
+        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
+        return;
+    }
+    songs.SetStoredFile(ref, stored);
+    songs.SetCell(ref, kColumnStatus,
+                  stored == songFile ? StatusDownloaded() : StatusRenameByHand());
 }
 
 } // namespace zevo

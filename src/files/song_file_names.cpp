@@ -1,5 +1,7 @@
 #include "files/song_file_names.h"
 
+#include <string>
+
 #include "text/gbk.h"
 
 namespace zevo {
@@ -12,6 +14,16 @@ Text SongFileName(const Text& saveFolder, const Text& singer, const Text& songNa
 Text DownloadFileName(const Text& saveFolder, const Text& rid)
 {
     return saveFolder + "/" + rid + ".mp3";
+}
+
+Text NumberedDownloadFileName(const Text& saveFolder, const Text& rid, int number)
+{
+    return saveFolder + "/" + rid + " (" + std::to_string(number) + ").mp3";
+}
+
+Text PartialFileName(const Text& saveFolder, int number)
+{
+    return saveFolder + "/.zevo-download-" + std::to_string(number) + ".part";
 }
 
 bool IsUsableRid(const Text& rid)

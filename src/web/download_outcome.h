@@ -6,8 +6,9 @@
 
 namespace zevo {
 
-// How a streamed download ended. `complete` only for a 2xx status, a non-empty body and
-// the whole length the server announced; `written` when the file could be created.
+// How a streamed download ended. `complete` only for a 2xx status, a non-empty body, the
+// whole length the server announced and, for a 206, a range that is the whole resource;
+// `written` when the file could be created.
 struct DownloadOutcome {
     bool written = false;
     bool complete = false;

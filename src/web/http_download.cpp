@@ -1,12 +1,16 @@
 #include "web/http_download.h"
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "web/curl_handle.h"
+#include "web/file_request.h"
 
 namespace zevo {
 namespace {
@@ -56,7 +60,7 @@ bool WriteAll(int fd, const char* data, size_t size)
 }
 
 // State shared with libcurl's write callback during one transfer.
-struct Transfer {
+struct TransferState {
     CURL* curl = nullptr;
     int fd = -1;
     const DownloadProgress* progress = nullptr;
@@ -69,7 +73,7 @@ struct Transfer {
 // stops at its first byte.
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
-    Transfer& transfer = *static_cast<Transfer*>(user);
+    TransferState& transfer = *static_cast<TransferState*>(user);
     const size_t length = size * count;
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
@@ -88,25 +92,86 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
-void SetTransferOptions(CURL* curl, const Text& address, Transfer& transfer,
-                        const DownloadLimits& limits)
+bool SetTransferOptions(CurlHandle& curl, const PreparedUrl& url, TransferState& transfer,
+                        const DownloadLimits& limits, const std::string& caFile)
 {
     // Large reads keep the number of write calls low on fast lines.
     constexpr long kBufferSize = 512L * 1024L;
+    constexpr long kMaxRedirects = 20;
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
-    // The program takes no configuration from the environment, proxies included.
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    return SetFileRequestOptions(curl, url, limits.connectSeconds * 1000, kMaxRedirects, caFile)
+        && curl.Set(CURLOPT_BUFFERSIZE, kBufferSize)
+        && curl.Set(CURLOPT_WRITEFUNCTION, &WriteBody)
+        && curl.Set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+}
+
+// Reads a decimal number at the front of `text` and drops it from there.
+bool TakeNumber(std::string_view& text, long long& number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data())
+        return false;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return true;
+}
+
+bool TakePrefix(std::string_view& text, std::string_view prefix)
+{
+    if (text.substr(0, prefix.size()) != prefix)
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// A 206 answers a range; it is the whole song only when that range is the whole resource
+// and all of it arrived ("bytes 0-999/1000" with 1000 bytes received).
+bool RangeCoversWholeResource(CURL* curl, long long received)
+{
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, "Content-Range", 0, CURLH_HEADER, -1, &header) != CURLHE_OK
+        || !header || !header->value)
+        return false;
+    std::string_view range = header->value;
+    long long first = -1;
+    long long last = -1;
+    long long total = -1;
+    return TakePrefix(range, "bytes ") && TakeNumber(range, first) && TakePrefix(range, "-")
+        && TakeNumber(range, last) && TakePrefix(range, "/") && TakeNumber(range, total)
+        && range.empty() && first == 0 && total > 0 && last == total - 1 && received == total;
+}
+
+bool Transfer(const Text& address, UniqueFd& file, const DownloadProgress& progress,
+              const DownloadLimits& limits, const std::string& caFile, DownloadOutcome& outcome)
+{
+    const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
+    CurlHandle curl;
+    if (!url || !curl)
+        return false;
+
+    TransferState transfer;
+    transfer.curl = curl.Get();
+    transfer.fd = file.Get();
+    transfer.progress = &progress;
+    if (!SetTransferOptions(curl, *url, transfer, limits, caFile))
+        return false;
+    // Given up only when no byte has moved for the stall time. libcurl's low-speed limit
+    // averages over several seconds: it cut off a line that delivered a byte every second
+    // and let a dead one linger seconds beyond the limit.
+    CurlStallGuard stallGuard;
+    stallGuard.stallMs = limits.stallSeconds * 1000;
+    if (!stallGuard.InstallOn(curl))
+        return false;
+
+    const CURLcode result = curl_easy_perform(curl.Get());
+    curl_easy_getinfo(curl.Get(), CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.bytes = transfer.received;
+    const bool closed = file.Close();
+    const bool fullLength = transfer.total < 0 || transfer.received == transfer.total;
+    const bool wholeResource =
+        outcome.status != 206 || RangeCoversWholeResource(curl.Get(), transfer.received);
+    return result == CURLE_OK && closed && !transfer.writeFailed
+        && IsSuccessStatus(outcome.status) && transfer.received > 0 && fullLength
+        && wholeResource;
 }
 
 } // namespace
@@ -118,40 +183,23 @@ DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
 }
 
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
-                             const DownloadProgress& progress, const DownloadLimits& limits)
+                             const DownloadProgress& progress, const DownloadLimits& limits,
+                             const std::string& caFile)
 {
     DownloadOutcome outcome;
     if (fileName.empty())
         return outcome;
-    UniqueFd file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // Exclusive: whatever name the caller passes, a file that is already there is never
+    // emptied.
+    UniqueFd file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.Get() < 0)
         return outcome;
     outcome.written = true;
 
-    CurlHandle curl;
-    if (!curl)
-        return outcome;
-
-    Transfer transfer;
-    transfer.curl = curl.Get();
-    transfer.fd = file.Get();
-    transfer.progress = &progress;
-    SetTransferOptions(curl.Get(), address, transfer, limits);
-    // Given up only when no byte has moved for the stall time. libcurl's low-speed limit
-    // averages over several seconds: it cut off a line that delivered a byte every second
-    // and let a dead one linger seconds beyond the limit.
-    CurlStallGuard stallGuard;
-    stallGuard.stallMs = limits.stallSeconds * 1000;
-    if (!stallGuard.InstallOn(curl))
-        return outcome;
-
-    const CURLcode result = curl_easy_perform(curl.Get());
-    curl_easy_getinfo(curl.Get(), CURLINFO_RESPONSE_CODE, &outcome.status);
-    outcome.bytes = transfer.received;
-    const bool closed = file.Close();
-    const bool fullLength = transfer.total < 0 || transfer.received == transfer.total;
-    outcome.complete = result == CURLE_OK && closed && !transfer.writeFailed
-        && IsSuccessStatus(outcome.status) && transfer.received > 0 && fullLength;
+    outcome.complete = Transfer(address, file, progress, limits, caFile, outcome);
+    // Only a whole song is kept; the file is this call's own, so removing it loses nothing.
+    if (!outcome.complete)
+        ::unlink(fileName.c_str());
     return outcome;
 }
 

@@ -17,12 +17,14 @@ struct DownloadLimits {
     long stallSeconds = 60;
 };
 
-// `fileName` is a file-system name (UTF-8). The file is created or emptied first; what
-// arrives is written into it, also when the transfer ends incomplete (the caller decides
-// what to do with such a file). Redirects are followed, http and https only.
+// `fileName` is a file-system name (UTF-8) for a new file: it is created exclusively, so an
+// existing file is never opened (`written` false), and removed again unless the transfer is
+// complete. Redirects are followed, http and https only, never from https down to http.
+// `caFile`, when given, replaces the system's trust anchors (PEM).
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
                              const DownloadProgress& progress);
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
-                             const DownloadProgress& progress, const DownloadLimits& limits);
+                             const DownloadProgress& progress, const DownloadLimits& limits,
+                             const std::string& caFile = {});
 
 } // namespace zevo

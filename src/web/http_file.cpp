@@ -1,6 +1,7 @@
 #include "web/http_file.h"
 
 #include "web/curl_handle.h"
+#include "web/file_request.h"
 #include "web/response_capture.h"
 
 namespace zevo {
@@ -14,7 +15,7 @@ constexpr long kMaxRedirects = 10;
 
 } // namespace
 
-Bytes HttpReadFile(const Text& address)
+Bytes HttpReadFile(const Text& address, const std::string& caFile)
 {
     const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
     if (!url)
@@ -23,14 +24,8 @@ Bytes HttpReadFile(const Text& address)
     CurlStallGuard stallGuard;
     stallGuard.stallMs = kStallMs;
     ResponseCapture response(kMaxBytes, true);
-    if (!curl || !curl.Set(CURLOPT_NOSIGNAL, 1L) || !curl.Set(CURLOPT_URL, url->url.c_str())
-        || !curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        || !curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
-        || !curl.Set(CURLOPT_FOLLOWLOCATION, 1L) || !curl.Set(CURLOPT_MAXREDIRS, kMaxRedirects)
-        || !curl.Set(CURLOPT_CONNECTTIMEOUT_MS, kConnectMs) || !stallGuard.InstallOn(curl)
-        // The settings file is the program's only configuration: no proxy from the
-        // environment either.
-        || !curl.Set(CURLOPT_PROXY, "") || !response.InstallOn(curl))
+    if (!curl || !SetFileRequestOptions(curl, *url, kConnectMs, kMaxRedirects, caFile)
+        || !stallGuard.InstallOn(curl) || !response.InstallOn(curl))
         return {};
     const CURLcode code = curl_easy_perform(curl.Get());
     // A failed connection or request gives nothing; a body that broke off gives what came.

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "text/text_types.h"
 
 namespace zevo {
 
-// One GET of `address`, redirects followed (http and https only); the body whatever the
-// status; empty for an empty address or a failed connection; the bytes so far when the
-// transfer breaks off.
-Bytes HttpReadFile(const Text& address);
+// One GET of `address`, redirects followed (http and https only, never from https down to
+// http); the body whatever the status; empty for an empty address, a failed connection, a
+// certificate that does not check out or a refused redirect; the bytes so far when the
+// transfer breaks off. `caFile`, when given, replaces the system's trust anchors (PEM).
+Bytes HttpReadFile(const Text& address, const std::string& caFile = {});
 
 } // namespace zevo

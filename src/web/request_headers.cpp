@@ -12,12 +12,11 @@ namespace {
 struct DefaultLine {
     std::string_view test;
     bool ignoreCase;
-    std::string_view line;
+    std::string line;
 };
 
-constexpr DefaultLine kDefaultLines[] = {
-    {"User-Agent: ", true,
-     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
+const DefaultLine kDefaultLines[] = {
+    {"User-Agent: ", true, std::string("User-Agent: ").append(kDefaultUserAgent)},
     {"Accept: ", true, "Accept: text/html, application/xhtml+xml, */*"},
     {"Accept-Encoding: ", true, "Accept-Encoding: gbk, GB2312"},
     {"Accept-Language: ", true, "Accept-Language: zh-cn"},

@@ -9,11 +9,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text_types.h"
 
 namespace zevo {
+
+// The agent FetchPage names when the caller's headers name none; the file reads send it too.
+inline constexpr std::string_view kDefaultUserAgent =
+    "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 
 // The caller's `headers` (followed by CR LF when non-empty), then each default line whose
 // test text the block does not yet contain anywhere: User-Agent, Accept, Accept-Encoding,

@@ -5,7 +5,7 @@
 #     dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
 #     build/tests/e2e/program/test_e2e --gtest_filter='*SearchResolve*'
 
-zevo_add_test(test_e2e GUI TIMEOUT 180
+zevo_add_test(test_e2e GUI REAL_MEDIA TIMEOUT 180
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/demo_service_process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_file_manager.cpp

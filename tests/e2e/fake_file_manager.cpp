@@ -46,13 +46,15 @@ FakeFileManager::FakeFileManager()
     // GLib's shared session-bus connection (GStreamer's GIO modules open one) raises SIGTERM
     // in this process when its bus goes away: the daemon must outlive everything here. It
     // ends with the test process instead, which also covers a test killed on a time-out.
-    m_daemon = new QProcess;
-    m_daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon->start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1")});
-    if (m_daemon->waitForStarted(5000) && m_daemon->waitForReadyRead(5000)) {
-        const QByteArray address = m_daemon->readLine().trimmed();
+    // The process object is never destroyed (that would stop the daemon); a static keeps it
+    // reachable, so it is no leak either.
+    static QProcess* const daemon = new QProcess;
+    daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    daemon->start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    if (daemon->waitForStarted(5000) && daemon->waitForReadyRead(5000)) {
+        const QByteArray address = daemon->readLine().trimmed();
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
         if (Register(QString::fromLatin1(address), QStringLiteral("zevo-e2e-private")) &&
             SessionBusReachesFake())

@@ -61,8 +61,6 @@ public:
 private:
     bool Register(const QString& address, const QString& connectionName);
 
-    // Left running until the process ends (see the constructor), so never destroyed.
-    QProcess* m_daemon = nullptr;
     QThread m_thread;
     FileManagerObject* m_object = nullptr;
     QStringList m_connections;

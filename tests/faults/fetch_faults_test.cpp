@@ -45,7 +45,7 @@ struct FaultRow {
     Scenario scenario;
     Fetcher fetcher;
     Expect expect;
-    size_t prefix;           // for Expect::Prefix
+    size_t prefix;           // for Expect::Prefix; for a download, the bytes that arrive
     // FetchPage's status text. A body that breaks off after a whole head reads like a
     // success there: the status line replaces the read failure noted on the way.
     const char* statusUtf8;
@@ -187,7 +187,10 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
     if (row.fetcher == Fetcher::Download) {
         EXPECT_TRUE(result.download.written);
         EXPECT_EQ(result.download.complete, row.expect == Expect::Whole);
-        EXPECT_EQ(result.download.bytes, static_cast<long long>(result.data.size()));
+        // What arrived is counted, but only a whole song stays on disk.
+        EXPECT_EQ(result.download.bytes,
+                  static_cast<long long>(row.expect == Expect::Whole ? result.data.size()
+                                                                     : row.prefix));
     }
     if (row.scenario == Scenario::RedirectLoop) {
         EXPECT_LE(server.Requests().size(), 25u) << "the redirect loop was not broken off";
@@ -211,11 +214,11 @@ const FaultRow kFaultRows[] = {
     {"ResetInBody_Page", Scenario::ResetInBody, Fetcher::Page, Expect::Prefix, 1000, "200 OK", 5000},
     {"ResetInBody_Text", Scenario::ResetInBody, Fetcher::Text, Expect::Prefix, 1000, "", 5000},
     {"ResetInBody_ReadFile", Scenario::ResetInBody, Fetcher::ReadFile, Expect::Prefix, 1000, "", 5000},
-    {"ResetInBody_Download", Scenario::ResetInBody, Fetcher::Download, Expect::Prefix, 1000, "", 5000},
+    {"ResetInBody_Download", Scenario::ResetInBody, Fetcher::Download, Expect::Nothing, 1000, "", 5000},
     {"NeverAnswers_Page", Scenario::NeverAnswers, Fetcher::Page, Expect::Nothing, 0, "712 服务器未响应!", 5000},
     {"NeverAnswers_Download", Scenario::NeverAnswers, Fetcher::Download, Expect::Nothing, 0, "", 5000},
     {"StallsInBody_Page", Scenario::StallsInBody, Fetcher::Page, Expect::Prefix, 500, "200 OK", 5000},
-    {"StallsInBody_Download", Scenario::StallsInBody, Fetcher::Download, Expect::Prefix, 500, "", 5000},
+    {"StallsInBody_Download", Scenario::StallsInBody, Fetcher::Download, Expect::Nothing, 500, "", 5000},
     {"Trickles_Page", Scenario::Trickles, Fetcher::Page, Expect::Whole, 0, "200 OK", 9000},
     {"Trickles_Text", Scenario::Trickles, Fetcher::Text, Expect::Whole, 0, "", 9000},
     {"Trickles_ReadFile", Scenario::Trickles, Fetcher::ReadFile, Expect::Whole, 0, "", 9000},

@@ -9,6 +9,8 @@
 
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"
+#include "support/tls_test_server.h"
+#include "web/fetch_page.h"
 #include "web/http_download.h"
 
 namespace zevo::test {
@@ -69,6 +71,23 @@ ScriptedResponse Answer(const RecordedRequest& request)
         response = ScriptedResponse::Status(500, "Internal Server Error", "<html>oops</html>");
     } else if (path == "/empty") {
         response = ScriptedResponse::Ok("", "audio/mpeg");
+    } else if (path == "/range-part" || path == "/range-whole" || path == "/range-open"
+               || path == "/range-none" || path == "/range-late") {
+        // 206 to a request that asked no range: whole only when the range is the resource.
+        const std::string size = std::to_string(kBody.size());
+        const std::string last = std::to_string(kBody.size() - 1);
+        const std::string range = path == "/range-part" ? "bytes 0-999/" + size
+            : path == "/range-whole"                    ? "bytes 0-" + last + "/" + size
+            : path == "/range-open"                     ? "bytes 0-" + last + "/*"
+            : path == "/range-late"                     ? "bytes 1-" + last + "/" + size
+                                                        : "";
+        response.head = "HTTP/1.1 206 Partial Content";
+        if (!range.empty())
+            response.head += "\r\nContent-Range: " + range;
+        if (path == "/range-part")
+            response.body = kBody.substr(0, 1000);
+        if (path == "/range-late")
+            response.body = kBody.substr(1);
     } else if (path == "/no-content") {
         response = ScriptedResponse::Status(204, "No Content");
         response.addContentLength = false;
@@ -80,10 +99,8 @@ struct TransferCase {
     const char* path;
     bool complete;
     long status;
-    // The file holds exactly the served song; otherwise it must hold no more than a
-    // prefix of it (nothing at all for an error page).
-    bool wholeSong;
-    bool fileEmpty;
+    // An error page or an empty answer: not one byte may count as received.
+    bool noBody;
 };
 
 class DownloadFileTest : public SongFilesTest {
@@ -94,18 +111,23 @@ protected:
 TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
 {
     const TransferCase cases[] = {
-        {"/song.mp3", true, 200, true, false},
-        {"/moved", true, 200, true, false},
-        {"/no-length", true, 200, true, false},
-        {"/chunked", true, 200, true, false},
-        {"/chunked-cut", false, 200, false, false},
-        {"/short", false, 200, false, false},
-        {"/reset", false, 200, false, false},
-        {"/missing", false, 404, false, true},
-        {"/broken", false, 500, false, true},
-        {"/empty", false, 200, false, true},
-        {"/no-content", false, 204, false, true},
-        {"/to-file", false, 302, false, true},
+        {"/song.mp3", true, 200, false},
+        {"/moved", true, 200, false},
+        {"/no-length", true, 200, false},
+        {"/chunked", true, 200, false},
+        {"/chunked-cut", false, 200, false},
+        {"/short", false, 200, false},
+        {"/reset", false, 200, false},
+        {"/missing", false, 404, true},
+        {"/broken", false, 500, true},
+        {"/empty", false, 200, true},
+        {"/no-content", false, 204, true},
+        {"/to-file", false, 302, true},
+        {"/range-part", false, 206, false},
+        {"/range-whole", true, 206, false},
+        {"/range-open", false, 206, false},
+        {"/range-none", false, 206, false},
+        {"/range-late", false, 206, false},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -116,31 +138,34 @@ TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
         EXPECT_EQ(outcome.status, c.status);
         bool exists = false;
         const std::string stored = ReadFileBytes(file, &exists);
-        EXPECT_TRUE(exists);
-        EXPECT_EQ(outcome.bytes, static_cast<long long>(stored.size()));
-        if (c.wholeSong) {
+        // Only a whole song is kept; anything less leaves no file.
+        EXPECT_EQ(exists, c.complete);
+        if (c.complete) {
             EXPECT_TRUE(stored == kBody) << "stored " << stored.size() << " bytes";
-        } else if (c.fileEmpty) {
-            EXPECT_EQ(stored.size(), 0u);
+            EXPECT_EQ(outcome.bytes, static_cast<long long>(kBody.size()));
         } else {
-            EXPECT_LT(stored.size(), kBody.size());
-            EXPECT_TRUE(kBody.compare(0, stored.size(), stored) == 0);
+            EXPECT_LE(outcome.bytes, static_cast<long long>(kBody.size()));
+        }
+        if (c.noBody) {
+            EXPECT_EQ(outcome.bytes, 0);
         }
         std::filesystem::remove(file);
     }
 }
 
-TEST_F(DownloadFileTest, ExistingFileIsEmptiedFirst)
+TEST_F(DownloadFileTest, ExistingFileIsNeverOpened)
 {
     const std::string file = m_saveDir + "/old.mp3";
-    const std::string junk(kBody.size() * 2, 'j');
-    WriteFileBytes(file, junk);
-    EXPECT_TRUE(DownloadFile(m_server.Url("/song.mp3"), file, {}).complete);
-    EXPECT_TRUE(ReadFileBytes(file) == kBody);
-
-    WriteFileBytes(file, junk);
-    EXPECT_FALSE(DownloadFile(m_server.Url("/missing"), file, {}).complete);
-    EXPECT_EQ(ReadFileBytes(file), "");
+    const std::string earlier(kBody.size() * 2, 'j');
+    for (const char* path : {"/song.mp3", "/missing"}) {
+        SCOPED_TRACE(path);
+        WriteFileBytes(file, earlier);
+        const DownloadOutcome outcome = DownloadFile(m_server.Url(path), file, {});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_TRUE(ReadFileBytes(file) == earlier);
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
 }
 
 TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
@@ -157,7 +182,7 @@ TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
         const DownloadOutcome outcome = DownloadFile(address, file, {}, DownloadLimits{2, 1});
         EXPECT_FALSE(outcome.complete);
         EXPECT_EQ(outcome.bytes, 0);
-        EXPECT_EQ(ReadFileBytes(file), "");
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
     EXPECT_FALSE(listener.HadConnection());
     EXPECT_TRUE(m_server.Requests().empty());
@@ -197,7 +222,62 @@ TEST_F(DownloadFileTest, RedirectToOtherSchemeIsNotFollowed)
     EXPECT_EQ(outcome.status, 302);
     EXPECT_EQ(redirecting.Requests().size(), 1u);
     EXPECT_FALSE(listener.HadConnection());
-    EXPECT_EQ(ReadFileBytes(file), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(DownloadFileTest, SendsTheAgentFetchPageSends)
+{
+    FetchPage(m_server.Url("/page"));
+    ASSERT_TRUE(DownloadFile(m_server.Url("/song.mp3"), m_saveDir + "/out.mp3", {}).complete);
+
+    const std::vector<RecordedRequest> requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string agent = requests[0].Header("User-Agent");
+    EXPECT_NE(agent.find("Mozilla/"), std::string::npos) << agent;
+    EXPECT_EQ(requests[1].target, "/song.mp3");
+    EXPECT_EQ(requests[1].Header("User-Agent"), agent);
+    EXPECT_EQ(requests[1].HeaderCount("User-Agent"), 1);
+}
+
+TEST_F(DownloadFileTest, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
+{
+    TlsTestServer secure([this](const std::string& path) {
+        if (path == "/song.mp3")
+            return TlsAnswer{200, "", kBody};
+        if (path == "/across")
+            return TlsAnswer{302, "/song.mp3", "moved"};
+        if (path == "/down")
+            return TlsAnswer{302, m_server.Url("/song.mp3"), "moved"};
+        return TlsAnswer{404, "", "none"};
+    });
+    ASSERT_TRUE(secure.Running());
+    struct Case {
+        const char* path;
+        bool trusted;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"/song.mp3", false, false},  // self-signed: refused in the handshake
+        {"/song.mp3", true, true},
+        {"/across", true, true},
+        {"/down", true, false},
+    };
+    const std::string file = m_saveDir + "/out.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.trusted ? " trusted" : ""));
+        const DownloadOutcome outcome = DownloadFile(secure.Url(c.path), file, {},
+                                                     DownloadLimits{}, c.trusted ? secure.CaFile() : "");
+        EXPECT_EQ(outcome.complete, c.complete);
+        bool exists = false;
+        const std::string stored = ReadFileBytes(file, &exists);
+        EXPECT_EQ(exists, c.complete);
+        if (c.complete) {
+            EXPECT_TRUE(stored == kBody);
+        }
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(secure.RequestCount(), 4);
+    EXPECT_TRUE(m_server.Requests().empty());
 }
 
 TEST(DownloadFileLimits, SilentServerIsGivenUp)
@@ -226,6 +306,7 @@ TEST_F(DownloadFileTest, ProgressCountsReceivedBytesAgainstAnnouncedTotal)
     for (const Case c : {Case{"/song.mp3", static_cast<long long>(kBody.size())},
                          Case{"/no-length", -1}, Case{"/chunked", -1}}) {
         SCOPED_TRACE(c.path);
+        std::filesystem::remove(m_saveDir + "/out.mp3");
         std::vector<std::pair<long long, long long>> reports;
         const DownloadOutcome outcome =
             DownloadFile(m_server.Url(c.path), m_saveDir + "/out.mp3",

@@ -1,13 +1,18 @@
 // DownloadSong and RequireAddress over a loopback server and a temporary SaveFolder.
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/file_services.h"
+#include "files/song_actions.h"
 #include "files/song_download.h"
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"
+#include "support/tls_test_server.h"
 #include "text/gbk.h"
 #include "web/http_download.h"
 
@@ -32,6 +37,13 @@ ScriptedResponse ServeSong(const RecordedRequest& request)
         response.addContentLength = false;
     } else if (path == "/no-length.mp3") {
         response.addContentLength = false;
+    } else if (path == "/partial.mp3") {
+        // A range nobody asked for: the first 1000 bytes of a larger resource.
+        response.head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-999/"
+            + std::to_string(kSong.size());
+        response.body = kSong.substr(0, 1000);
+    } else if (path == "/stall.mp3") {
+        response.stallAfterBytes = 300000;
     }
     return response;
 }
@@ -142,7 +154,7 @@ TEST_F(DownloadSongTest, FailedTransferLeavesNoFile)
     const ClosedPort closed;
     const std::string addresses[] = {
         m_server.Url("/missing.mp3"), m_server.Url("/empty.mp3"), m_server.Url("/reset.mp3"),
-        m_server.Url("/short.mp3"),   closed.Url("/refused.mp3"),
+        m_server.Url("/short.mp3"),   closed.Url("/refused.mp3"), m_server.Url("/partial.mp3"),
     };
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -197,22 +209,170 @@ TEST_F(DownloadSongTest, UnusableSongNameKeepsRidFile)
     }
 }
 
-TEST_F(DownloadSongTest, EarlierRidFileIsEmptiedAndWrittenAgain)
+TEST_F(DownloadSongTest, EarlierRidFileIsKept)
 {
-    WriteFileBytes(RidFile(), std::string(kSong.size() + 12345, 'o'));
+    const std::string earlier(kSong.size() + 12345, 'o');
+    WriteFileBytes(RidFile(), earlier);
     const int row = AddSelectedRow(Text(300, 'n'), Gbk("周杰伦"), "MUSIC_42",
                                    m_server.Url("/song.mp3"));
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
-    EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
+    EXPECT_TRUE(ReadFileBytes(RidFile()) == earlier);
+    EXPECT_TRUE(ReadFileBytes(RidPath("MUSIC_42 (2)")) == kSong);
 
-    // With a usable name the rewritten file moves on and nothing of the old one is left.
-    WriteFileBytes(RidFile(), std::string(kSong.size() + 12345, 'o'));
+    // With a usable name the song goes there and the rid file stays as it was.
     const int other = AddResolvedRow();
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(other, kColumnStatus), m_downloaded);
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
-    EXPECT_FALSE(std::filesystem::exists(RidFile()));
+    EXPECT_TRUE(ReadFileBytes(RidFile()) == earlier);
+    EXPECT_EQ(TreeEntries(),
+              (std::vector<std::string>{"save", "save/MUSIC_42 (2).mp3", "save/MUSIC_42.mp3",
+                                        "save/周杰伦 - 晴天.mp3"}));
+}
+
+// Whatever names the row carries, every file that was in SaveFolder before the download is
+// left exactly as it was; the song lands under the first free one of song name, rid name
+// and numbered rid name, and locating it finds it there.
+TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
+{
+    struct Case {
+        const char* what;
+        Text name;
+        Text singer;
+        Text rid;
+        std::vector<std::string> present;  // names in SaveFolder before the download
+        const char* path;                  // what the server is asked for
+        bool songFileAppears;              // the song file turns up during the transfer
+        std::string storedAs;              // where the song lands; empty: nowhere
+        Text status;
+    };
+    const Text longName(300, 'n');  // longer than a file name may be
+    const Case cases[] = {
+        {"rid names an existing song", "Other Song", "Other Singer", "Plain Singer - Plain Song",
+         {"Plain Singer - Plain Song.mp3"}, "/song.mp3", false, "Other Singer - Other Song.mp3",
+         m_downloaded},
+        {"rid names an existing song, song name unusable", longName, "Other Singer",
+         "Plain Singer - Plain Song", {"Plain Singer - Plain Song.mp3"}, "/song.mp3", false,
+         "Plain Singer - Plain Song (2).mp3", m_renameByHand},
+        {"rid file kept from an earlier download", "Song", "Singer", "MUSIC_1",
+         {"MUSIC_1.mp3"}, "/song.mp3", false, "Singer - Song.mp3", m_downloaded},
+        {"song name unusable, rid names taken", longName, "Singer", "MUSIC_1",
+         {"MUSIC_1.mp3", "MUSIC_1 (2).mp3"}, "/song.mp3", false, "MUSIC_1 (3).mp3",
+         m_renameByHand},
+        {"song name and rid name taken", "Song", "Singer", "MUSIC_1", {"MUSIC_1.mp3"},
+         "/song.mp3", true, "MUSIC_1 (2).mp3", m_renameByHand},
+        {"rid with spaces", longName, "Singer", "My Rid 1", {"My Rid 1.mp3"}, "/song.mp3", false,
+         "My Rid 1 (2).mp3", m_renameByHand},
+        {"no name usable at all", longName, "Singer", Text(300, 'r'), {}, "/song.mp3", false, "",
+         m_failed},
+        {"failure after half the bytes", "Song", "Singer", "MUSIC_1",
+         {"MUSIC_1.mp3", "Other - Other.mp3"}, "/reset.mp3", false, "", m_failed},
+        {"a part of the song answered as a range", "Song", "Singer", "Other - Other",
+         {"Other - Other.mp3"}, "/partial.mp3", false, "", m_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_saveDir);
+        std::filesystem::create_directory(m_saveDir);
+        std::vector<std::string> expected{"save"};
+        for (const std::string& name : c.present) {
+            WriteFileBytes(m_saveDir + "/" + name, "before: " + name);
+            expected.push_back("save/" + name);
+        }
+        const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
+        if (c.songFileAppears) {
+            expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
+            m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+                                           const DownloadProgress& progress) {
+                WriteFileBytes(songPath, "before: song file");
+                return DownloadFile(address, FileSystemName(fileName), progress);
+            };
+        } else {
+            m_runtime.downloadToFile = nullptr;
+        }
+        if (!c.storedAs.empty())
+            expected.push_back("save/" + c.storedAs);
+        std::sort(expected.begin(), expected.end());
+        m_songs.ClearRows();
+        const int row = AddSelectedRow(c.name, c.singer, c.rid, m_server.Url(c.path));
+
+        DownloadSong(m_context);
+
+        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), c.status);
+        for (const std::string& name : c.present) {
+            EXPECT_EQ(ReadFileBytes(m_saveDir + "/" + name), "before: " + name);
+        }
+        if (c.songFileAppears) {
+            EXPECT_EQ(ReadFileBytes(songPath), "before: song file");
+        }
+        EXPECT_EQ(TreeEntries(), expected);
+        if (c.storedAs.empty())
+            continue;
+        const std::string stored = m_saveDir + "/" + c.storedAs;
+        EXPECT_TRUE(ReadFileBytes(stored) == kSong);
+        const size_t shownBefore = m_runtime.ShownFiles().size();
+        LocateSongFile(m_context);
+        ASSERT_EQ(m_runtime.ShownFiles().size(), shownBefore + 1);
+        EXPECT_EQ(m_runtime.ShownFiles().back(), TextFromFileSystemName(stored));
+    }
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+// What a download leaves while it runs is what closing the program in the middle of it
+// leaves: one hidden partial file, nothing that looks like a song.
+TEST_F(DownloadSongTest, RunningTransferShowsOnlyHiddenPartialFile)
+{
+    WriteFileBytes(RidFile(), "before");
+    const int row = AddResolvedRow("/stall.mp3");
+    StartDownload(m_context);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_songs.GetProgress(row) < 40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(m_songs.GetProgress(row), 40);
+
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part",
+                                                       "save/MUSIC_42.mp3"}));
+    EXPECT_EQ(ReadFileBytes(RidFile()), "before");
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloading);
+}
+
+// A song asked for over https is refused when it would come in the clear or from a server
+// whose certificate does not check out.
+TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
+{
+    TlsTestServer secure([this](const std::string& path) {
+        if (path == "/song.mp3")
+            return TlsAnswer{200, "", kSong};
+        return TlsAnswer{302, m_server.Url("/song.mp3"), "moved"};
+    });
+    ASSERT_TRUE(secure.Running());
+    struct Case {
+        const char* path;
+        bool trusted;
+        Text status;
+    };
+    const Case cases[] = {
+        {"/down.mp3", true, m_failed},
+        {"/song.mp3", false, m_failed},
+        {"/song.mp3", true, m_downloaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+                                       const DownloadProgress& progress) {
+            return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{},
+                                c.trusted ? secure.CaFile() : std::string());
+        };
+        m_songs.ClearRows();
+        const int row = AddResolvedRow();
+        m_songs.SetCell(row, kColumnStatus, secure.Url(c.path));
+        DownloadSong(m_context);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), c.status);
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
 }
 
 TEST_F(DownloadSongTest, HostileRidWritesNothing)

@@ -1,6 +1,6 @@
 # The preview player: picture decoding, play-time text, the slider, the window with a fake
 # player, and the Qt Multimedia player on local files and a loopback HTTP server.
-zevo_add_test(test_player GUI TIMEOUT 180
+zevo_add_test(test_player GUI REAL_MEDIA TIMEOUT 180
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fake_media_player.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_samples.cpp

@@ -12,7 +12,7 @@ zevo_add_test(test_web_fetch_page
   TIMEOUT 120)
 zevo_add_test(test_web_http_file
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/http_file_test.cpp
-  LIBS zevo_web
+  LIBS zevo_web zevo_test_tls
   TIMEOUT 60)
 # The libcurl helpers are private to the library; the test reaches them through its
 # source directory and links libcurl itself.

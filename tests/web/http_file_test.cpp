@@ -4,6 +4,8 @@
 
 #include "support/closed_port.h"
 #include "support/raw_http_server.h"
+#include "support/tls_test_server.h"
+#include "web/fetch_page.h"
 #include "web/http_file.h"
 
 namespace zevo::test {
@@ -59,6 +61,47 @@ TEST(HttpReadFile, NothingForUnusableAddressesOrNoConnection)
         SCOPED_TRACE(address);
         EXPECT_EQ(HttpReadFile(address), "");
     }
+}
+
+// Servers and CDNs often refuse a request without a browser's agent.
+TEST(HttpReadFile, SendsTheAgentFetchPageSends)
+{
+    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("x"); });
+    FetchPage(server.Url("/page"));
+    HttpReadFile(server.Url("/file"));
+
+    const std::vector<RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/page");
+    const std::string agent = requests[0].Header("User-Agent");
+    EXPECT_NE(agent.find("Mozilla/"), std::string::npos) << agent;
+    EXPECT_EQ(requests[1].Header("User-Agent"), agent);
+    EXPECT_EQ(requests[1].HeaderCount("User-Agent"), 1);
+}
+
+TEST(HttpReadFile, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
+{
+    RawHttpServer plain([](const RecordedRequest&) { return ScriptedResponse::Ok("in the clear"); });
+    TlsTestServer secure([&plain](const std::string& path) {
+        if (path == "/song.mp3")
+            return TlsAnswer{200, "", "secure song"};
+        if (path == "/across")
+            return TlsAnswer{302, "/song.mp3", "moved"};
+        if (path == "/down")
+            return TlsAnswer{302, plain.Url("/song.mp3"), "moved"};
+        return TlsAnswer{404, "", "none"};
+    });
+    ASSERT_TRUE(secure.Running());
+
+    // Self-signed and not trusted: refused in the handshake.
+    EXPECT_EQ(HttpReadFile(secure.Url("/song.mp3")), "");
+    EXPECT_EQ(secure.RequestCount(), 0);
+
+    EXPECT_EQ(HttpReadFile(secure.Url("/song.mp3"), secure.CaFile()), "secure song");
+    EXPECT_EQ(HttpReadFile(secure.Url("/across"), secure.CaFile()), "secure song");
+    EXPECT_EQ(HttpReadFile(secure.Url("/down"), secure.CaFile()), "");
+    EXPECT_EQ(secure.RequestCount(), 4);
+    EXPECT_TRUE(plain.Requests().empty());
 }
 
 } // namespace
