@@ -6,6 +6,7 @@
 
 #include "core/file_services.h"
 #include "files/song_file_names.h"
+#include "files/song_tags.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
 
@@ -101,6 +102,7 @@ void DownloadSong(AppContext& context)
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
+    TagDownloadedSong(context, ref, downloadFile);
     // The rename never replaces a file, also one that appeared since the check above.
     const bool moved = runtime.RenameFile(downloadFile, songFile);
     songs.SetCell(ref, kColumnStatus, moved ? StatusDownloaded() : StatusRenameByHand());

@@ -1,10 +1,12 @@
-# Song download, the streamed HTTP download beneath it, and the copy and locate actions.
+# Song download, the streamed HTTP download beneath it, the tags of downloaded songs, and the
+# copy and locate actions.
 zevo_add_test(test_files
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/song_files_fixture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/http_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
-  LIBS zevo_files
+    ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
+  LIBS zevo_files PkgConfig::TAGLIB
   THREADS
   TIMEOUT 120)
