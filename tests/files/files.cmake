@@ -7,6 +7,6 @@ zevo_add_test(test_files
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
-  LIBS zevo_files PkgConfig::TAGLIB
+  LIBS zevo_files
   THREADS
   TIMEOUT 120)

@@ -12,12 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <taglib/attachedpictureframe.h>
-#include <taglib/commentsframe.h>
 #include <taglib/id3v1tag.h>
-#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-#include <taglib/textidentificationframe.h>
 
 #include "core/file_services.h"
 #include "files/song_download.h"
@@ -26,6 +23,7 @@
 #include "service/fake_music_media.h"
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"
+#include "support/song_tag_reader.h"
 #include "text/gbk.h"
 
 namespace zevo::test {
@@ -43,56 +41,6 @@ std::string PatternedMp3(int frames)
         out += frame;
     }
     return out;
-}
-
-size_t LeadingTagSize(const std::string& bytes)
-{
-    if (bytes.compare(0, 3, "ID3") != 0)
-        return 0;
-    const TagLib::ID3v2::Header header(TagLib::ByteVector(bytes.data(), 10));
-    return header.completeTagSize();
-}
-
-struct Picture {
-    int type = -1;
-    std::string mimeType;
-    std::string data;
-};
-
-// What TagLib reads back from a file.
-struct ReadBack {
-    unsigned version = 0;
-    bool hasId3v1 = false;
-    std::string title;   // UTF-8
-    std::string artist;
-    std::string album;
-    std::string genre;
-    std::string comment;
-    std::vector<Picture> pictures;
-};
-
-ReadBack ReadTags(const std::string& path)
-{
-    ReadBack result;
-    TagLib::MPEG::File file(path.c_str(), false);
-    EXPECT_TRUE(file.isValid()) << path;
-    result.hasId3v1 = file.hasID3v1Tag();
-    TagLib::ID3v2::Tag* tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    if (!tag)
-        return result;
-    result.version = tag->header()->majorVersion();
-    result.title = tag->title().to8Bit(true);
-    result.artist = tag->artist().to8Bit(true);
-    result.album = tag->album().to8Bit(true);
-    result.genre = tag->genre().to8Bit(true);
-    result.comment = tag->comment().to8Bit(true);
-    for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
-        auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        if (apic)
-            result.pictures.push_back({static_cast<int>(apic->type()), apic->mimeType().to8Bit(),
-                                       std::string(apic->picture().data(), apic->picture().size())});
-    }
-    return result;
 }
 
 // A served file that already carries an ID3v2.4 tag (title, genre, comment, a front and a
@@ -165,8 +113,8 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
         ASSERT_EQ(WriteSongTags(path, tags), TagWriteResult::Tagged);
 
         const std::string tagged = ReadFileBytes(path);
-        EXPECT_TRUE(tagged.substr(LeadingTagSize(tagged)) == m_audio) << "audio changed";
-        const ReadBack back = ReadTags(path);
+        EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+        const SongTagReadBack back = ReadSongTags(path);
         EXPECT_EQ(back.version, 3u);
         EXPECT_FALSE(back.hasId3v1);
         EXPECT_EQ(back.title, c.title);
@@ -197,8 +145,8 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
     ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
               TagWriteResult::Tagged);
     const std::string tagged = ReadFileBytes(path);
-    EXPECT_TRUE(tagged.substr(LeadingTagSize(tagged)) == m_audio) << "audio changed";
-    const ReadBack back = ReadTags(path);
+    EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+    const SongTagReadBack back = ReadSongTags(path);
     EXPECT_EQ(back.version, 3u);
     EXPECT_FALSE(back.hasId3v1) << "a second, older title would stay behind";
     EXPECT_EQ(back.title, "晴天");
@@ -208,7 +156,7 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
     EXPECT_EQ(back.comment, "from the service");
     ASSERT_EQ(back.pictures.size(), 2u);
     int front = 0;
-    for (const Picture& picture : back.pictures) {
+    for (const TagPicture& picture : back.pictures) {
         if (picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
             ++front;
             EXPECT_TRUE(picture.data == SampleJpeg()) << "the served front cover is replaced";
@@ -423,8 +371,8 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
         EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
                   m_statuses);
         const std::string song = ReadFileBytes(SongFile());
-        EXPECT_TRUE(song.substr(LeadingTagSize(song)) == kServedSong) << "audio changed";
-        const ReadBack back = ReadTags(SongFile());
+        EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
+        const SongTagReadBack back = ReadSongTags(SongFile());
         EXPECT_EQ(back.version, 3u);
         EXPECT_EQ(back.title, "晴天");
         EXPECT_EQ(back.artist, "周杰伦");
