@@ -6,11 +6,12 @@ ZEVO_PACKAGES=(
   build-essential cmake pkg-config ninja-build python3 ca-certificates curl
   dbus xauth xvfb
   qt6-base-dev qt6-multimedia-dev
-  libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev
+  libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev libtag1-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei
+  python3-mutagen
 )
 
 zevo_install_packages() {

@@ -9,10 +9,10 @@ namespace zevo {
 bool RequireAddress(AppContext& context, int column, const Text& marker);
 // Menu "下载歌曲": starts DownloadSong on a new worker and returns at once.
 void StartDownload(AppContext& context);
-// Downloads the selected row's song into SaveFolder under its rid name, then moves it to
-// "singer - song name.mp3". Only a whole 2xx body counts: anything less ends in "下载失败"
-// with no file left behind, and a rid that would leave SaveFolder is refused the same way.
-// Runs on a worker.
+// Downloads the selected row's song into SaveFolder under its rid name, tags it
+// (TagDownloadedSong), then moves it to "singer - song name.mp3". Only a whole 2xx body
+// counts: anything less ends in "下载失败" with no file left behind, and a rid that would
+// leave SaveFolder is refused the same way. Runs on a worker.
 void DownloadSong(AppContext& context);
 
 } // namespace zevo
