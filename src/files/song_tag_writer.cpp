@@ -1,7 +1,7 @@
 #include "files/song_tag_writer.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,16 +13,14 @@
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/tbytevector.h>
-#include <taglib/tbytevectorstream.h>
+#include <taglib/tfilestream.h>
 
 #include "text/codepage.h"
 
 namespace zevo {
 namespace {
 
-// A song is tagged in memory; anything larger is no song and is left as served.
-constexpr off_t kMaxTaggedFile = off_t{256} << 20;
-constexpr unsigned int kId3v1Size = 128;
+constexpr long kId3v1Size = 128;
 
 // Closes a descriptor on every path.
 class FileDescriptor {
@@ -49,19 +47,19 @@ private:
     int m_fd;
 };
 
-// The whole file when it is a regular file within the size limit; its mode too.
-bool ReadSongFile(const std::string& path, TagLib::ByteVector& bytes, mode_t& mode)
+// The part of the served file that tagging keeps byte for byte: everything between a
+// leading ID3v2 tag and a trailing ID3v1 tag.
+struct AudioRange {
+    off_t begin = 0;
+    off_t end = 0;
+    off_t Size() const { return end - begin; }
+};
+
+bool WriteAll(int fd, const char* data, size_t size)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_size > kMaxTaggedFile)
-        return false;
-    mode = info.st_mode & 07777;
-    bytes.resize(static_cast<unsigned int>(info.st_size));
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -71,38 +69,31 @@ bool ReadSongFile(const std::string& path, TagLib::ByteVector& bytes, mode_t& mo
     return true;
 }
 
-bool WriteAll(int fd, const TagLib::ByteVector& bytes)
+// Copies `range` of `from` to the end of `to`, in the kernel where it can.
+bool CopyRange(int from, int to, AudioRange range)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    off_t at = range.begin;
+    while (at < range.end) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr,
+                                            static_cast<size_t>(range.end - at), 0);
+        if (n > 0)
+            continue;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL
+                       && errno != EOPNOTSUPP))
             return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` into a hidden sibling of `path` created for this call, then moves it over
-// `path`. A full disk or any other failure removes the sibling and leaves `path` alone.
-bool ReplaceFileWith(const std::string& path, const TagLib::ByteVector& bytes, mode_t mode)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".tags-XXXXXX";
-    FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (file.Get() < 0)
-        return false;
-    struct stat info {};
-    const bool written = ::fchmod(file.Get(), mode) == 0 && WriteAll(file.Get(), bytes)
-        && ::fstat(file.Get(), &info) == 0 && info.st_size == static_cast<off_t>(bytes.size());
-    const bool closed = file.Close();
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+        // File systems that cannot copy between these files: through a buffer.
+        char buffer[1 << 16];
+        while (at < range.end) {
+            const ssize_t got = ::pread(from, buffer,
+                                        static_cast<size_t>(std::min<off_t>(sizeof buffer, range.end - at)), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !WriteAll(to, buffer, static_cast<size_t>(got)))
+                return false;
+            at += got;
+        }
     }
     return true;
 }
@@ -115,21 +106,22 @@ bool IsMpegAudio(TagLib::MPEG::File& file)
         && audio->sampleRate() > 0 && file.firstFrameOffset() >= 0;
 }
 
-// The audio between a leading ID3v2 tag and a trailing ID3v1 tag: what tagging must keep
-// byte for byte. False when the tags overlap (a damaged file).
-bool FindAudio(const TagLib::ByteVector& bytes, bool hasId3v1, unsigned int& begin,
-               unsigned int& end)
+// Where the audio lies. False when a tag sits where this cannot replace it (an ID3v2 tag
+// that does not start the file) or the tags overlap (a damaged file).
+bool FindAudio(int fd, TagLib::MPEG::File& file, AudioRange& range)
 {
-    begin = 0;
-    if (bytes.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
-        begin = TagLib::ID3v2::Header(bytes.mid(0, TagLib::ID3v2::Header::size())).completeTagSize();
-    end = bytes.size();
-    if (hasId3v1) {
-        if (end < kId3v1Size)
-            return false;
-        end -= kId3v1Size;
-    }
-    return begin <= end;
+    char head[10] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const TagLib::ByteVector header(head, got > 0 ? static_cast<unsigned int>(got) : 0);
+    range.begin = 0;
+    if (header.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
+        range.begin = TagLib::ID3v2::Header(header).completeTagSize();
+    else if (file.hasID3v2Tag())
+        return false;
+    range.end = file.length();
+    if (file.hasID3v1Tag())
+        range.end -= kId3v1Size;
+    return range.begin <= range.end;
 }
 
 TagLib::String TagText(const Text& gbk)
@@ -163,30 +155,52 @@ void SetCover(TagLib::ID3v2::Tag& tag, const Bytes& picture, const std::string& 
     tag.addFrame(cover);
 }
 
-// The tagged bytes keep the served audio exactly and read back as an ID3v2.3 tag without
-// an ID3v1 tag beside it.
-bool ChecksOut(const TagLib::ByteVector& served, unsigned int audioBegin, unsigned int audioEnd,
-               const TagLib::ByteVector& tagged, const SongTags& tags, bool withPicture)
+// The written copy is the new tag and the served audio, reads back as an ID3v2.3 tag with
+// our texts, and has no ID3v1 tag behind it.
+bool ChecksOut(int fd, const TagLib::ByteVector& rendered, AudioRange audio,
+               const SongTags& tags, bool withPicture)
 {
-    if (!tagged.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size != static_cast<off_t>(rendered.size()) + audio.Size())
         return false;
-    const TagLib::ID3v2::Header header(tagged.mid(0, TagLib::ID3v2::Header::size()));
-    const unsigned int tagEnd = header.completeTagSize();
-    const unsigned int audioSize = audioEnd - audioBegin;
-    if (header.majorVersion() != 3 || tagEnd > tagged.size() || tagged.size() - tagEnd != audioSize
-        || std::memcmp(tagged.data() + tagEnd, served.data() + audioBegin, audioSize) != 0)
-        return false;
-
-    TagLib::ByteVectorStream stream(tagged);
+    TagLib::FileStream stream(::dup(fd), true);
     TagLib::MPEG::File reread(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     TagLib::ID3v2::Tag* tag = reread.ID3v2Tag();
-    if (!reread.isValid() || !reread.hasID3v2Tag() || reread.hasID3v1Tag() || !tag)
+    if (!reread.isValid() || !reread.hasID3v2Tag() || reread.hasID3v1Tag() || !tag
+        || tag->header()->majorVersion() != 3
+        || tag->header()->completeTagSize() != rendered.size())
         return false;
     if ((!tags.title.empty() && tag->title() != TagText(tags.title))
         || (!tags.artist.empty() && tag->artist() != TagText(tags.artist))
         || (!tags.album.empty() && tag->album() != TagText(tags.album)))
         return false;
     return !withPicture || !tag->frameList("APIC").isEmpty();
+}
+
+// Writes the new tag and the served audio into a hidden sibling of `path` created for this
+// call, checks it, then moves it over `path`. A full disk or any other failure removes the
+// sibling and leaves `path` alone.
+bool ReplaceWithTagged(const std::string& path, int served, const struct stat& servedInfo,
+                       const TagLib::ByteVector& rendered, AudioRange audio,
+                       const SongTags& tags, bool withPicture)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "." + base + ".tags-XXXXXX";
+    FileDescriptor copy(::mkostemp(temp.data(), O_CLOEXEC));
+    if (copy.Get() < 0)
+        return false;
+    const bool written = ::fchmod(copy.Get(), servedInfo.st_mode & 07777) == 0
+        && WriteAll(copy.Get(), rendered.data(), rendered.size())
+        && CopyRange(served, copy.Get(), audio)
+        && ChecksOut(copy.Get(), rendered, audio, tags, withPicture);
+    const bool closed = copy.Close();
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -209,18 +223,18 @@ TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
     if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && !withPicture)
         return TagWriteResult::Untouched;
 
-    TagLib::ByteVector served;
-    mode_t mode = 0644;
-    if (!ReadSongFile(path, served, mode))
+    FileDescriptor served(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (served.Get() < 0 || ::fstat(served.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return TagWriteResult::Untouched;
 
-    // TagLib works on a copy in memory, so the file is never half rewritten.
-    TagLib::ByteVectorStream stream(served);
+    // TagLib only reads the served file: the new file is the tag TagLib renders followed
+    // by the served audio, copied as it is.
+    TagLib::FileStream stream(::dup(served.Get()), true);
     TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
                             TagLib::MPEG::Properties::Fast);
-    unsigned int audioBegin = 0;
-    unsigned int audioEnd = 0;
-    if (!IsMpegAudio(file) || !FindAudio(served, file.hasID3v1Tag(), audioBegin, audioEnd))
+    AudioRange audio;
+    if (!IsMpegAudio(file) || !FindAudio(served.Get(), file, audio))
         return TagWriteResult::Untouched;
 
     TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
@@ -228,16 +242,9 @@ TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
     if (withPicture)
         SetCover(*tag, tags.picture, mimeType);
     // An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players would show its
-    // older title beside ours, so it goes.
-    if (file.hasID3v1Tag() && !file.strip(TagLib::MPEG::File::ID3v1, true))
-        return TagWriteResult::Failed;
-    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                   TagLib::File::DoNotDuplicate))
-        return TagWriteResult::Failed;
-
-    const TagLib::ByteVector tagged = *stream.data();
-    if (!ChecksOut(served, audioBegin, audioEnd, tagged, tags, withPicture)
-        || !ReplaceFileWith(path, tagged, mode))
+    // older title beside ours, so it is left out of the copy.
+    const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
+    if (!ReplaceWithTagged(path, served.Get(), info, rendered, audio, tags, withPicture))
         return TagWriteResult::Failed;
     return TagWriteResult::Tagged;
 }
