@@ -16,36 +16,12 @@
 #include <taglib/tfilestream.h>
 
 #include "text/codepage.h"
+#include "web/unique_fd.h"
 
 namespace zevo {
 namespace {
 
 constexpr long kId3v1Size = 128;
-
-// Closes a descriptor on every path.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now; false when the close reports a failed write.
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // The part of the served file that tagging keeps byte for byte: everything between a
 // leading ID3v2 tag and a trailing ID3v1 tag.
@@ -54,20 +30,6 @@ struct AudioRange {
     off_t end = 0;
     off_t Size() const { return end - begin; }
 };
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Copies `range` of `from` to the end of `to`, in the kernel where it can.
 bool CopyRange(int from, int to, AudioRange range)
@@ -188,7 +150,7 @@ bool ReplaceWithTagged(const std::string& path, int served, const struct stat& s
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temp = folder + "." + base + ".tags-XXXXXX";
-    FileDescriptor copy(::mkostemp(temp.data(), O_CLOEXEC));
+    UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
     if (copy.Get() < 0)
         return false;
     const bool written = ::fchmod(copy.Get(), servedInfo.st_mode & 07777) == 0
@@ -223,7 +185,7 @@ TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
     if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && !withPicture)
         return TagWriteResult::Untouched;
 
-    FileDescriptor served(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd served(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (served.Get() < 0 || ::fstat(served.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return TagWriteResult::Untouched;
