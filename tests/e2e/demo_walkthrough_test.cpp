@@ -131,7 +131,7 @@ protected:
         m_settingsFile = QCoreApplication::applicationDirPath() + QStringLiteral("/zevo.ini");
         const std::string host = m_service->Host();
         const std::string text = "[a]\na=" + Gbk(m_saveFolder.toStdString()) + "\n[hosts]\nplayer="
-                                 + host + "\nconvert=" + host + "\n";
+                                 + host + "\nconvert=" + host + "\n" + m_extraSettings;
         QFile file(m_settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
@@ -178,6 +178,7 @@ protected:
     }
 
     static FakeFileManager* s_fileManager;
+    std::string m_extraSettings;  // appended to zevo.ini
     std::unique_ptr<DemoServiceProcess> m_service;
     QTemporaryDir m_saveRoot{QDir::tempPath() + QStringLiteral("/zevo-demo-XXXXXX")};
     QString m_saveFolder;
@@ -355,6 +356,32 @@ TEST_F(DemoWalkthroughTest, HighQualityChoiceDownloadsTheConvertedAddress)
     EXPECT_EQ(m_boxes.Texts().back(), U("别贪心，已经下载过了"));
     EXPECT_EQ(m_driver->Cell(0, kColumnStatus), address);
     EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files).size(), 1);
+}
+
+// The program with "[tags] write=0" in its settings file.
+class UntaggedDemoWalkthroughTest : public DemoWalkthroughTest {
+protected:
+    void SetUp() override
+    {
+        m_extraSettings = "[tags]\nwrite=0\n";
+        DemoWalkthroughTest::SetUp();
+    }
+};
+
+TEST_F(UntaggedDemoWalkthroughTest, TagSettingOffKeepsTheServedBytes)
+{
+    const std::vector<DemoSong> songs = DemoSongsBy("Ed Sheeran");
+    ASSERT_EQ(songs.size(), 1u);
+    SearchFor(QStringLiteral("sheeran"), 1);
+    const QString address = ResourceAddress(songs[0].song.mp3Path);
+    Resolve(0, address);
+    ASSERT_TRUE(m_driver->ChooseMenuEntry(0, U("下载歌曲")));
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("下载成功"); },
+                        kDownloadTimeoutMs))
+        << m_driver->Cell(0, kColumnStatus).toStdString();
+    const std::string onDisk = ReadWholeFile(SongFile(songs[0].song)).toStdString();
+    ASSERT_FALSE(onDisk.empty());
+    EXPECT_TRUE(onDisk == HttpReadFile(ToText(address)));
 }
 
 // A song the service lists but cannot resolve: every action refuses it with its message.
