@@ -139,12 +139,40 @@ bool ChecksOut(int fd, const TagLib::ByteVector& rendered, AudioRange audio,
     return !withPicture || !tag->frameList("APIC").isEmpty();
 }
 
+// The served file, open for reading and parsed by TagLib, which never writes to it: the
+// tagged file is the tag TagLib renders followed by the served audio, copied as it is.
+class ServedSong {
+public:
+    explicit ServedSong(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+          m_stream(m_fd.Get() < 0 ? -1 : ::dup(m_fd.Get()), true),
+          m_file(&m_stream, TagLib::ID3v2::FrameFactory::instance(), true,
+                 TagLib::MPEG::Properties::Fast)
+    {
+        m_taggable = m_fd.Get() >= 0 && ::fstat(m_fd.Get(), &m_info) == 0 && S_ISREG(m_info.st_mode)
+            && IsMpegAudio(m_file) && FindAudio(m_fd.Get(), m_file, m_audio);
+    }
+
+    bool Taggable() const { return m_taggable; }
+    int Fd() const { return m_fd.Get(); }
+    mode_t Mode() const { return m_info.st_mode & 07777; }
+    AudioRange Audio() const { return m_audio; }
+    TagLib::MPEG::File& File() { return m_file; }
+
+private:
+    UniqueFd m_fd;
+    TagLib::FileStream m_stream;
+    TagLib::MPEG::File m_file;
+    struct stat m_info {};
+    AudioRange m_audio;
+    bool m_taggable = false;
+};
+
 // Writes the new tag and the served audio into a hidden sibling of `path` created for this
 // call, checks it, then moves it over `path`. A full disk or any other failure removes the
 // sibling and leaves `path` alone.
-bool ReplaceWithTagged(const std::string& path, int served, const struct stat& servedInfo,
-                       const TagLib::ByteVector& rendered, AudioRange audio,
-                       const SongTags& tags, bool withPicture)
+bool ReplaceWithTagged(const std::string& path, const ServedSong& served,
+                       const TagLib::ByteVector& rendered, const SongTags& tags, bool withPicture)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -153,10 +181,10 @@ bool ReplaceWithTagged(const std::string& path, int served, const struct stat& s
     UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
     if (copy.Get() < 0)
         return false;
-    const bool written = ::fchmod(copy.Get(), servedInfo.st_mode & 07777) == 0
+    const bool written = ::fchmod(copy.Get(), served.Mode()) == 0
         && WriteAll(copy.Get(), rendered.data(), rendered.size())
-        && CopyRange(served, copy.Get(), audio)
-        && ChecksOut(copy.Get(), rendered, audio, tags, withPicture);
+        && CopyRange(served.Fd(), copy.Get(), served.Audio())
+        && ChecksOut(copy.Get(), rendered, served.Audio(), tags, withPicture);
     const bool closed = copy.Close();
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -178,35 +206,29 @@ std::string PictureMimeType(const Bytes& picture)
     return {};
 }
 
+bool IsTaggableSong(const std::string& path)
+{
+    return ServedSong(path).Taggable();
+}
+
 TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
 {
     const std::string mimeType = PictureMimeType(tags.picture);
     const bool withPicture = !mimeType.empty();
     if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && !withPicture)
         return TagWriteResult::Untouched;
-
-    UniqueFd served(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (served.Get() < 0 || ::fstat(served.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    ServedSong served(path);
+    if (!served.Taggable())
         return TagWriteResult::Untouched;
 
-    // TagLib only reads the served file: the new file is the tag TagLib renders followed
-    // by the served audio, copied as it is.
-    TagLib::FileStream stream(::dup(served.Get()), true);
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                            TagLib::MPEG::Properties::Fast);
-    AudioRange audio;
-    if (!IsMpegAudio(file) || !FindAudio(served.Get(), file, audio))
-        return TagWriteResult::Untouched;
-
-    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    TagLib::ID3v2::Tag* tag = served.File().ID3v2Tag(true);
     SetTexts(*tag, tags);
     if (withPicture)
         SetCover(*tag, tags.picture, mimeType);
     // An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players would show its
     // older title beside ours, so it is left out of the copy.
     const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
-    if (!ReplaceWithTagged(path, served.Get(), info, rendered, audio, tags, withPicture))
+    if (!ReplaceWithTagged(path, served, rendered, tags, withPicture))
         return TagWriteResult::Failed;
     return TagWriteResult::Tagged;
 }

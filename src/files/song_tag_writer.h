@@ -28,6 +28,9 @@ enum class TagWriteResult {
 // The MIME type of a JPEG or PNG picture by its signature; empty for anything else.
 std::string PictureMimeType(const Bytes& picture);
 
+// True when `path` (a file-system name) is MPEG audio that WriteSongTags can tag.
+bool IsTaggableSong(const std::string& path);
+
 // Tags the mp3 `path` (a file-system name) in place. The file must belong to the caller:
 // it is replaced through a hidden sibling created for the purpose.
 TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags);

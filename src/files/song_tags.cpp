@@ -28,14 +28,16 @@ Bytes FetchCoverPicture(Runtime& runtime, const Text& address)
 
 void TagDownloadedSong(AppContext& context, const RowRef& ref, const Text& fileName)
 {
-    if (!context.writeTags)
+    // A body that is no mp3 costs no request for its cover.
+    const std::string file = FileSystemName(fileName);
+    if (!context.writeTags || !IsTaggableSong(file))
         return;
     SongTags tags;
     tags.title = context.songs.GetCell(ref, kColumnName);
     tags.artist = context.songs.GetCell(ref, kColumnSinger);
     tags.album = context.songs.GetCell(ref, kColumnAlbum);
     tags.picture = FetchCoverPicture(context.runtime, context.songs.GetCell(ref, kColumnPicture));
-    WriteSongTags(FileSystemName(fileName), tags);
+    WriteSongTags(file, tags);
 }
 
 } // namespace zevo

@@ -109,6 +109,7 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = Served(m_audio);
+        EXPECT_TRUE(IsTaggableSong(path));
         const SongTags tags{Gbk(c.title), Gbk(c.artist), Gbk(c.album), c.picture};
         ASSERT_EQ(WriteSongTags(path, tags), TagWriteResult::Tagged);
 
@@ -184,6 +185,7 @@ TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
     for (const auto& [what, body] : bodies) {
         SCOPED_TRACE(what);
         const std::string path = Served(body);
+        EXPECT_FALSE(IsTaggableSong(path));
         EXPECT_NE(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()}),
                   TagWriteResult::Tagged);
         EXPECT_TRUE(ReadFileBytes(path) == body);
@@ -318,6 +320,8 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
 {
     if (request.target == "/song.mp3")
         return ScriptedResponse::Ok(kServedSong, "audio/mpeg");
+    if (request.target == "/page.mp3")
+        return ScriptedResponse::Ok("<html>Please log in</html>", "text/html");
     if (request.target == "/artist.png")
         return ScriptedResponse::Ok(SamplePng(), "image/png");
     return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
@@ -326,10 +330,10 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
 class DownloadTagsTest : public SongFilesTest {
 protected:
     // A resolved row of 周杰伦 - 晴天 from 叶惠美 with the artist picture at `picturePath`.
-    int AddResolvedRow(const std::string& picturePath)
+    int AddResolvedRow(const std::string& picturePath, const std::string& songPath = "/song.mp3")
     {
         const int row = AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), "MUSIC_42",
-                                       m_server.Url("/song.mp3"));
+                                       m_server.Url(songPath));
         m_songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));
         m_songs.SetCell(row, kColumnPicture, picturePath.empty() ? "" : m_server.Url(picturePath));
         return row;
@@ -387,6 +391,16 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
     EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png",
                                                             "/song.mp3", "/gone.jpg",
                                                             "/song.mp3"}));
+}
+
+TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServedWithoutCoverRequest)
+{
+    const int row = AddResolvedRow("/artist.png", "/page.mp3");
+    DownloadSong(m_context);
+
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(ReadFileBytes(SongFile()), "<html>Please log in</html>");
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/page.mp3"}));
 }
 
 TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
