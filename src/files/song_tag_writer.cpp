@@ -174,10 +174,10 @@ private:
 bool ReplaceWithTagged(const std::string& path, const ServedSong& served,
                        const TagLib::ByteVector& rendered, const SongTags& tags, bool withPicture)
 {
+    // A short name of its own, so a song name near the length limit still has a sibling.
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".tags-XXXXXX";
+    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1))
+        + ".zevo-tags-XXXXXX";
     UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
     if (copy.Get() < 0)
         return false;

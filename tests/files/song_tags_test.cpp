@@ -194,6 +194,16 @@ TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
 }
 
+TEST_F(SongTagsTest, NameAtTheLengthLimitIsTaggedToo)
+{
+    const std::string name = std::string(251, 'n') + ".mp3";
+    const std::string path = Served(m_audio, name);
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), "", "", ""}), TagWriteResult::Tagged);
+    EXPECT_EQ(ReadSongTags(path).title, "晴天");
+    EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/" + name}));
+}
+
 TEST_F(SongTagsTest, NothingToWriteLeavesFileAlone)
 {
     const std::string path = Served(m_audio);
