@@ -1,22 +1,64 @@
-# Installation (bin/zevo, its desktop entry and icons) and the Debian package:
+# Installation (programs with their man pages, the desktop entry, icons, AppStream
+# metadata, copyright and changelog) and the Debian package:
 #   cmake --install <build> [--prefix <dir>]      cpack --config <build>/CPackConfig.cmake
+# scripts/check-package.sh builds the package and checks it with lintian and appstreamcli.
 include(GNUInstallDirs)
 
-install(TARGETS zevo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(ZEVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zevo)
+# The compressed documents are made by the build (target zevo_docs, part of "all").
+add_custom_target(zevo_docs ALL)
+
+# Installs `source` gzipped as <destination>/<name>.gz; -n keeps the time stamp out, so the
+# package builds the same twice.
+function(zevo_install_gzipped source destination name)
+  set(gz ${PROJECT_BINARY_DIR}/docs/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+    COMMAND gzip -9n -c ${source} > ${gz}
+    DEPENDS ${source} VERBATIM)
+  add_custom_target(zevo_doc_${name} DEPENDS ${gz})
+  add_dependencies(zevo_docs zevo_doc_${name})
+  install(FILES ${gz} DESTINATION ${destination})
+endfunction()
+
+# An installed program and its man page (docs/<program>.<section>):
+#   zevo_install_program(<target> <man page>)
+function(zevo_install_program target man_page)
+  # Read-only relocations resolved at start, as Debian builds its programs.
+  target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  get_filename_component(page_name ${man_page} NAME)
+  string(REGEX MATCH "[1-9]$" section ${page_name})
+  zevo_install_gzipped(${man_page} ${CMAKE_INSTALL_MANDIR}/man${section} ${page_name})
+endfunction()
+
+zevo_install_program(zevo ${PROJECT_SOURCE_DIR}/docs/zevo.1)
+zevo_install_program(zevo-cli ${PROJECT_SOURCE_DIR}/docs/zevo-cli.1)
+
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME io.github.zevo.zevo.metainfo.xml)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${ZEVO_DOC_DIR})
+# A native package (its version has no Debian revision): the changelog is changelog.gz.
+zevo_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${ZEVO_DOC_DIR} changelog)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zevo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zevo)
 set(CPACK_PACKAGE_VENDOR "zevo developers")
-set(CPACK_PACKAGE_CONTACT "zevo developers <zevo@localhost>")
+set(CPACK_PACKAGE_CONTACT "zevo developers <zevo@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client for finding, previewing and downloading songs")
+# Lines of the description stay within 80 columns, a Chinese character counting two.
 set(CPACK_PACKAGE_DESCRIPTION
-  "芷檀音乐 (zevo) searches the Kuwo music service by song or singer, lists the songs found, previews them with their artist picture and downloads them as mp3 files into a folder of your choice.")
+  "芷檀音乐 (zevo) searches the Kuwo music service by song or singer,
+lists the songs found, previews them with their artist picture and
+downloads them as mp3 files into a folder of your choice.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -6,14 +6,18 @@ ZEVO_PACKAGES=(
   build-essential cmake pkg-config ninja-build python3 ca-certificates curl
   dbus xauth xvfb
   qt6-base-dev qt6-multimedia-dev
+  libglib2.0-dev nlohmann-json3-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev libtag1-dev
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl nginx-light tinyproxy
   clang libclang-rt-14-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei
+  lintian appstream
   python3-mutagen
 )
 
+# Installs quietly: one line names what is installed; apt's and dpkg's output goes to a log
+# that is shown only when installing fails.
 zevo_install_packages() {
   local missing=()
   local p
@@ -21,9 +25,18 @@ zevo_install_packages() {
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing Debian packages: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/zevo-install.XXXXXX")
+  # sudo resets the environment, so the frontend goes through env.
+  if ! { $sudo apt-get update -qq &&
+         $sudo env DEBIAN_FRONTEND=noninteractive \
+           apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "Installing Debian packages failed; the log above is kept in $log" >&2
+    return 1
+  fi
+  rm -f "$log"
 }

@@ -3,11 +3,12 @@
 #   scripts/run-demo.sh BUILD_DIR      (./run demo builds first and calls this)
 # The program reads zevo.ini from its own directory, so a copy of it runs from a fresh demo
 # folder whose zevo.ini points the service hosts at the demo service and downloads into
-# <demo folder>/downloads. The service stops when the program exits.
+# <demo folder>/downloads. The service stops when the program exits. zevo-cli is copied
+# beside it and uses the same settings while the program runs.
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-for target in zevo zevo-demo-service; do
+for target in zevo zevo-cli zevo-demo-service; do
   if [ ! -x "$BUILD_DIR/$target" ]; then
     cmake --build "$BUILD_DIR" --target "$target"
   fi
@@ -58,7 +59,12 @@ INI
 # A copy, not a symlink: the program finds its directory through /proc/self/exe, which
 # resolves links to the build folder.
 cp "$BUILD_DIR/zevo" "$DEMO_DIR/zevo"
+# The terminal program finds the same zevo.ini by the same rule, so it gets a copy there too.
+cp "$BUILD_DIR/zevo-cli" "$DEMO_DIR/zevo-cli"
 echo "Try a search for 周杰伦, Beatles, Garfunkel or 消失 (the song that cannot be resolved)."
+echo "While zevo runs, the terminal program works against the same service, e.g.:"
+echo "  \"$DEMO_DIR/zevo-cli\" search 周杰伦"
+echo "  \"$DEMO_DIR/zevo-cli\" get 周杰伦 1-3"
 set +e
 "$DEMO_DIR/zevo"
 STATUS=$?

@@ -11,12 +11,16 @@
 namespace zevo {
 namespace {
 
+bool IsIniBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view Trim(std::string_view s)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && isBlank(s.front()))
+    while (!s.empty() && IsIniBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
+    while (!s.empty() && IsIniBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -88,7 +92,28 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
+bool HasSurroundingQuotes(std::string_view v)
+{
+    return v.size() >= 2 && ((v.front() == '"' && v.back() == '"')
+                             || (v.front() == '\'' && v.back() == '\''));
+}
+
+// The value as it goes after "=": quoted when the reader would otherwise trim or unquote it.
+std::string StoredValue(const Text& value)
+{
+    if (value.empty())
+        return value;
+    if (IsIniBlank(value.front()) || IsIniBlank(value.back()) || HasSurroundingQuotes(value))
+        return '"' + value + '"';
+    return value;
+}
+
 } // namespace
+
+bool IsStorableIniValue(const Text& value)
+{
+    return value.find_first_of("\r\n") == Text::npos;
+}
 
 Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
                    const Text& defaultValue)
@@ -106,8 +131,7 @@ Text ParseIniValue(std::string_view content, const Text& section, const Text& ke
         std::string_view v;
         if (inSection && KeyValue(line, k, v) && EqualsIgnoreCase(k, key)) {
             // The profile reader strips one pair of surrounding quotes.
-            if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"')
-                                  || (v.front() == '\'' && v.back() == '\'')))
+            if (HasSurroundingQuotes(v))
                 v = v.substr(1, v.size() - 2);
             Text value(v);
             value = TextFromBytes(value);
@@ -131,10 +155,12 @@ Text ReadIniValue(const std::string& fileName, const Text& section, const Text& 
 bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
                    const Text& value)
 {
+    if (!IsStorableIniValue(section) || !IsStorableIniValue(key) || !IsStorableIniValue(value))
+        return false;
     std::vector<std::string> lines;
     ReadLines(fileName, lines);
 
-    const std::string entry = key + "=" + value;
+    const std::string entry = key + "=" + StoredValue(value);
     bool written = false;
     bool inSection = false;
     size_t sectionEnd = 0;   // index after the last line of the section found

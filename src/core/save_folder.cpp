@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/file_services.h"
+#include "core/ini_file.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -99,6 +100,13 @@ void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
     Text folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
     if (folder.empty())
         folder = DesktopFallback(runtime);
+    // A line break would end the "a=" line and turn the rest of the name into lines of the
+    // settings file (a [hosts] section, say). Such a folder is refused; the current one stays.
+    if (!IsStorableIniValue(folder)) {
+        runtime.MessageBox(Gbk("文件夹名称含有换行符，不能作为保存目录，请另选一个文件夹"),
+                           kIconWarning);
+        return;
+    }
     saveFolder.Set(folder);
     const SettingsLocation location = FindSettingsLocation(runtime);
     if (location.perUser) {

@@ -48,7 +48,8 @@ Text SettingsPath(Runtime& runtime);
 // empty. Writes nothing.
 void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
 // Asks for a folder (the desktop on cancel), shows it and stores it in the settings file,
-// creating the per-user settings folder of an installed program first.
+// creating the per-user settings folder of an installed program first. A folder whose name
+// holds a line break cannot be stored: it is refused with a warning and nothing changes.
 void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
 
 } // namespace zevo

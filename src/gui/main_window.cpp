@@ -22,8 +22,8 @@ QString Ui(const char* utf8)
 }
 
 // The outer size the window is laid out for; used to centre it before the frame is known.
-constexpr int kOuterWidth = 646;
-constexpr int kOuterHeight = 397;
+constexpr int kOuterWidth = MainWindow::kClientWidth + kFormFrameWidth;
+constexpr int kOuterHeight = MainWindow::kClientHeight + kFormFrameHeight;
 
 template <typename Control>
 Control* Place(Control* control, const char* name, int x, int y, int width, int height)

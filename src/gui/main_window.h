@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
+#include "player/form_frame.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,9 +38,9 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // The client area; with a common title bar and border the outer size is 646 x 397.
-    static constexpr int kClientWidth = 640;
-    static constexpr int kClientHeight = 368;
+    // The client area of the form's outer 646 x 397.
+    static constexpr int kClientWidth = ClientSizeOfForm(646, 397).width();
+    static constexpr int kClientHeight = ClientSizeOfForm(646, 397).height();
 
     // A Chinese font at the 12-pixel size the layout was made for.
     static QFont ProgramFont();

@@ -6,23 +6,16 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
-#include <thread>
-
 #include "core/file_services.h"
-#include "core/ini_file.h"
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "web/event_pump.h"
-#include "web/http_download.h"
-#include "web/http_file.h"
 
 namespace zevo {
 namespace {
@@ -52,7 +45,6 @@ bool AskFileManagerToShow(const QString& localFile)
 } // namespace
 
 QtRuntime::QtRuntime()
-    : m_liveWorkers(std::make_shared<std::atomic<int>>(0))
 {
     SetEventPump([this] { ProcessEvents(); });
 }
@@ -67,52 +59,6 @@ void QtRuntime::MessageBox(const Text& text, int iconFlag)
     ShowMessageBox(text, iconFlag);
 }
 
-void QtRuntime::StartThread(std::function<void()> routine)
-{
-    // The count lives apart from the runtime: detached workers may outlast it.
-    std::shared_ptr<std::atomic<int>> live = m_liveWorkers;
-    live->fetch_add(1);
-    std::thread([live, routine = std::move(routine)] {
-        struct Leave {
-            std::shared_ptr<std::atomic<int>> live;
-            ~Leave() { live->fetch_sub(1); }
-        } leave{live};
-        if (routine)
-            routine();
-    }).detach();
-}
-
-int QtRuntime::LiveWorkers() const
-{
-    return m_liveWorkers->load();
-}
-
-Bytes QtRuntime::HttpReadFile(const Text& address)
-{
-    return zevo::HttpReadFile(address);
-}
-
-DownloadOutcome QtRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                          const DownloadProgress& progress)
-{
-    return DownloadFile(address, FileSystemName(fileName), progress);
-}
-
-bool QtRuntime::FileExists(const Text& name)
-{
-    return PathExistsOnDisk(FileSystemName(name));
-}
-
-bool QtRuntime::WriteFile(const Text& name, const Bytes& bytes)
-{
-    return WriteWholeFile(FileSystemName(name), bytes);
-}
-
-bool QtRuntime::RenameFile(const Text& oldName, const Text& newName)
-{
-    return RenameNoReplace(FileSystemName(oldName), FileSystemName(newName));
-}
-
 void QtRuntime::SetClipboardText(const Text& text)
 {
     const QString value = ToQString(text);
@@ -120,63 +66,6 @@ void QtRuntime::SetClipboardText(const Text& text)
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(value);
     });
-}
-
-Text QtRuntime::IniRead(const Text& file, const Text& section, const Text& key,
-                        const Text& defaultValue)
-{
-    return ReadIniValue(FileSystemName(file), section, key, defaultValue);
-}
-
-bool QtRuntime::IniWrite(const Text& file, const Text& section, const Text& key,
-                         const Text& value)
-{
-    return WriteIniValue(FileSystemName(file), section, key, value);
-}
-
-Text QtRuntime::ProgramDirectory()
-{
-    QString dir = QCoreApplication::applicationDirPath();
-    while (dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    return TextFromFileSystemName(dir.toStdString());
-}
-
-bool QtRuntime::ProgramDirectoryWritable()
-{
-    // A program under /usr is an installed one, even for root, who may write anywhere.
-    const QString dir = QCoreApplication::applicationDirPath();
-    return QFileInfo(dir).isWritable() && !dir.startsWith(QLatin1String("/usr/"));
-}
-
-Text QtRuntime::ConfigDirectory()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    while (dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    return TextFromFileSystemName(dir.toStdString());
-}
-
-Text QtRuntime::UserDownloadFolder()
-{
-    for (const auto location : {QStandardPaths::MusicLocation, QStandardPaths::DownloadLocation}) {
-        QString dir = QStandardPaths::writableLocation(location);
-        while (dir.endsWith(QLatin1Char('/')))
-            dir.chop(1);
-        if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            return TextFromFileSystemName(dir.toStdString());
-    }
-    return TextFromFileSystemName(QDir::homePath().toStdString());
-}
-
-Text QtRuntime::DesktopDirectory()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (dir.isEmpty())
-        return {};
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return TextFromFileSystemName(dir.toStdString());
 }
 
 Text QtRuntime::BrowseForFolder(const Text& prompt)

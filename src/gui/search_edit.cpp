@@ -7,7 +7,11 @@ namespace zevo {
 void SearchEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    clear();
+    // A popup of the box's own (its context menu) holds the focus only while it is open;
+    // getting it back is no new entry into the box, and the menu's Copy still needs the
+    // text and its selection. Re-activating the window does count as an entry.
+    if (event->reason() != Qt::PopupFocusReason)
+        clear();
 }
 
 void SearchEdit::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 
-// 编辑框_搜索: its text is cleared each time it receives the focus, and Enter asks for a
-// search just as the search button does.
+// 编辑框_搜索: its text is cleared each time it receives the focus (except when a popup such
+// as its own context menu hands the focus back), and Enter asks for a search just as the
+// search button does.
 
 #include <QLineEdit>
 

@@ -54,8 +54,11 @@ void SongListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // A range of 0..0 draws the busy bar for a download of unknown length.
     bar.maximum = percent < 0 ? 0 : 100;
     bar.progress = percent < 0 ? 0 : qBound(0, percent, 100);
-    bar.textVisible = percent >= 0;
-    bar.text = percent >= 0 ? QString::number(bar.progress) + QLatin1Char('%') : QString();
+    // The bar carries the status text, so "歌曲下载中..." stays readable.
+    bar.textVisible = true;
+    bar.text = index.data(Qt::DisplayRole).toString();
+    if (percent >= 0)
+        bar.text += QLatin1Char(' ') + QString::number(bar.progress) + QLatin1Char('%');
     bar.textAlignment = Qt::AlignCenter;
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
 }

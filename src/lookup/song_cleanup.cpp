@@ -1,6 +1,7 @@
 #include "lookup/song_cleanup.h"
 
 #include "text/gbk.h"
+#include "text/html_entities.h"
 #include "text/text_helpers.h"
 
 namespace zevo {
@@ -24,8 +25,8 @@ const ReplacePair kVerticalBar{"|", " "};
 
 Text CleanSongName(const Text& name)
 {
-    const Text first = ReplaceMany(name, kAll, kFromStart, false, kQuestionMark, kBackslash,
-                                   kSlash, kColon, kAsterisk);
+    const Text first = ReplaceMany(DecodeHtmlEntities(name), kAll, kFromStart, false,
+                                   kQuestionMark, kBackslash, kSlash, kColon, kAsterisk);
     return ReplaceMany(first, kAll, kFromStart, false, kDoubleQuote, kLessThan, kGreaterThan,
                        kVerticalBar);
 }
@@ -34,15 +35,15 @@ Text CleanSinger(const Text& singer)
 {
     // The ampersand joining several singers becomes the ideographic enumeration comma.
     static const ReplacePair ampersand{"&", Gbk("、")};
-    const Text first = ReplaceMany(singer, kAll, kFromStart, false, ampersand, kQuestionMark,
-                                   kBackslash, kSlash, kColon);
+    const Text first = ReplaceMany(DecodeHtmlEntities(singer), kAll, kFromStart, false,
+                                   ampersand, kQuestionMark, kBackslash, kSlash, kColon);
     return ReplaceMany(first, kAll, kFromStart, false, kDoubleQuote, kLessThan, kGreaterThan,
                        kVerticalBar, kAsterisk);
 }
 
 Text CleanAlbum(const Text& album)
 {
-    return ReplaceMany(album, kAll, kFromStart, false, kQuestionMark);
+    return ReplaceMany(DecodeHtmlEntities(album), kAll, kFromStart, false, kQuestionMark);
 }
 
 } // namespace zevo

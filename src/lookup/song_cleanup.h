@@ -1,8 +1,10 @@
 #pragma once
 
-// Clean-up of the texts a search answer gives for song name, singer and album. Song name
-// and singer end up free of the nine characters a file name cannot hold, so downloads can
-// build file names from them; the album only loses its question marks.
+// Clean-up of the texts a search answer gives for song name, singer and album. The HTML
+// character references the service writes into them are decoded first, so that what they
+// stand for is cleaned like any other character. Song name and singer end up free of the
+// nine characters a file name cannot hold, so downloads can build file names from them;
+// the album only loses its question marks.
 
 #include "text/text_types.h"
 

@@ -8,6 +8,7 @@
 
 #include "files/song_download.h"
 #include "player/default_artist_picture.h"
+#include "player/form_frame.h"
 #include "qt_text/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
@@ -36,7 +37,8 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 {
     setWindowTitle(QStringLiteral("试听歌曲"));
     move(50, 50);
-    resize(410, 165);
+    // The form's 410 x 165 is the outer size.
+    resize(ClientSizeOfForm(410, 165));
 
     m_picture = new PictureBox(this);
     m_picture->setObjectName(QStringLiteral("图片框1"));

@@ -46,25 +46,8 @@ QUrl UrlOfAddress(const Text& address)
 
 } // namespace
 
-// GStreamer's libsoup HTTP source of Debian 12 can crash in its own thread while a stream
-// is torn down; the libcurl source has no such fault. Raising its rank makes playbin choose
-// it for http and https, while the libsoup source stays as the fallback. GStreamer reads the
-// ranks once, when the first player initialises it, so this must happen before that.
-static void PreferCurlHttpSource()
-{
-    static const bool done = [] {
-        QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-        if (!ranks.isEmpty())
-            ranks += ',';
-        ranks += "curlhttpsrc:MAX";
-        qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
-        return true;
-    }();
-    (void)done;
-}
-
 QtMediaPlayer::QtMediaPlayer(int loadTimeoutMs)
-    : m_loadTimeoutMs((PreferCurlHttpSource(), loadTimeoutMs))
+    : m_loadTimeoutMs(loadTimeoutMs)
     , m_output(std::make_unique<QAudioOutput>())
     , m_player(std::make_unique<QMediaPlayer>())
 {

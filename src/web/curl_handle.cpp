@@ -168,6 +168,11 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
     return PreparedUrl{std::string(fullText.get()), secure};
 }
 
+bool LimitRedirectProtocols(CurlHandle& curl, bool secure)
+{
+    return curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+}
+
 bool CurlStallGuard::InstallOn(CurlHandle& curl)
 {
     handle = curl.Get();

@@ -66,6 +66,10 @@ struct PreparedUrl {
 };
 std::optional<PreparedUrl> PrepareHttpUrl(const Text& address);
 
+// The redirects a transfer may follow: http and https, but from a secure address only
+// https, so that nothing travels in the clear once a request started out encrypted.
+bool LimitRedirectProtocols(CurlHandle& curl, bool secure);
+
 // Progress callback state that stops a transfer when neither download nor upload has moved
 // for `stallMs`. Install with InstallOn; `stalled` tells afterwards whether it fired.
 struct CurlStallGuard {

@@ -30,7 +30,8 @@ namespace {
 //  711  no connection (refused, name or proxy not resolved, connect time-out, TLS failure)
 //       or the request could not be sent;
 //  712  the request went out but no complete response came back in time: the server closed,
-//       fell silent, or a redirect could not be followed;
+//       fell silent, or a redirect could not be followed (also one from https to plain
+//       http, which is refused);
 //  713  the body broke off after a complete response head (the call goes on with the bytes
 //       read so far), also once the kept body reaches its size cap.
 enum class Failure {
@@ -89,11 +90,11 @@ const char* ChooseVerb(int method)
 }
 
 // Verb and body. libcurl keeps a custom verb across redirects, so GET and POST use its own
-// requests, which turn into GET after a 301, 302 or 303 as the platform stacks do. A HEAD
-// request goes out without a body: libcurl sends none with it.
+// requests, which turn into GET after a 301, 302 or 303 as the platform stacks do. libcurl's
+// own HEAD sends no body, so a HEAD with a body goes out as a custom verb instead.
 bool SetMethod(CurlHandle& curl, const std::string& verb, const Text& postText)
 {
-    if (verb == "HEAD")
+    if (verb == "HEAD" && postText.empty())
         return curl.Set(CURLOPT_NOBODY, 1L);
     if (verb == "GET" && postText.empty())
         return curl.Set(CURLOPT_HTTPGET, 1L);
@@ -128,7 +129,7 @@ bool IsConnectionFailure(CURLcode code)
 // the response head.
 std::optional<Failure> ClassifyEnd(CURLcode code, const ResponseCapture& response, CURL* curl)
 {
-    if (code == CURLE_OK)
+    if (code == CURLE_OK || response.StoppedAtHead())
         return std::nullopt;
     if (response.BodyCapped())
         return Failure::ReadFailed;
@@ -230,7 +231,7 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     if (!curl || !curl.Set(CURLOPT_NOSIGNAL, 1L)
         || !curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1))
         || !curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        || !curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        || !LimitRedirectProtocols(curl, address->secure)
         || !curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L))
         return fail(Failure::NoSession);
     // Every request goes through the named proxy; without one, none is used at all, also
@@ -263,7 +264,11 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     // of the header block is the only one sent, also on the legs of a redirect chain (the
     // store would add a second Cookie line there). Cookies live only in the caller's text.
 
-    if (!curl.Set(CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L)
+    // A HEAD that carries a body ends at its first final answer (libcurl would wait for a
+    // body after it); it is not redirected.
+    const bool headWithBody = verb == "HEAD" && !postText.empty();
+    const bool follows = !noRedirect && !headWithBody;
+    if (!curl.Set(CURLOPT_FOLLOWLOCATION, follows ? 1L : 0L)
         || !curl.Set(CURLOPT_MAXREDIRS, kMaxRedirects))
         return fail(Failure::NoRedirectOption);
 
@@ -279,7 +284,9 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     if (!curl.Set(CURLOPT_HTTPHEADER, headerList.Get()))
         return fail(Failure::NoHeaders);
 
-    ResponseCapture response(kMaxBodyBytes, !noRedirect);
+    ResponseCapture response(kMaxBodyBytes, follows);
+    if (headWithBody)
+        response.StopAtFinalHead();
     if (!response.InstallOn(curl))
         return fail(Failure::NoHeaders);
 

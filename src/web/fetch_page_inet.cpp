@@ -1,5 +1,8 @@
 #include "web/fetch_page_inet.h"
 
+// No CR or LF goes out but the line ends written here: the caller's header lines are cut at
+// their first lone CR or LF, the Cookie line at its first CR or LF; the rest is dropped.
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include "text/text_helpers.h"
 #include "web/cookies.h"
 #include "web/curl_handle.h"
+#include "web/request_headers.h"
 
 namespace zevo {
 
@@ -100,11 +104,12 @@ void AddDefaultHeaders(Text& headers, const Text& url, const Text* sendCookies)
     if (!Contains(headers, "Content-Type:"))
         append("Content-Type: application/x-www-form-urlencoded");
     if (sendCookies != nullptr && !sendCookies->empty())
-        append(Contains(*sendCookies, "Cookie:") ? *sendCookies : "Cookie: " + *sendCookies);
+        append(CutAtLineBreak(Contains(*sendCookies, "Cookie:") ? *sendCookies
+                                                                : "Cookie: " + *sendCookies));
 }
 
-// The caller's header text goes out line by line, as it stands. The blank entries at the
-// end keep libcurl from adding an Expect or Proxy-Connection line of its own.
+// The header text, already cut at its line breaks, goes out line by line. The blank entries
+// at the end keep libcurl from adding an Expect or Proxy-Connection line of its own.
 void FillHeaderList(CurlHeaderList& list, const Text& headers)
 {
     for (const Text& line : SplitText(headers, kCrLf))
@@ -115,10 +120,12 @@ void FillHeaderList(CurlHeaderList& list, const Text& headers)
 
 // The address libcurl connects to, assembled from the pieces the request is made of.
 // Spaces and bytes outside ASCII are percent-encoded; anything else malformed fails.
+// Port 0 (an address such as "http://h:/p") asks for the scheme's default port.
 UrlHandle ParseRequestUrl(const Text& url, bool secure)
 {
+    const int port = UrlPort(url) != 0 ? UrlPort(url) : secure ? 443 : 80;
     const Text address = Text(secure ? "https://" : "http://") + UrlHost(url) + ":" +
-                         std::to_string(UrlPort(url)) + UrlPath(url);
+                         std::to_string(port) + UrlPath(url);
     UrlHandle handle(curl_url());
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, address.c_str(),
                                 CURLU_ALLOW_SPACE | CURLU_URLENCODE) != CURLUE_OK)
@@ -144,6 +151,11 @@ bool IsInterimResponse(const Text& headerBlock)
     return space != Text::npos && space + 1 < headerBlock.size() && headerBlock[space + 1] == '1';
 }
 
+bool IsStatusLine(std::string_view line)
+{
+    return LowerAscii(Text(line.substr(0, 5))) == "http/";
+}
+
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* context)
 {
     auto* reception = static_cast<Reception*>(context);
@@ -159,6 +171,9 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
 {
     auto* reception = static_cast<Reception*>(context);
     const std::size_t length = size * count;
+    // Trailer fields after a chunked body belong to the answer already taken.
+    if (reception->headerComplete && !IsStatusLine(std::string_view(data, length)))
+        return length;
     if (reception->headerComplete) {
         reception->headerBlock.clear();
         reception->headerComplete = false;
@@ -182,12 +197,14 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
     return length;
 }
 
-void SetTransferOptions(CURL* easy, Reception& reception, bool noRedirect, const Text& proxy)
+void SetTransferOptions(CurlHandle& curl, Reception& reception, bool secure, bool noRedirect,
+                        const Text& proxy)
 {
+    CURL* easy = curl.Get();
+    LimitRedirectProtocols(curl, secure);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -246,7 +263,9 @@ Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sen
     if (method < 0 || method > 2)
         method = 0;
     const bool secure = LowerAscii(url.substr(0, 8)) == "https://";
-    Text headerText = headers != nullptr ? *headers : Text();
+    // Lone line breaks in the caller's lines never reach the wire (see request_headers.h);
+    // `headers` then reports the lines as they were sent.
+    Text headerText = headers != nullptr ? CutLinesAtLoneBreaks(*headers) : Text();
     const Text agent = PickAgent(headerText);
 
     // Declared before the handle that uses them, so that they outlive it.
@@ -275,7 +294,7 @@ Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sen
             *postBytes = body;
     }
     SetMethodAndBody(easy.Get(), reception, method, body);
-    SetTransferOptions(easy.Get(), reception, noRedirect, proxy);
+    SetTransferOptions(easy, reception, secure, noRedirect, proxy);
     // Failures are not reported: whatever arrived is what the caller gets.
     curl_easy_perform(easy.Get());
 

@@ -46,15 +46,38 @@ std::string LowerAscii(std::string_view text)
 
 } // namespace
 
+Text CutLinesAtLoneBreaks(const Text& lines)
+{
+    Text out;
+    out.reserve(lines.size());
+    size_t start = 0;
+    while (true) {
+        const size_t end = lines.find("\r\n", start);
+        const Text line = lines.substr(start, end == Text::npos ? Text::npos : end - start);
+        out += CutAtLineBreak(line);
+        if (end == Text::npos)
+            return out;
+        out += "\r\n";
+        start = end + 2;
+    }
+}
+
+Text CutAtLineBreak(const Text& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
 Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies)
 {
-    Text block = headers.empty() ? Text() : headers + "\r\n";
+    const Text callerLines = CutLinesAtLoneBreaks(headers);
+    Text block = callerLines.empty() ? Text() : callerLines + "\r\n";
     for (const DefaultLine& entry : kDefaultLines) {
         if (FindText(block, entry.test, 1, entry.ignoreCase) == -1)
             block.append(entry.line).append("\r\n");
     }
-    if (sendCookies && !sendCookies->empty() && FindText(block, "Cookie: ", 1, true) == -1)
-        block.append("Cookie: ").append(*sendCookies).append("\r\n");
+    const Text cookies = sendCookies ? CutAtLineBreak(*sendCookies) : Text();
+    if (!cookies.empty() && FindText(block, "Cookie: ", 1, true) == -1)
+        block.append("Cookie: ").append(cookies).append("\r\n");
     return block;
 }
 

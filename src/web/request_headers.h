@@ -1,6 +1,11 @@
 #pragma once
 
 // The request header block of FetchPage and how it reaches libcurl.
+//
+// No CR or LF reaches the wire except the line ends the fetchers write themselves: a
+// caller's header line is cut at its first lone CR or LF (CR LF separates the caller's
+// lines), and a cookie text, which makes up one line, at its first CR or LF of any kind.
+// What follows such a break is dropped, never sent. Both page fetchers use these cuts.
 
 #include <optional>
 #include <string>
@@ -15,7 +20,13 @@ namespace zevo {
 // Accept-Language (letter case ignored), "Content-Type:" (letter case counts),
 // Cache-Control (ignored), and a Cookie line when `sendCookies` is given and non-empty.
 // Every line ends with CR LF.
+// The caller's lines and the cookie text go in cut at their line breaks (see above).
 Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies);
+
+// `lines` joined by CR LF, each line cut at its first lone CR or LF.
+Text CutLinesAtLoneBreaks(const Text& lines);
+// `text` up to its first CR or LF.
+Text CutAtLineBreak(const Text& text);
 
 // The lines libcurl is to send for `block`, in UTF-8, taken the way the platform stack takes
 // a header block: line by line, each line added, or replacing in place an earlier line of the

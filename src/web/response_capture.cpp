@@ -62,8 +62,9 @@ bool ResponseCapture::InstallOn(CurlHandle& curl)
 
 size_t ResponseCapture::OnHeaderLine(char* data, size_t size, size_t count, void* self)
 {
-    static_cast<ResponseCapture*>(self)->TakeHeaderLine(std::string_view(data, size * count));
-    return size * count;
+    const bool goOn =
+        static_cast<ResponseCapture*>(self)->TakeHeaderLine(std::string_view(data, size * count));
+    return goOn ? size * count : 0;
 }
 
 size_t ResponseCapture::OnBodyBytes(char* data, size_t size, size_t count, void* self)
@@ -71,7 +72,7 @@ size_t ResponseCapture::OnBodyBytes(char* data, size_t size, size_t count, void*
     return static_cast<ResponseCapture*>(self)->TakeBodyBytes(std::string_view(data, size * count));
 }
 
-void ResponseCapture::TakeHeaderLine(std::string_view line)
+bool ResponseCapture::TakeHeaderLine(std::string_view line)
 {
     const bool statusLine = StartsWithIgnoringCase(line, "http/");
     if (statusLine && (m_headComplete || m_head.empty())) {
@@ -81,15 +82,24 @@ void ResponseCapture::TakeHeaderLine(std::string_view line)
         m_followPending = false;
         m_anyResponse = true;
     } else if (m_headComplete || m_head.empty()) {
-        return;  // trailers after a chunked body, or noise before any status line
+        return true;  // trailers after a chunked body, or noise before any status line
     }
-    m_head.append(line);
-    if (line == "\r\n" || line == "\n") {
+    // Every line ends in CR LF, whatever the server wrote: the steps over the head read
+    // lines that way.
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    m_head.append(line).append("\r\n");
+    if (line.empty()) {
         m_headComplete = true;
         const int code = ParseStatusCode(m_head);
         m_followPending = m_followsRedirects && code >= 300 && code < 400 && code != 304
             && HasLocationLine(m_head);
+        if (m_stopAtFinalHead && code >= 200) {
+            m_stoppedAtHead = true;
+            return false;
+        }
     }
+    return true;
 }
 
 size_t ResponseCapture::TakeBodyBytes(std::string_view bytes)

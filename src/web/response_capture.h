@@ -1,7 +1,8 @@
 #pragma once
 
 // Gathers what libcurl receives for one transfer: the raw head of the latest response
-// (status line and header lines as they arrived, CR LF kept, ending with the blank line) and
+// (status line and header lines as they arrived, each ending in CR LF also when the server
+// ended it with LF alone, and the blank line last) and
 // its body up to a size cap. A new status line starts over, so after redirects and interim
 // answers the final response is what remains.
 
@@ -20,6 +21,9 @@ public:
     ResponseCapture(size_t maxBodyBytes, bool followsRedirects);
 
     bool InstallOn(CurlHandle& curl);
+    // Ends the transfer once a final head is complete: for a request whose answer has a
+    // head only, although libcurl, sending a body, waits for one.
+    void StopAtFinalHead() { m_stopAtFinalHead = true; }
 
     const std::string& Head() const { return m_head; }
     const Bytes& Body() const { return m_body; }
@@ -30,11 +34,14 @@ public:
     bool FollowPending() const { return m_followPending; }
     // The body reached the cap; the transfer was stopped there.
     bool BodyCapped() const { return m_bodyCapped; }
+    // The transfer was ended on purpose after the final head (see StopAtFinalHead).
+    bool StoppedAtHead() const { return m_stoppedAtHead; }
 
 private:
     static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self);
     static size_t OnBodyBytes(char* data, size_t size, size_t count, void* self);
-    void TakeHeaderLine(std::string_view line);
+    // False when the transfer is to end here.
+    bool TakeHeaderLine(std::string_view line);
     size_t TakeBodyBytes(std::string_view bytes);
 
     size_t m_maxBodyBytes;
@@ -45,6 +52,8 @@ private:
     bool m_headComplete = false;
     bool m_followPending = false;
     bool m_bodyCapped = false;
+    bool m_stopAtFinalHead = false;
+    bool m_stoppedAtHead = false;
 };
 
 } // namespace zevo

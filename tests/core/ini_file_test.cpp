@@ -101,6 +101,54 @@ TEST_F(IniFileTest, WriteReplacesTheKeyAndKeepsOtherLines)
     EXPECT_EQ(ReadIniValue(m_file, "a", "other", ""), "1");
 }
 
+// The reader trims blanks and strips one pair of quotes; the writer must undo that for
+// folder names that really have them.
+TEST_F(IniFileTest, ValuesTheReaderWouldChangeReadBackUnchanged)
+{
+    const std::string values[] = {
+        " /home/u/lead",  "/home/u/trail ", "\t/tab\t",        "\"/quoted\"",
+        "'/single'",      "\"",             "\"/half",          "/half'",
+        " \"both\" ",     "\"\"",           "'",                Gbk(" /音乐 "),
+        "/plain",         "",               "a \" b",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE("value [" + value + "]");
+        std::filesystem::remove(m_file);
+        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", value));
+        EXPECT_EQ(ReadIniValue(m_file, "a", "a", "DEFAULT"), value);
+        // Twice, to see the stored form is stable under a rewrite of the line.
+        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", value));
+        EXPECT_EQ(ReadIniValue(m_file, "a", "a", "DEFAULT"), value);
+    }
+    // Values that need nothing are stored as they are.
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/plain"));
+    EXPECT_NE(ReadRaw().find("a=/plain\r\n"), std::string::npos);
+}
+
+TEST_F(IniFileTest, LineBreaksAreNeverWritten)
+{
+    const std::string before = "[a]\r\na=/old\r\n";
+    const struct {
+        const char* name;
+        std::string section;
+        std::string key;
+        std::string value;
+    } cases[] = {
+        {"LF in the value", "a", "a", "/tmp/x\n[hosts]\nplayer=127.0.0.9:1"},
+        {"CR in the value", "a", "a", "/tmp/x\r[hosts]\rplayer=127.0.0.9:1"},
+        {"CRLF at the end", "a", "a", "/tmp/x\r\n"},
+        {"LF in the key", "a", "a\nb", "v"},
+        {"LF in the section", "a]\n[hosts", "player", "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRaw(before);
+        EXPECT_FALSE(WriteIniValue(m_file, c.section, c.key, c.value));
+        EXPECT_EQ(ReadRaw(), before);
+        EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", "none"), "none");
+    }
+}
+
 TEST_F(IniFileTest, WriteIntoMissingFolderFails)
 {
     const std::string file = (std::filesystem::path(m_dir) / "missing" / "zevo.ini").string();

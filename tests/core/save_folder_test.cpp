@@ -111,6 +111,47 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
     }
 }
 
+// Linux allows CR and LF in a folder name; stored as it stands, the rest of the name would
+// become lines of the settings file at the next start.
+TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
+{
+    for (const Text& answer : {Text("/tmp/x\n[hosts]\nplayer=127.0.0.9:1"), Text("/tmp/y\r")}) {
+        SCOPED_TRACE(answer);
+        test::FakeRuntime runtime;
+        WriteSettings(runtime, "[a]\r\na=/srv/music\r\n");
+        SaveFolder folder;
+        LoadSaveFolder(runtime, folder);
+        std::vector<Text> shown;
+        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+
+        runtime.folderBrowserAnswer = answer;
+        ChangeSaveFolder(runtime, folder);
+
+        EXPECT_EQ(folder.Get(), "/srv/music");
+        EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(runtime.Messages().size(), 1u);
+        EXPECT_EQ(runtime.Messages().front().icon, kIconWarning);
+        SaveFolder reloaded;
+        LoadSaveFolder(runtime, reloaded);
+        EXPECT_EQ(reloaded.Get(), "/srv/music");
+        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "hosts", "player", "none"), "none");
+    }
+}
+
+TEST(SaveFolderTest, FolderNamesWithOuterBlanksOrQuotesComeBackUnchanged)
+{
+    for (const Text& answer : {Text("/data/ music "), Text("\"/data/quoted\"")}) {
+        SCOPED_TRACE(answer);
+        test::FakeRuntime runtime;
+        runtime.folderBrowserAnswer = answer;
+        SaveFolder folder;
+        ChangeSaveFolder(runtime, folder);
+        SaveFolder reloaded;
+        LoadSaveFolder(runtime, reloaded);
+        EXPECT_EQ(reloaded.Get(), answer);
+    }
+}
+
 TEST(SaveFolderTest, ChangeKeepsTheFolderWhenTheSettingsCannotBeWritten)
 {
     test::FakeRuntime runtime;

@@ -358,6 +358,38 @@ TEST_F(DemoWalkthroughTest, HighQualityChoiceDownloadsTheConvertedAddress)
     EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files).size(), 1);
 }
 
+// The service writes "&nbsp;" and "&amp;" into names: the list shows the characters they stand
+// for, and the song file is named with them.
+TEST_F(DemoWalkthroughTest, NamesWithHtmlReferencesAreShownAndSavedDecoded)
+{
+    const std::vector<DemoSong> songs = DemoSongsBy("Beatles");
+    ASSERT_EQ(songs.size(), 2u);
+    SearchFor(QStringLiteral("Beatles"), 2);
+    const int row = m_driver->RowOf(QStringLiteral("Hey Jude"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m_driver->Cell(row, kColumnSinger), QStringLiteral("The Beatles"));
+    EXPECT_EQ(m_driver->Cell(row, kColumnAlbum), QStringLiteral("Hey Jude"));
+
+    const FakeSong& song = songs[1].song;
+    ASSERT_EQ(song.rid, "MUSIC_118990");
+    const QString address = ResourceAddress(song.mp3Path);
+    Resolve(row, address);
+    ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
+                        kDownloadTimeoutMs))
+        << m_driver->Cell(row, kColumnStatus).toStdString();
+    EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files),
+              QStringList{QStringLiteral("The Beatles - Hey Jude.mp3")});
+    // The tag carries the decoded names too; the audio is what the service serves.
+    const QString songFile = m_saveFolder + QStringLiteral("/The Beatles - Hey Jude.mp3");
+    const std::string onDisk = ReadWholeFile(songFile).toStdString();
+    EXPECT_GT(AfterLeadingTag(onDisk).size(), 1000u);
+    EXPECT_TRUE(AfterLeadingTag(onDisk) == AfterLeadingTag(HttpReadFile(ToText(address))));
+    const SongTagReadBack tags = ReadSongTags(songFile.toStdString());
+    EXPECT_EQ(tags.title, "Hey Jude");
+    EXPECT_EQ(tags.artist, "The Beatles");
+}
+
 // The program with "[tags] write=0" in its settings file.
 class UntaggedDemoWalkthroughTest : public DemoWalkthroughTest {
 protected:

@@ -7,6 +7,7 @@ zevo_add_test(test_gui
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/widget_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media_environment_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_runtime_test.cpp

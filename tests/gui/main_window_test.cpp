@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/ini_file.h"
 #include "core/file_services.h"
@@ -32,6 +35,7 @@ TEST_F(MainWindowTest, WindowFrame)
     EXPECT_EQ(window->windowTitle(), U("芷檀音乐V2.2"));
     // Fixed size: minimum and maximum are the client size.
     EXPECT_EQ(window->minimumSize(), QSize(MainWindow::kClientWidth, MainWindow::kClientHeight));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 368));
     EXPECT_EQ(window->maximumSize(), window->minimumSize());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Window));
@@ -296,6 +300,66 @@ TEST_F(MainWindowTest, SearchBoxClearsOnEveryFocus)
     search->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(calls.search, 0);
+}
+
+// The box's own context menu takes the focus while it is open; its return is no new entry
+// into the box, so the keyword and its selection survive for the menu's actions.
+TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
+{
+    ShowAndActivate();
+    SearchEdit* search = window->SearchBox();
+    search->setFocus(Qt::MouseFocusReason);
+    search->insert(U("周杰伦"));  // typed through an input method
+    search->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    bool copyClicked = false;
+    QTimer::singleShot(0, search, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* copy = nullptr;
+        for (QAction* action : menu->actions()) {
+            // "&Copy\tCtrl+C", untranslated under the test's locale
+            if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'))
+                == QStringLiteral("Copy"))
+                copy = action;
+        }
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(copy->isEnabled());
+        // A click as the user makes it: the menu closes, then the action runs.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+        copyClicked = true;
+    });
+    const QPoint inside = search->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, inside, search->mapToGlobal(inside));
+    QApplication::sendEvent(search, &request);  // opens the menu without waiting for it
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copyClicked; }, 5000));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The offscreen platform leaves no window active after a popup; the box is still the
+    // window's focus.
+    EXPECT_EQ(window->focusWidget(), search);
+    EXPECT_EQ(search->text(), U("周杰伦"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), U("周杰伦"));
+}
+
+// Coming back to the window is a new entry into the box, as on the original platform.
+TEST_F(MainWindowTest, SearchBoxClearsWhenTheWindowIsActivatedAgain)
+{
+    ShowAndActivate();
+    SearchEdit* search = window->SearchBox();
+    search->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(search, QStringLiteral("abc"));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(search->text(), QStringLiteral("abc"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->text(), QString());
 }
 
 TEST_F(MainWindowTest, EnterAndButtonRunTheSearch)

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +152,24 @@ TEST(QtRuntimeTest, Directories)
         EXPECT_EQ(desktop.back(), '/');
         EXPECT_EQ(QDir(ToQString(desktop)).absolutePath(), QDir(expected).absolutePath());
     }
+
+    // The folders come from the toolkit-free runtime; they must be the ones Qt names, so
+    // the window finds its settings where it always did.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_EQ(QDir(ToQString(runtime.ConfigDirectory())).absolutePath(), QDir(config).absolutePath());
+    QString userFolder = QDir::homePath();
+    for (const auto location : {QStandardPaths::MusicLocation, QStandardPaths::DownloadLocation}) {
+        const QString dir = QStandardPaths::writableLocation(location);
+        if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
+            userFolder = dir;
+            break;
+        }
+    }
+    EXPECT_EQ(QDir(ToQString(runtime.UserDownloadFolder())).absolutePath(),
+              QDir(userFolder).absolutePath());
+    EXPECT_EQ(runtime.ProgramDirectoryWritable(),
+              QFileInfo(QCoreApplication::applicationDirPath()).isWritable()
+                  && !QCoreApplication::applicationDirPath().startsWith(QLatin1String("/usr/")));
 }
 
 TEST(QtRuntimeTest, FilesAndSettingsUseGbkNames)

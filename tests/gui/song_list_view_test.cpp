@@ -1,7 +1,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionProgressBar>
+
+#include <vector>
 
 #include "gui/song_list_delegate.h"
 #include "gui/song_list_model.h"
@@ -137,6 +141,52 @@ TEST_F(SongListViewTest, SelectionIsDrawnOnlyWhileFocused)
     ASSERT_FALSE(view->hasFocus());
     EXPECT_EQ(songs.SelectedRow(), 1);
     EXPECT_EQ(PixelAt(view->viewport(), probe), unselected);
+}
+
+// Notes the progress bars a widget draws.
+class ProgressBarRecorder : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ProgressBar) {
+            if (const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option))
+                bars.push_back(*bar);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::vector<QStyleOptionProgressBar> bars;
+};
+
+// The bar must not hide the status: it carries the text with the percentage.
+TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
+{
+    FillRows(1);
+    songs.SetCell(0, kColumnStatus, Gbk("歌曲下载中..."));
+    songs.SetSelectedRow(0);
+    const RowRef ref = songs.SelectedRowRef();
+    SongListView* view = window->SongView();
+    ProgressBarRecorder recorder;
+    view->setStyle(&recorder);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const struct {
+        int percent;
+        const char* text;
+    } cases[] = {{42, "歌曲下载中... 42%"}, {0, "歌曲下载中... 0%"}, {100, "歌曲下载中... 100%"},
+                 {-1, "歌曲下载中..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        songs.SetProgress(ref, c.percent);
+        QCoreApplication::processEvents();
+        recorder.bars.clear();
+        view->viewport()->grab(view->visualRect(view->model()->index(0, kColumnStatus)));
+        ASSERT_FALSE(recorder.bars.empty());
+        EXPECT_TRUE(recorder.bars.back().textVisible);
+        EXPECT_EQ(recorder.bars.back().text, QString::fromUtf8(c.text));
+    }
+    view->setStyle(nullptr);
 }
 
 TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)

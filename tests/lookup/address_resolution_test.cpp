@@ -230,7 +230,7 @@ TEST_F(ResolutionTest, WorkerOfAnEarlierSearchLeavesTheNewRowsAlone)
     Resolve();
 
     const std::vector<SongListStore::Row> expected = {
-        {"1", later.name, Gbk("The、nbsp;Beatles"), later.album, later.rid, Gbk("点击召唤地址"), "",
+        {"1", later.name, Gbk("The Beatles"), later.album, later.rid, Gbk("点击召唤地址"), "",
          ""}};
     EXPECT_EQ(songs.Snapshot(), expected);
 }

@@ -8,3 +8,4 @@ zevo_add_test(test_lookup
   LIBS zevo_lookup
   THREADS
   TIMEOUT 120)
+target_compile_definitions(test_lookup PRIVATE ZEVO_README="${PROJECT_SOURCE_DIR}/README.md")

@@ -72,5 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
         HostsCase{"keys in another section", "[other]\r\nplayer=wrong.example\r\n",
                   "player.kuwo.cn", "antiserver.kuwo.cn"}));
 
+// The example of the README, copied into a settings file, configures what it says it does:
+// the default hosts and its download folder, with no comment text in any value.
+TEST(ServiceHostsReadmeTest, ReadmeExampleConfiguresWhatItNames)
+{
+    const std::string readme = ReadWhole(ZEVO_README);
+    const std::string open = "```ini\n";
+    const size_t begin = readme.find(open);
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = readme.find("```", begin + open.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string example = readme.substr(begin + open.size(), end - begin - open.size());
+
+    FakeRuntime runtime;
+    std::ofstream(FileSystemName(SettingsPath(runtime)), std::ios::binary) << example;
+    const ServiceHosts hosts = LoadServiceHosts(runtime);
+    const ServiceHosts defaults;
+    EXPECT_EQ(hosts.player, defaults.player);
+    EXPECT_EQ(hosts.convert, defaults.convert);
+    SaveFolder folder;
+    LoadSaveFolder(runtime, folder);
+    EXPECT_EQ(folder.Get(), "/home/me/Music");
+}
+
 } // namespace
 } // namespace zevo::test

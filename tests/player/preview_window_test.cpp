@@ -129,7 +129,15 @@ TEST_F(PreviewWindowTest, FormHasItsControlsInPlace)
     EXPECT_EQ(window->parentWidget(), &owner);
     EXPECT_EQ(window->windowModality(), Qt::NonModal);
     EXPECT_EQ(window->pos(), QPoint(50, 50));
-    EXPECT_EQ(window->size(), QSize(410, 165));
+    // 410 x 165 is the form's outer size; the client area is what is left inside the
+    // frame MainWindow's 646 x 397 is converted with (640 x 368).
+    EXPECT_EQ(window->size(), QSize(404, 136));
+    for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        EXPECT_TRUE(window->rect().contains(child->geometry()))
+            << child->objectName().toStdString();
+    }
 
     const struct {
         const char16_t* name;

@@ -3,6 +3,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -49,6 +52,31 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+// Workers may be inside getenv (libcurl, the resolver) when the first preview opens, so
+// opening a player must leave the environment as it is. A fresh process, so this is the
+// process's first player whatever ran before.
+TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::string> before;
+            for (char** entry = ::environ; *entry; ++entry)
+                before.emplace_back(*entry);
+            const char* const* table = ::environ;
+            {
+                QtMediaPlayer player(kLoadTimeoutMs);
+                player.MediaOpen(DataPath("tone_3s.aac"));
+                player.MediaClose();
+            }
+            std::vector<std::string> after;
+            for (char** entry = ::environ; *entry; ++entry)
+                after.emplace_back(*entry);
+            ::_exit(table == ::environ && before == after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Serves the test's audio files with Range support, and a few failures.

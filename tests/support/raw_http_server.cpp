@@ -325,13 +325,16 @@ bool RawHttpServer::SendResponse(int fd, const RecordedRequest& request,
     }
 
     std::string wire = response.head;
-    if (response.addContentLength && !FindHeadHeader(response.head, "Content-Length"))
-        wire += "\r\nContent-Length: " + std::to_string(response.body.size());
-    const std::optional<std::string> connection = FindHeadHeader(response.head, "Connection");
-    if (!connection)
-        wire += "\r\nConnection: close";
-    const bool keepOpen = connection && !EqualsIgnoringCase(*connection, "close");
-    wire += "\r\n\r\n";
+    bool keepOpen = false;
+    if (!response.headAsIs) {
+        if (response.addContentLength && !FindHeadHeader(response.head, "Content-Length"))
+            wire += "\r\nContent-Length: " + std::to_string(response.body.size());
+        const std::optional<std::string> connection = FindHeadHeader(response.head, "Connection");
+        if (!connection)
+            wire += "\r\nConnection: close";
+        keepOpen = connection && !EqualsIgnoringCase(*connection, "close");
+        wire += "\r\n\r\n";
+    }
     if (request.method != "HEAD")
         wire += response.body;
 

@@ -47,6 +47,10 @@ struct ScriptedResponse {
     long resetAfterBytes = -1; // sends this many bytes of the whole answer, then resets
     long stallAfterBytes = -1; // sends this many bytes, then falls silent like neverAnswer
     int trickleMs = 0;         // pause between single bytes of the answer
+    // The head goes out exactly as written, line ends and closing blank line included, and
+    // nothing is added to it (the connection closes after the body): for framing that no
+    // library produces, such as lines ending in LF alone.
+    bool headAsIs = false;
 
     static ScriptedResponse Ok(std::string body, std::string contentType = "text/html");
     static ScriptedResponse Status(int code, std::string reason, std::string body = {});

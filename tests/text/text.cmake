@@ -1,6 +1,7 @@
 # Text and code-page helpers, and the regular-expression object.
 zevo_add_test(test_text_helpers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_helpers_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/html_entities_test.cpp
   LIBS zevo_text
   TIMEOUT 60)
 zevo_add_test(test_regex_object

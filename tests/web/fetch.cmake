@@ -20,3 +20,8 @@ zevo_add_test(test_web_curl_pieces
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/curl_pieces_test.cpp
   LIBS zevo_web CURL::libcurl
   TIMEOUT 60)
+# nginx and tinyproxy, started on loopback when installed.
+zevo_add_test(test_web_real_servers
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/real_servers_test.cpp
+  LIBS zevo_web
+  TIMEOUT 60)

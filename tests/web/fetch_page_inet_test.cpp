@@ -155,6 +155,68 @@ TEST(FetchPageInetTest, CompletesCallerHeadersAndPicksAgent)
     }
 }
 
+// No CR or LF reaches the wire but the line ends the fetcher writes: a caller's line is cut
+// at its first lone CR or LF, the Cookie line at its first CR or LF. `headers` reports the
+// lines as sent.
+TEST(FetchPageInetTest, LineBreaksInsideLinesNeverReachTheWire)
+{
+    struct Row {
+        const char* name;
+        Text headers;
+        Text sendCookies;
+        Text sentHeaders;  // "<url>" stands for the address
+    };
+    const Text tail = "\r\nReferer: <url>\r\nAccept-Language: zh-cn\r\n" + kFormType;
+    const std::vector<Row> rows = {
+        {"LfInCallerLine", "X-A: 1\nX-Evil: 2", "", "X-A: 1\r\nAccept: */*" + tail},
+        {"CrInCallerLine", "X-A: 1\rX-Evil: 2\r\nX-B: 3", "",
+         "X-A: 1\r\nX-B: 3\r\nAccept: */*" + tail},
+        {"LfInCookies", "", "a=1\nX-Evil:2", "Accept: */*" + tail + "\r\nCookie: a=1"},
+        {"CrLfInCookies", "", "a=1\r\nX-Evil: 2", "Accept: */*" + tail + "\r\nCookie: a=1"},
+        {"CrLfInCookieLine", "", "Cookie: a=1\r\nX-Evil: 2",
+         "Accept: */*" + tail + "\r\nCookie: a=1"},
+    };
+    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Text url = server.Url(std::string("/b/") + row.name);
+        Call call;
+        call.headers = row.headers;
+        call.sendCookies = row.sendCookies;
+
+        FetchPageInet(url, 0, {}, &call.sendCookies, &call.returnedCookies, &call.headers);
+
+        Text expected = row.sentHeaders;
+        expected.replace(expected.find("<url>"), 5, url);
+        EXPECT_EQ(call.headers, expected);
+        const RecordedRequest request = server.Requests().back();
+        std::vector<std::string> wire = {"User-Agent: " + kDefaultAgent};
+        for (const Text& line : SplitText(expected, "\r\n"))
+            wire.push_back(line);
+        EXPECT_EQ(LinesWithoutHost(request), wire);
+        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+}
+
+// The address also travels as the Referer line: a line break in it must not split that line.
+TEST(FetchPageInetTest, AddressWithALineBreakPutsNoLineOfItsOwnOnTheWire)
+{
+    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
+    for (const char* tail : {"/p\r\nX-Evil: 1", "/p\nX-Evil: 1", "/p?q=1\rX-Evil: 1"}) {
+        SCOPED_TRACE(tail);
+        Text headers;
+        FetchPageInet(server.Url(tail), 0, {}, nullptr, nullptr, &headers);
+        EXPECT_EQ(headers.find("X-Evil"), Text::npos);
+    }
+    for (const RecordedRequest& request : server.Requests()) {
+        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+}
+
 TEST(FetchPageInetTest, ChoosesMethodAndBody)
 {
     struct Row {
@@ -248,6 +310,28 @@ TEST(FetchPageInetTest, MergesReturnedCookiesIntoSuppliedOnes)
     const std::vector<RecordedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Cookie"), "a=0; b=2; c=3");
+}
+
+TEST(FetchPageInetTest, TrailersAfterAChunkedBodyKeepTheHead)
+{
+    RawHttpServer server([](const RecordedRequest&) {
+        ScriptedResponse response;
+        response.head = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nTransfer-Encoding: chunked\r\n"
+                        "Trailer: X-Check";
+        response.body = "4\r\nbody\r\n0\r\nX-Check: 7\r\nSet-Cookie: late=1\r\n\r\n";
+        response.addContentLength = false;
+        return response;
+    });
+    Call call;
+
+    const Bytes body = FetchPageInet(server.Url("/t"), 0, {}, nullptr, &call.returnedCookies,
+                                     nullptr, &call.returnedHeaders);
+
+    EXPECT_EQ(body, "body");
+    EXPECT_EQ(call.returnedCookies, "a=1");
+    EXPECT_EQ(call.returnedHeaders,
+              "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nTransfer-Encoding: chunked\r\n"
+              "Trailer: X-Check\r\nConnection: close\r\n\r\n");
 }
 
 TEST(FetchPageInetTest, ResponseWithoutCookiesGivesEmptyText)
@@ -359,6 +443,29 @@ TEST(FetchPageInetTest, PlainRequestGoesThroughHttpProxy)
     EXPECT_EQ(requests[0].requestLine, "GET " + url + " HTTP/1.1");
     EXPECT_EQ(requests[0].Header("Referer"), url);
     EXPECT_EQ(requests[0].HeaderCount("Proxy-Connection"), 0);
+}
+
+// An address with a colon but no port ("http://h:/p") asks for the scheme's default port.
+TEST(FetchPageInetTest, EmptyPortMeansTheDefaultPort)
+{
+    RawHttpServer proxy([](const RecordedRequest& request) {
+        if (request.method == "CONNECT")
+            return ScriptedResponse::Status(403, "Forbidden", "no tunnel");
+        return ScriptedResponse::Ok("via proxy");
+    });
+    const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+
+    EXPECT_EQ(FetchPageInet("http://songs.example.invalid:/anti.s?rid=1", 0, {}, nullptr,
+                            nullptr, nullptr, nullptr, false, nullptr, proxyAddress),
+              "via proxy");
+    FetchPageInet("https://songs.example.invalid:/a", 0, {}, nullptr, nullptr, nullptr,
+                  nullptr, false, nullptr, proxyAddress);
+
+    const std::vector<RecordedRequest> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "GET http://songs.example.invalid/anti.s?rid=1 HTTP/1.1");
+    EXPECT_EQ(requests[0].Header("Host"), "songs.example.invalid");
+    EXPECT_EQ(requests[1].requestLine, "CONNECT songs.example.invalid:443 HTTP/1.1");
 }
 
 TEST(FetchPageInetTest, SecureRequestTunnelsThroughProxy)

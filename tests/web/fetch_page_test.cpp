@@ -152,6 +152,19 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
          defaultsWith({}, {})},
         {"non-ASCII travels as UTF-8", Gbk("X-Name: 歌"), Text(Gbk("甲=乙")),
          defaultsWith({"X-Name: 歌"}, {"Cookie: 甲=乙"})},
+        // No CR or LF reaches the wire but the line ends the fetcher writes: a caller's line
+        // is cut at its first lone CR or LF, the cookie text at its first CR or LF.
+        {"LF inside a caller line", "X-A: 1\nX-Evil: 2", std::nullopt,
+         defaultsWith({"X-A: 1"}, {})},
+        {"CR inside a caller line", "X-A: 1\rX-Evil: 2\r\nX-B: 3", std::nullopt,
+         defaultsWith({"X-A: 1", "X-B: 3"}, {})},
+        {"a caller line that starts with a break is dropped", "\nX-Evil: 2\r\nX-B: 3",
+         std::nullopt, defaultsWith({"X-B: 3"}, {})},
+        {"LF inside the cookies", "", Text("a=1\nX-Evil:2"), defaultsWith({}, {"Cookie: a=1"})},
+        {"CR LF inside the cookies", "", Text("a=1\r\nX-Evil: 2"),
+         defaultsWith({}, {"Cookie: a=1"})},
+        {"cookies that start with a break send no Cookie line", "", Text("\rX-Evil: 2"),
+         defaultsWith({}, {})},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +173,11 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
             Fetch({.url = server.Url("/h"), .sendCookies = c.sendCookies, .headers = c.headers});
         EXPECT_EQ(out.statusText, "200 OK");
         ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(LinesWithoutHost(server.Requests()[0]), c.expectedLines);
+        const RecordedRequest request = server.Requests()[0];
+        EXPECT_EQ(LinesWithoutHost(request), c.expectedLines);
+        EXPECT_EQ(request.HeaderCount("X-Evil"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     }
 }
 
@@ -198,8 +215,8 @@ TEST(FetchPage, MethodChoosesTheVerbAndTheBodyGoesWithAny)
         ASSERT_EQ(server.Requests().size(), 1u);
         const RecordedRequest request = server.Requests()[0];
         EXPECT_EQ(request.method, c.verb);
-        // The GBK bytes as they stand; HEAD goes out without a body.
-        const Text sentBody = c.verb == "HEAD" ? Text() : c.postText;
+        // The GBK bytes as they stand, whatever the method.
+        const Text sentBody = c.postText;
         EXPECT_EQ(request.body, sentBody);
         if (!sentBody.empty()) {
             EXPECT_EQ(request.Header("Content-Length"), std::to_string(c.postText.size()));
@@ -209,6 +226,91 @@ TEST(FetchPage, MethodChoosesTheVerbAndTheBodyGoesWithAny)
         EXPECT_EQ(out.statusText, "200 OK");
         EXPECT_EQ(out.page, c.verb == "HEAD" ? "" : "m:" + c.verb);
     }
+}
+
+TEST(FetchPage, HeadWithBodyEndsAtItsAnswerAndIsNotRedirected)
+{
+    // The server keeps the connection open and sends no body after the HEAD answer: a client
+    // waiting for the announced length would stall until the time-out.
+    RawHttpServer server([](const RecordedRequest& r) {
+        ScriptedResponse response = r.target == "/moved"
+            ? ScriptedResponse::Status(302, "Found", "0123456789")
+            : ScriptedResponse::Ok("0123456789");
+        response.head += r.target == "/moved" ? "\r\nLocation: /elsewhere" : "";
+        response.head += "\r\nConnection: keep-alive\r\nSet-Cookie: h=1";
+        return response;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome out =
+        Fetch({.url = server.Url("/h"), .method = 2, .postText = "q=1", .timeoutSeconds = 5});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_EQ(out.statusText, "200 OK");
+    EXPECT_EQ(out.page, "");
+    EXPECT_EQ(out.returnedCookies, "h=1");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].method, "HEAD");
+    EXPECT_EQ(server.Requests()[0].body, "q=1");
+
+    const Outcome moved =
+        Fetch({.url = server.Url("/moved"), .method = 2, .postText = "q=1", .timeoutSeconds = 5});
+    EXPECT_EQ(moved.statusText, "302 Found");
+    EXPECT_EQ(moved.location, "/elsewhere");
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST(FetchPage, CookieWithALoneCrFromOneAnswerIsCutInTheNextRequest)
+{
+    RawHttpServer server([](const RecordedRequest& r) {
+        ScriptedResponse response = ScriptedResponse::Ok("ok");
+        if (r.target == "/set")
+            response.head += "\r\nSet-Cookie: s=1\rX-Evil: 3";
+        return response;
+    });
+    const Outcome first = Fetch({.url = server.Url("/set"), .sendCookies = Text("a=1")});
+    ASSERT_NE(first.sendCookies.find('\r'), Text::npos);  // the jar holds what came
+    Fetch({.url = server.Url("/next"), .sendCookies = first.sendCookies});
+    const RecordedRequest next = server.Requests().back();
+    EXPECT_EQ(next.Header("Cookie"), "s=1");
+    EXPECT_EQ(next.HeaderCount("X-Evil"), 0);
+}
+
+// Heads whose lines end in LF alone are read as if they ended in CR LF.
+TEST(FetchPage, HeadWithBareLineFeedsIsReadLineByLine)
+{
+    RawHttpServer server([](const RecordedRequest&) {
+        ScriptedResponse response;
+        response.headAsIs = true;
+        response.head = "HTTP/1.1 200 OK\nSet-Cookie: a=1; path=/\nSet-Cookie: b=2\n"
+                        "Location: /there\nContent-Length: 2\nConnection: close\n\n";
+        response.body = "ok";
+        return response;
+    });
+    const Outcome out = Fetch({.url = server.Url("/"), .sendCookies = Text("c=3")});
+    EXPECT_EQ(out.statusText, "200 OK");
+    EXPECT_EQ(out.location, "/there");
+    EXPECT_EQ(out.page, "ok");
+    EXPECT_EQ(out.returnedCookies, "a=1;b=2");
+    EXPECT_EQ(out.sendCookies, "a=1; b=2; c=3");
+    EXPECT_EQ(out.returnedHeaders,
+              "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n"
+              "Location: /there\r\nContent-Length: 2\r\nConnection: close\r\n\r\n");
+}
+
+TEST(FetchPage, BareLineFeedRedirectToARefusingServerIsNoAnswer)
+{
+    const ClosedPort refusing;
+    RawHttpServer server([&refusing](const RecordedRequest&) {
+        ScriptedResponse response;
+        response.headAsIs = true;
+        response.head = "HTTP/1.1 302 Found\nLocation: " + refusing.Url("/gone") +
+                        "\nContent-Length: 5\nConnection: close\n\n";
+        response.body = "moved";
+        return response;
+    });
+    const Outcome out = Fetch({.url = server.Url("/")});
+    EXPECT_EQ(out.statusText, Gbk("712 服务器未响应!"));
+    EXPECT_EQ(out.page, "");
+    EXPECT_EQ(out.returnedBody, kUntouched);
 }
 
 struct CredentialCase {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree and checks it as software centres and Debian
+# would: lintian (errors and warnings fail; overrides in packaging/lintian-overrides say why
+# each is there), appstreamcli on the AppStream metadata, and the changelog's version
+# against the package's.
+#   scripts/check-package.sh BUILD_DIR          (./test runs it after its first stage)
+set -euo pipefail
+
+SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+# shellcheck source=scripts/check-common.sh
+. "$SOURCE_DIR/scripts/check-common.sh"
+zevo_check_begin package
+
+echo "==> package"
+cmake --build "$BUILD_DIR" --target zevo zevo_docs >/dev/null
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 || {
+  cat "$WORK/cpack.log" >&2
+  exit 1
+}
+DEB=$(find "$WORK/out" -maxdepth 1 -name '*.deb' | head -n 1)
+[ -n "$DEB" ] || { echo "FAIL: cpack made no .deb" >&2; exit 1; }
+echo "$(basename "$DEB")"
+
+# Lintian names each problem on a line of its own; its note about running as root is no
+# finding.
+lintian --no-cfg --fail-on error,warning --display-info --pedantic "$DEB" \
+  >"$WORK/lintian.out" 2>&1 || fail "lintian: $(grep -v 'root privileges' "$WORK/lintian.out")"
+if grep -q '^[EWIP]: ' "$WORK/lintian.out"; then
+  echo "lintian notes (not failures):"
+  grep '^[EWIP]: ' "$WORK/lintian.out"
+fi
+
+dpkg-deb -x "$DEB" "$WORK/root"
+metainfo=("$WORK/root/usr/share/metainfo/"*.metainfo.xml)
+if [ -f "${metainfo[0]}" ]; then
+  appstreamcli validate --no-net --pedantic "${metainfo[@]}" >"$WORK/appstream.out" 2>&1 ||
+    fail "appstreamcli: $(cat "$WORK/appstream.out")"
+else
+  fail "no AppStream metadata in usr/share/metainfo/"
+fi
+
+# Every installed program has its man page.
+for program in "$WORK/root/usr/bin/"*; do
+  name=$(basename "$program")
+  [ -f "$WORK/root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no man page"
+done
+
+package_version=$(dpkg-deb -f "$DEB" Version)
+changelog_version=$(dpkg-parsechangelog -l "$SOURCE_DIR/packaging/changelog" -S Version)
+[ "$package_version" = "$changelog_version" ] ||
+  fail "package version $package_version, changelog's latest entry $changelog_version"
+
+zevo_check_end "package: lintian and appstreamcli clean"

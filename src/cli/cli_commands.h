@@ -1,0 +1,18 @@
+#pragma once
+
+// The commands of zevo-cli over the program's own routines: SearchSongs and FillSongList,
+// ResolveSongAddress, DownloadSong, CopySongAddress and LocateSongFile, on the song list
+// store without a view and the terminal's runtime.
+
+#include "cli/command_line.h"
+
+namespace zevo::cli {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs a search, get or url command; the exit status.
+int RunCommand(const Options& options);
+
+} // namespace zevo::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+// The command line of zevo-cli: a command, a keyword, row numbers and options.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zevo::cli {
+
+enum class Command { Help, Version, Search, Get, Url };
+
+struct Options {
+    Command command = Command::Help;
+    std::string keyword;        // UTF-8, as typed
+    std::vector<int> rows;      // 1-based, in the order asked, each once
+    bool json = false;
+    bool highQuality = false;
+    std::string saveFolder;     // --to: this run's download folder; empty for the setting
+    int jobs = 3;
+};
+
+// The options, or nothing with `error` saying what is wrong (a usage error).
+std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error);
+
+// Row numbers such as "2", "3-5": the numbers in order, each once, or nothing when one of
+// them is not a positive number or a range runs backwards.
+std::optional<std::vector<int>> ParseRowNumbers(const std::vector<std::string>& words);
+
+// The text of --help.
+const char* UsageText();
+
+} // namespace zevo::cli

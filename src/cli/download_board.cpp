@@ -1,0 +1,187 @@
+#include "cli/download_board.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "cli/terminal_text.h"
+
+namespace zevo::cli {
+namespace {
+
+constexpr auto kRedrawPeriod = std::chrono::milliseconds(150);
+constexpr int kMaxNameWidth = 40;
+constexpr int kDefaultColumns = 80;
+
+int TerminalColumns(std::FILE* file)
+{
+    winsize size{};
+    if (::ioctl(::fileno(file), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return kDefaultColumns;
+}
+
+std::string Percentage(long long received, long long total)
+{
+    if (total <= 0)
+        return "  --";
+    char text[8];
+    std::snprintf(text, sizeof text, "%3lld%%", std::min(received, total) * 100 / total);
+    return text;
+}
+
+std::string Rate(double bytesPerSecond)
+{
+    static constexpr const char* kUnits[] = {"B/s", "KB/s", "MB/s", "GB/s"};
+    size_t unit = 0;
+    while (bytesPerSecond >= 1024 && unit + 1 < std::size(kUnits)) {
+        bytesPerSecond /= 1024;
+        ++unit;
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytesPerSecond,
+                  kUnits[unit]);
+    return text;
+}
+
+std::string Label(const Text& singer, const Text& name)
+{
+    return ShownText(singer) + " - " + ShownText(name);
+}
+
+} // namespace
+
+bool IsLiveTerminal(std::FILE* file)
+{
+    const char* term = std::getenv("TERM");
+    return ::isatty(::fileno(file)) == 1 && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+DownloadBoard::DownloadBoard(const SongListStore& songs, std::FILE* out, bool live)
+    : m_songs(songs), m_out(out), m_live(live)
+{
+}
+
+DownloadBoard::~DownloadBoard()
+{
+    Stop();
+}
+
+int DownloadBoard::Add(int row)
+{
+    Song song;
+    song.row = row;
+    song.name = m_songs.GetCell(row, kColumnName);
+    song.singer = m_songs.GetCell(row, kColumnSinger);
+    m_board.push_back(std::move(song));
+    return static_cast<int>(m_board.size()) - 1;
+}
+
+void DownloadBoard::Start()
+{
+    if (!m_live)
+        return;
+    Redraw();
+    m_redraw = std::thread([this] { RedrawUntilStopped(); });
+}
+
+void DownloadBoard::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
+    if (m_redraw.joinable()) {
+        m_redraw.join();
+        Redraw();
+    }
+}
+
+void DownloadBoard::Transfer(int index, long long received, long long total)
+{
+    std::lock_guard lock(m_mutex);
+    Song& song = m_board[static_cast<size_t>(index)];
+    const auto now = std::chrono::steady_clock::now();
+    if (!song.transferring) {
+        song.transferring = true;
+        song.started = now;
+    }
+    song.received = received;
+    song.total = total;
+    // From the first byte on; a transfer quicker than a millisecond counts as one.
+    const double seconds =
+        std::max(std::chrono::duration<double>(now - song.started).count(), 0.001);
+    song.rate = static_cast<double>(received) / seconds;
+}
+
+void DownloadBoard::Finish(int index, const Text& status, const Text& file)
+{
+    std::lock_guard lock(m_mutex);
+    Song& song = m_board[static_cast<size_t>(index)];
+    song.finished = true;
+    song.status = status;
+    if (m_live)
+        return;
+    const std::string line = ShownText(m_songs.GetCell(song.row, kColumnNumber)) + "\t"
+                             + ShownText(status) + "\t" + ShownText(song.name) + "\t"
+                             + ShownText(song.singer) + "\t" + ShownText(file) + "\n";
+    std::fputs(line.c_str(), m_out);
+    std::fflush(m_out);
+}
+
+std::string DownloadBoard::LineOf(const Song& song, int nameWidth) const
+{
+    // Until the song finishes, its status is the row's, as the window's column shows it;
+    // an address in its place means it waits for its transfer to start.
+    Text status = song.finished ? song.status : m_songs.GetCell(song.row, kColumnStatus);
+    if (!song.finished && status.find("://") != Text::npos)
+        status.clear();
+    char number[16];
+    std::snprintf(number, sizeof number, "%3s",
+                  ShownText(m_songs.GetCell(song.row, kColumnNumber)).c_str());
+    std::string line = std::string(number) + "  "
+                       + PadToWidth(FitToWidth(Label(song.singer, song.name), nameWidth), nameWidth)
+                       + "  ";
+    if (song.transferring)
+        line += Percentage(song.received, song.total) + "  " + PadToWidth(Rate(song.rate), 10);
+    else
+        line += std::string(4, ' ') + "  " + std::string(10, ' ');
+    return line + "  " + ShownText(status);
+}
+
+void DownloadBoard::Redraw()
+{
+    std::string frame;
+    {
+        std::lock_guard lock(m_mutex);
+        int nameWidth = 0;
+        for (const Song& song : m_board)
+            nameWidth = std::max(nameWidth, DisplayWidth(Label(song.singer, song.name)));
+        nameWidth = std::min(nameWidth, kMaxNameWidth);
+        // One column short of the width, so no line wraps and the cursor moves stay true.
+        const int columns = std::max(TerminalColumns(m_out) - 1, 1);
+        if (m_drawnLines > 0)
+            frame += "\x1b[" + std::to_string(m_drawnLines) + "A";
+        for (const Song& song : m_board)
+            frame += "\r" + FitToWidth(LineOf(song, nameWidth), columns) + "\x1b[K\n";
+        m_drawnLines = static_cast<int>(m_board.size());
+    }
+    std::fputs(frame.c_str(), m_out);
+    std::fflush(m_out);
+}
+
+void DownloadBoard::RedrawUntilStopped()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopped.wait_for(lock, kRedrawPeriod, [this] { return m_stop; })) {
+        lock.unlock();
+        Redraw();
+        lock.lock();
+    }
+}
+
+} // namespace zevo::cli

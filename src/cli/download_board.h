@@ -1,0 +1,68 @@
+#pragma once
+
+// How `get` shows its songs. On a terminal: one live line per song (name, percentage,
+// rate, then the row's status in the program's words), redrawn in place. In a pipe: one
+// tab-separated line per song as it finishes: number, status, song, singer, file.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/song_list_store.h"
+
+namespace zevo::cli {
+
+class DownloadBoard {
+public:
+    // `live` redraws lines in place on `out`, a terminal; otherwise lines are appended.
+    DownloadBoard(const SongListStore& songs, std::FILE* out, bool live);
+    ~DownloadBoard();
+    DownloadBoard(const DownloadBoard&) = delete;
+    DownloadBoard& operator=(const DownloadBoard&) = delete;
+
+    // Adds the song of `row` (0-based) before Start; returns its index on the board.
+    int Add(int row);
+    // Shows the lines and, when live, redraws them until Stop.
+    void Start();
+    void Stop();
+
+    void Transfer(int index, long long received, long long total);
+    // The song's final status (GBK) and, when known, the file it lies in.
+    void Finish(int index, const Text& status, const Text& file);
+
+private:
+    struct Song {
+        int row = 0;
+        Text name;
+        Text singer;
+        long long received = 0;
+        long long total = -1;
+        bool transferring = false;
+        std::chrono::steady_clock::time_point started;
+        double rate = 0;  // bytes per second
+        bool finished = false;
+        Text status;
+    };
+
+    std::string LineOf(const Song& song, int nameWidth) const;
+    void Redraw();
+    void RedrawUntilStopped();
+
+    const SongListStore& m_songs;
+    std::FILE* m_out;
+    const bool m_live;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    int m_drawnLines = 0;
+    std::vector<Song> m_board;
+    std::thread m_redraw;
+};
+
+// Whether `file` is a terminal that understands cursor movement.
+bool IsLiveTerminal(std::FILE* file);
+
+} // namespace zevo::cli

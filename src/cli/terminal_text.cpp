@@ -1,0 +1,111 @@
+#include "cli/terminal_text.h"
+
+#include <cstdio>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "text/codepage.h"
+
+namespace zevo::cli {
+namespace {
+
+bool IsControl(UChar32 c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+int CharacterWidth(UChar32 c)
+{
+    if (IsControl(c))
+        return 0;
+    const int category = u_charType(c);
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK
+        || category == U_FORMAT_CHAR)
+        return 0;
+    const int width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+}
+
+// Calls visit(character, its bytes) for each character; bytes that are not UTF-8 come as
+// U+FFFD.
+template <typename Visit>
+void ForEachCharacter(std::string_view utf8, Visit visit)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t at = 0;
+    while (at < length) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) {
+            if (!visit(0xfffd, std::string_view("\xef\xbf\xbd")))
+                return;
+            continue;
+        }
+        if (!visit(c, utf8.substr(static_cast<size_t>(start), static_cast<size_t>(at - start))))
+            return;
+    }
+}
+
+} // namespace
+
+std::string TerminalSafe(std::string_view utf8)
+{
+    std::string safe;
+    safe.reserve(utf8.size());
+    ForEachCharacter(utf8, [&safe](UChar32 c, std::string_view bytes) {
+        if (IsControl(c)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, c < 0x80 ? "\\x%02x" : "\\u%04x",
+                          static_cast<unsigned>(c));
+            safe += escape;
+        } else {
+            safe += bytes;
+        }
+        return true;
+    });
+    return safe;
+}
+
+std::string ShownText(const Text& gbk)
+{
+    return TerminalSafe(GbkToUtf8(gbk));
+}
+
+int DisplayWidth(std::string_view utf8)
+{
+    int columns = 0;
+    ForEachCharacter(utf8, [&columns](UChar32 c, std::string_view) {
+        columns += CharacterWidth(c);
+        return true;
+    });
+    return columns;
+}
+
+std::string FitToWidth(std::string_view utf8, int columns)
+{
+    std::string fitted;
+    int used = 0;
+    ForEachCharacter(utf8, [&](UChar32 c, std::string_view bytes) {
+        const int width = CharacterWidth(c);
+        if (used + width > columns)
+            return false;
+        used += width;
+        fitted += bytes;
+        return true;
+    });
+    return fitted;
+}
+
+std::string PadToWidth(std::string_view utf8, int columns)
+{
+    std::string padded(utf8);
+    const int width = DisplayWidth(utf8);
+    if (width < columns)
+        padded.append(static_cast<size_t>(columns - width), ' ');
+    return padded;
+}
+
+} // namespace zevo::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+// Text on its way to a terminal: UTF-8, free of control characters, measured in columns.
+
+#include <string>
+#include <string_view>
+
+#include "text/text_types.h"
+
+namespace zevo::cli {
+
+// The UTF-8 text with every control character (C0, DEL, C1) written as a visible escape
+// (\x1b, \u009b), so nothing the service sends can move the cursor, recolour the terminal
+// or hide other output. Bytes that are not UTF-8 become U+FFFD.
+std::string TerminalSafe(std::string_view utf8);
+// A program text (GBK) as TerminalSafe UTF-8.
+std::string ShownText(const Text& gbk);
+
+// Columns the text takes on a terminal: East Asian wide and fullwidth characters two,
+// combining marks and format characters none, everything else one.
+int DisplayWidth(std::string_view utf8);
+// The text cut to at most `columns` columns (never in the middle of a character).
+std::string FitToWidth(std::string_view utf8, int columns);
+// The text followed by spaces up to `columns` columns.
+std::string PadToWidth(std::string_view utf8, int columns);
+
+} // namespace zevo::cli

@@ -1,0 +1,27 @@
+// zevo-cli: the program's search, address and download routines in a terminal.
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_commands.h"
+#include "cli/command_line.h"
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = zevo::cli::ParseCommandLine(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "zevo-cli: %s\nTry 'zevo-cli --help'.\n", error.c_str());
+        return zevo::cli::kExitUsage;
+    }
+    switch (options->command) {
+    case zevo::cli::Command::Help:
+        std::fputs(zevo::cli::UsageText(), stdout);
+        return zevo::cli::kExitDone;
+    case zevo::cli::Command::Version:
+        std::puts("zevo-cli " ZEVO_VERSION);
+        return zevo::cli::kExitDone;
+    default:
+        return zevo::cli::RunCommand(*options);
+    }
+}

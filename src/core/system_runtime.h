@@ -1,0 +1,48 @@
+#pragma once
+
+// The runtime services that need no toolkit: threads, HTTP, files, the settings file and
+// the user's folders. The window's runtime and the terminal's derive from it and add what
+// only they can show (message boxes, clipboard, menus, windows, the file manager).
+
+#include <atomic>
+#include <memory>
+
+#include "core/runtime.h"
+
+namespace zevo {
+
+class SystemRuntime : public Runtime {
+public:
+    SystemRuntime();
+
+    void StartThread(std::function<void()> routine) override;
+    Bytes HttpReadFile(const Text& address) override;
+    bool FileExists(const Text& name) override;
+    bool WriteFile(const Text& name, const Bytes& bytes) override;
+    bool RenameFile(const Text& oldName, const Text& newName) override;
+    Text IniRead(const Text& file, const Text& section, const Text& key,
+                 const Text& defaultValue) override;
+    bool IniWrite(const Text& file, const Text& section, const Text& key,
+                  const Text& value) override;
+    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
+                                   const DownloadProgress& progress) override;
+
+    // The executable's directory, found through /proc/self/exe (links resolved).
+    Text ProgramDirectory() override;
+    Text DesktopDirectory() override;
+    bool ProgramDirectoryWritable() override;
+    Text ConfigDirectory() override;
+    Text UserDownloadFolder() override;
+
+    // Worker threads started here that have not finished yet.
+    int LiveWorkers() const;
+
+private:
+    std::shared_ptr<std::atomic<int>> m_liveWorkers;
+};
+
+// Whether a program in `directory` counts as portable: the user may write there and it is
+// not under /usr (a program there is an installed one, even for root, who may write anywhere).
+bool IsPortableProgramDirectory(const Text& directory);
+
+} // namespace zevo

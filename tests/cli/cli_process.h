@@ -1,0 +1,24 @@
+#pragma once
+
+// zevo-cli run as a child process with a deadline: in a pipe (stdout and stderr captured
+// apart), or on a pseudo-terminal, as a user's shell runs it.
+
+#include <string>
+#include <vector>
+
+namespace zevo::test {
+
+struct CliRun {
+    int exitCode = -1;     // -1 when it did not end on its own in time (it was killed)
+    std::string out;       // stdout, or everything the terminal showed
+    std::string err;       // stderr (pipe runs only)
+};
+
+// Runs `program args...` in `workDir` with TERM unset.
+CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workDir, int timeoutMs = 20000);
+// Runs it on a pseudo-terminal of `columns` columns with TERM=xterm.
+CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workDir, int columns = 120, int timeoutMs = 20000);
+
+} // namespace zevo::test

@@ -1,0 +1,348 @@
+// zevo-cli as a user runs it: a copy of the program in a folder of its own beside a
+// zevo.ini that points the hosts at the demo service (or a scripted loopback server) and
+// downloads into <folder>/downloads.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cli/terminal_text.h"
+#include "cli_process.h"
+#include "demo_service_process.h"
+#include "support/raw_http_server.h"
+#include "support/song_tag_reader.h"
+#include "support/test_files.h"
+
+namespace zevo::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool HasRawControl(const std::string& text, const std::string& allowed)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7f) && allowed.find(c) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A program folder: zevo-cli, its zevo.ini, an empty downloads folder.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const std::string& host)
+        : m_dir(MakeTemporaryDirectory("zevo-cli-"))
+    {
+        fs::copy_file(ZEVO_CLI, Program());
+        fs::create_directory(Downloads());
+        std::ofstream(m_dir + "/zevo.ini") << "[a]\na=" << Downloads() << "\n[hosts]\nplayer="
+                                           << host << "\nconvert=" << host << "\n";
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    const std::string& Dir() const { return m_dir; }
+    std::string Program() const { return m_dir + "/zevo-cli"; }
+    std::string Downloads() const { return m_dir + "/downloads"; }
+    std::string Settings() const { return ReadFileBytes(m_dir + "/zevo.ini"); }
+
+    CliRun Pipe(const std::vector<std::string>& args) const { return RunInPipe(Program(), args, m_dir); }
+    CliRun Terminal(const std::vector<std::string>& args, int columns = 120) const
+    {
+        return RunOnTerminal(Program(), args, m_dir, columns);
+    }
+
+    std::vector<std::string> DownloadedFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Downloads()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_dir;
+};
+
+class CliDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_service = std::make_unique<DemoServiceProcess>(ZEVO_DEMO_SERVICE, "0");
+        ASSERT_TRUE(m_service->Started());
+        static const std::regex announced(R"(^zevo demo service on http://(127\.0\.0\.1:\d+)$)");
+        const std::string line = m_service->ReadLine(10s);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, announced)) << line;
+        m_host = match[1].str();
+        m_folder = std::make_unique<ProgramFolder>(m_host);
+    }
+
+    std::unique_ptr<DemoServiceProcess> m_service;
+    std::string m_host;
+    std::unique_ptr<ProgramFolder> m_folder;
+};
+
+TEST_F(CliDemoTest, SearchInAPipeGivesTabSeparatedRows)
+{
+    const CliRun run = m_folder->Pipe({"search", "周杰伦"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "1\t稻香\t周杰伦\t魔杰座\tMUSIC_6736927\n"
+              "2\t晴天\t周杰伦\t叶惠美\tMUSIC_324244\n"
+              "3\t青花瓷\t周杰伦\t我很忙\tMUSIC_228908\n"
+              "4\t夜曲\t周杰伦\t十一月的萧邦\tMUSIC_440615\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliDemoTest, SearchJsonGivesOneObjectPerRowWithTheCleanedNames)
+{
+    const CliRun run = m_folder->Pipe({"--json", "search", "garfunkel"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    const nlohmann::json row = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(row.at("number"), 1);
+    // The window's clean-up: ":" and "/" become spaces, "&" in the singer becomes "、".
+    EXPECT_EQ(row.at("song"), "The Sound of Silence  Live 1981");
+    EXPECT_EQ(row.at("singer"), "Simon 、 Garfunkel");
+    EXPECT_EQ(row.at("album"), "The Concert in Central Park");
+    EXPECT_EQ(row.at("rid"), "MUSIC_3419021");
+}
+
+TEST_F(CliDemoTest, SearchOnATerminalAlignsTheTable)
+{
+    const CliRun run = m_folder->Terminal({"search", "周杰伦"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+    EXPECT_TRUE(lines[0].starts_with("id ")) << lines[0];
+    const auto ridColumn = [](const std::string& line) {
+        return cli::DisplayWidth(line.substr(0, line.rfind("  ") + 2));
+    };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].find("MUSIC_") != std::string::npos) << lines[i];
+        EXPECT_EQ(ridColumn(lines[i]), ridColumn(lines[0])) << lines[i];
+    }
+}
+
+TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
+{
+    const CliRun run = m_folder->Pipe({"get", "周杰伦", "3", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string dl = m_folder->Downloads();
+    // One line per song as it finishes, in any order.
+    std::vector<std::string> lines = Lines(run.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "1\t下载成功\t稻香\t周杰伦\t" + dl + "/周杰伦 - 稻香.mp3",
+                         "3\t下载成功\t青花瓷\t周杰伦\t" + dl + "/周杰伦 - 青花瓷.mp3"}));
+    EXPECT_EQ(m_folder->DownloadedFiles(),
+              (std::vector<std::string>{"周杰伦 - 稻香.mp3", "周杰伦 - 青花瓷.mp3"}));
+    const std::string song = ReadFileBytes(dl + "/周杰伦 - 稻香.mp3");
+    EXPECT_GT(song.size(), 1000u);
+    // Tagged as the window tags its downloads.
+    const SongTagReadBack tags = ReadSongTags(dl + "/周杰伦 - 稻香.mp3");
+    EXPECT_EQ(tags.title, "稻香");
+    EXPECT_EQ(tags.artist, "周杰伦");
+    EXPECT_EQ(tags.pictures.size(), 1u);
+
+    // The file is there: the window's refusal, nothing fetched or replaced, still done.
+    WriteFileBytes(dl + "/周杰伦 - 稻香.mp3", "mine");
+    const CliRun again = m_folder->Pipe({"get", "周杰伦", "1"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "1\t别贪心，已经下载过了\t稻香\t周杰伦\t" + dl + "/周杰伦 - 稻香.mp3\n");
+    EXPECT_EQ(again.err, "1: 别贪心，已经下载过了\n");
+    EXPECT_EQ(ReadFileBytes(dl + "/周杰伦 - 稻香.mp3"), "mine");
+}
+
+TEST_F(CliDemoTest, GetToAnotherFolderLeavesTheSettingsAlone)
+{
+    const std::string settings = m_folder->Settings();
+    const std::string other = m_folder->Dir() + "/other";
+    fs::create_directory(other);
+    const CliRun run = m_folder->Pipe({"get", "--to", other, "-j", "1", "beatles", "1-2"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(other + "/The Beatles - Yesterday.mp3")) << run.out;
+    EXPECT_TRUE(fs::exists(other + "/The Beatles - Hey Jude.mp3")) << run.out;
+    EXPECT_TRUE(m_folder->DownloadedFiles().empty());
+    EXPECT_EQ(m_folder->Settings(), settings);
+
+    const CliRun missing = m_folder->Pipe({"get", "--to", other + "/nope", "beatles", "1"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
+{
+    // The demo's song whose information names no mp3, with a good one beside it.
+    const CliRun run = m_folder->Pipe({"get", "消失", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "1\t获取失败\t消失的歌\t无名\t\n");
+    EXPECT_EQ(run.err, "1: 请先获取歌曲地址\n");
+    EXPECT_TRUE(m_folder->DownloadedFiles().empty());
+
+    const CliRun beyond = m_folder->Pipe({"get", "周杰伦", "2", "9"});
+    EXPECT_EQ(beyond.exitCode, 1);
+    EXPECT_NE(beyond.err.find("no row 9"), std::string::npos) << beyond.err;
+    EXPECT_EQ(m_folder->DownloadedFiles(), (std::vector<std::string>{"周杰伦 - 晴天.mp3"}));
+
+    const CliRun nothing = m_folder->Pipe({"search", "nosuchsongatall"});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.out, "");
+    EXPECT_EQ(nothing.err, "没有找到歌曲，尝试减少或者换一个关键词吧\n");
+}
+
+TEST_F(CliDemoTest, UrlPrintsTheAddressCopySongAddressCopies)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string address;
+    } cases[] = {
+        {{"url", "周杰伦", "2"}, "/resource/n1/70/17/324244.mp3"},
+        {{"url", "--hq", "周杰伦", "2"}, "/resource/n2/70/17/324244-320.mp3"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = m_folder->Pipe(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "http://" + m_host + c.address + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+
+    const CliRun unresolved = m_folder->Pipe({"url", "消失", "1"});
+    EXPECT_EQ(unresolved.exitCode, 1);
+    EXPECT_EQ(unresolved.out, "");
+    EXPECT_EQ(unresolved.err, "获取失败\n请先获取歌曲地址\n");
+}
+
+TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
+{
+    const CliRun run = m_folder->Terminal({"get", "周杰伦", "1-2"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // Redrawn in place: the cursor goes back up over the two lines.
+    EXPECT_NE(run.out.find("\x1b[2A"), std::string::npos) << run.out;
+    // The last frame: both lines at 100% with a rate and the program's status.
+    const std::string last = run.out.substr(run.out.rfind("\x1b[2A"));
+    const std::regex line(R"(\s+\d  周杰伦 - (稻香|晴天)\s+100%  [0-9.]+ [KMG]?B/s\s+下载成功)");
+    int finished = 0;
+    for (const std::string& text : Lines(last))
+        finished += std::regex_search(text, line) ? 1 : 0;
+    EXPECT_EQ(finished, 2) << last;
+}
+
+TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
+{
+    // A wrapped line would throw the cursor moves off and smear the frames.
+    constexpr int kColumns = 24;
+    const CliRun run = m_folder->Terminal({"get", "garfunkel", "1"}, kColumns);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string text =
+        std::regex_replace(run.out, std::regex("\x1b\\[(1A|K)|\r"), "");
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_LT(cli::DisplayWidth(line), kColumns) << line;
+}
+
+TEST_F(CliDemoTest, UsageErrorsExitWithTwoAndAskNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"search"}, {"get", "周杰伦"}, {"get", "周杰伦", "2-1"}, {"url", "周杰伦", "1", "2"},
+        {"--bogus", "search", "x"}, {"search", ""},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = m_folder->Pipe(args);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(args);
+        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(args);
+    }
+    EXPECT_TRUE(m_folder->DownloadedFiles().empty());
+    const CliRun help = m_folder->Pipe({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: zevo-cli")) << help.out;
+}
+
+// A service that answers with control characters in every text it hands out, and whose
+// song file is missing.
+TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
+{
+    const std::string name = "Red\x1b[31mAlert\x07";
+    const std::string singer = "Sing\x1b]0;owned\x07" "er";
+    // Known once the server runs; its handler reads it on a connection thread.
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
+        if (request.target.starts_with("/webmusic/getsjplayinfo"))
+            return ScriptedResponse::Ok("{'rid':'MUSIC_1','songName':'" + name
+                                        + "','album':'Al\x1b[2Jbum','artist':'" + singer + "'}");
+        if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
+                                        + "</mp3dl><mp3path>gone\x1b[5m.mp3</mp3path>");
+        return ScriptedResponse::Status(404, "Not Found", "no such file");
+    });
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+
+    const CliRun listed = folder.Pipe({"search", "x"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "1\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\tAl\\x1b[2Jbum\tMUSIC_1\n");
+
+    const CliRun table = folder.Terminal({"search", "x"});
+    EXPECT_EQ(table.exitCode, 0) << table.out;
+    EXPECT_FALSE(HasRawControl(table.out, "\r\n")) << table.out;
+
+    const CliRun json = folder.Pipe({"search", "--json", "x"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_FALSE(HasRawControl(json.out, "\n"));
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("song"), name);
+
+    // The download fails: 下载失败, exit status 1, no file left, nothing raw on the terminal.
+    const CliRun got = folder.Pipe({"get", "x", "1"});
+    EXPECT_EQ(got.exitCode, 1);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, "1\t下载失败\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\t\n");
+    EXPECT_TRUE(folder.DownloadedFiles().empty());
+
+    const CliRun live = folder.Terminal({"get", "x", "1"});
+    EXPECT_EQ(live.exitCode, 1);
+    EXPECT_NE(live.out.find("下载失败"), std::string::npos) << live.out;
+    // Only the board's own cursor movements: ESC followed by "[1A" or "[K".
+    const std::string without = std::regex_replace(live.out, std::regex("\x1b\\[(1A|K)"), "");
+    EXPECT_FALSE(HasRawControl(without, "\r\n")) << live.out;
+
+    const CliRun url = folder.Terminal({"url", "x", "1"});
+    EXPECT_EQ(url.exitCode, 0) << url.out;
+    EXPECT_NE(url.out.find("gone\\x1b[5m.mp3"), std::string::npos) << url.out;
+    EXPECT_FALSE(HasRawControl(url.out, "\r\n")) << url.out;
+}
+
+} // namespace
+} // namespace zevo::test
