@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks what ./run and the package installer of ./run and ./test do, without building or
 # installing anything: cmake, dpkg, apt-get and sudo are replaced by recording stand-ins.
-#   - ./run builds only the program it starts (zevo; zevo and zevo-demo-service for
-#     ./run demo), never the whole tree;
+#   - ./run builds only the programs it starts (zevo; for ./run demo also the demo service
+#     and zevo-cli, whose commands it prints), never the whole tree;
 #   - installing missing packages prints one line, and the log only when it fails.
 # Run by ctest (check_run_scripts); prints what went wrong and exits 1 on a failure.
 set -euo pipefail
@@ -62,7 +62,8 @@ cat >"$BUILD/zevo-demo-service" <<'EOF'
 echo "zevo demo service on http://127.0.0.1:9"
 exec sleep 30
 EOF
-chmod +x "$BUILD/zevo" "$BUILD/zevo-demo-service"
+cp "$BUILD/zevo" "$BUILD/zevo-cli"
+chmod +x "$BUILD/zevo" "$BUILD/zevo-cli" "$BUILD/zevo-demo-service"
 
 # The targets of every "cmake --build" call, sorted, one call per line.
 built_targets() {
@@ -87,7 +88,7 @@ for mode in plain demo; do
   expected="zevo"
   if [ "$mode" = demo ]; then
     args=(demo)
-    expected="zevo zevo-demo-service"
+    expected="zevo zevo-cli zevo-demo-service"
   fi
   if ! ZEVO_BUILD_DIR="$BUILD" ZEVO_CHECK_MISSING="" "$SOURCE_DIR/run" "${args[@]}" \
       >"$WORK/run.out" 2>&1; then
