@@ -31,6 +31,7 @@ def main(folder):
     search = load_gbench(out / "search.json")
     text = load_gbench(out / "text.json")
     download = load_results(out / "download.txt")
+    tags = load_results(out / "tags.txt")
     startup = load_results(out / "startup.txt")
     gap = load_results(out / "gui_gap.txt")
 
@@ -79,6 +80,11 @@ def main(folder):
     flat = peak200 <= peak50 * 1.05 + 512
     rows.append(("download peak RSS 200 vs 50 MB", f"{peak200:.0f} KiB", f"{peak50:.0f} KiB",
                  f"{peak200 / peak50:.2f}", "flat (+5%)", "yes" if flat else "NO"))
+
+    share = tags["tags_share_percent"]
+    rows.append(("tagging 10 MB song / its download", f"{tags['tags_10mb_ms']:.1f} ms",
+                 f"{tags['tags_download_10mb_ms']:.1f} ms (loopback)", f"{share / 100:.2f}",
+                 "<= 0.10", "yes" if share <= 10 else "NO"))
 
     rows.append(("start-up to window shown", f"{startup['startup_ms']:.1f} ms",
                  f"{startup['startup_anchor_ms']:.1f} ms", f"{startup['startup_ratio']:.2f}",

@@ -21,6 +21,7 @@
 #include "files/song_actions.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
+#include "files/song_tags.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "lookup/song_search.h"
@@ -61,6 +62,7 @@ public:
         const Text keyword = Utf8ToGbk(options.keyword);
         m_context.standardQuality = [standard] { return standard; };
         m_context.searchText = [keyword] { return keyword; };
+        m_context.writeTags = LoadTagWriting(m_runtime);
         if (options.saveFolder.empty())
             LoadSaveFolder(m_runtime, m_saveFolder);
         else
@@ -75,7 +77,7 @@ public:
     AppContext ContextFor(PinnedSongList& pinned)
     {
         return AppContext{m_runtime, pinned, m_saveFolder, m_context.hosts,
-                          m_context.standardQuality, m_context.searchText};
+                          m_context.standardQuality, m_context.searchText, m_context.writeTags};
     }
 
     // Runs SearchSongs; false when it did not search (the routine told why).

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program's routines reach of the shell: the runtime services, the song list,
-// SaveFolder, the service hosts and the two controls that logic reads. The widgets fill it
-// in; tests fill it with fakes.
+// SaveFolder, the service hosts, the tag setting and the two controls that logic reads. The
+// widgets fill it in; tests fill it with fakes.
 
 #include <functional>
 
@@ -28,6 +28,9 @@ struct AppContext {
     std::function<bool()> standardQuality;
     // The text of 编辑框_搜索; GUI thread.
     std::function<Text()> searchText;
+    // Whether finished downloads get title, artist, album and cover tags; read from the
+    // settings file at start like the hosts.
+    bool writeTags = true;
 };
 
 } // namespace zevo

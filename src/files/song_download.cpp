@@ -7,6 +7,7 @@
 
 #include "core/file_services.h"
 #include "files/song_file_names.h"
+#include "files/song_tags.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
 
@@ -148,6 +149,7 @@ void DownloadSong(AppContext& context)
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
+    TagDownloadedSong(context, ref, *partial);
     const Text stored = MoveToFinalName(runtime, *partial, songFile, folder, rid);
     if (stored.empty()) {
         RemovePartialFile(*partial);

@@ -16,6 +16,7 @@
 #include "gui/search_edit.h"
 #include "files/song_actions.h"
 #include "files/song_download.h"
+#include "files/song_tags.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "lookup/song_search.h"
@@ -34,6 +35,7 @@ Program::Program()
     QApplication::setFont(MainWindow::ProgramFont());
     m_context.reset(new AppContext{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime),
                                    {}, {}});
+    m_context->writeTags = LoadTagWriting(m_runtime);
     m_window = std::make_unique<MainWindow>(m_runtime, m_saveFolder, m_songs, CreateHandlers());
     m_runtime.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<DeferredMediaPlayer>(

@@ -11,52 +11,14 @@
 
 #include "web/curl_handle.h"
 #include "web/file_request.h"
+#include "web/unique_fd.h"
 
 namespace zevo {
 namespace {
 
-// Owns one file descriptor; Close reports whether the data reached the file.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return m_fd; }
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 && ::close(fd) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 bool IsSuccessStatus(long status)
 {
     return status >= 200 && status < 300;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // State shared with libcurl's write callback during one transfer.

@@ -19,6 +19,7 @@
 #include "cli_process.h"
 #include "demo_service_process.h"
 #include "support/raw_http_server.h"
+#include "support/song_tag_reader.h"
 #include "support/test_files.h"
 
 namespace zevo::test {
@@ -169,6 +170,11 @@ TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
               (std::vector<std::string>{"周杰伦 - 稻香.mp3", "周杰伦 - 青花瓷.mp3"}));
     const std::string song = ReadFileBytes(dl + "/周杰伦 - 稻香.mp3");
     EXPECT_GT(song.size(), 1000u);
+    // Tagged as the window tags its downloads.
+    const SongTagReadBack tags = ReadSongTags(dl + "/周杰伦 - 稻香.mp3");
+    EXPECT_EQ(tags.title, "稻香");
+    EXPECT_EQ(tags.artist, "周杰伦");
+    EXPECT_EQ(tags.pictures.size(), 1u);
 
     // The file is there: the window's refusal, nothing fetched or replaced, still done.
     WriteFileBytes(dl + "/周杰伦 - 稻香.mp3", "mine");

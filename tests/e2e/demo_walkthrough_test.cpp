@@ -31,6 +31,7 @@
 #include "player/picture_box.h"
 #include "program_driver.h"
 #include "service/fake_music_catalogue.h"
+#include "support/song_tag_reader.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
 
@@ -130,7 +131,7 @@ protected:
         m_settingsFile = QCoreApplication::applicationDirPath() + QStringLiteral("/zevo.ini");
         const std::string host = m_service->Host();
         const std::string text = "[a]\na=" + Gbk(m_saveFolder.toStdString()) + "\n[hosts]\nplayer="
-                                 + host + "\nconvert=" + host + "\n";
+                                 + host + "\nconvert=" + host + "\n" + m_extraSettings;
         QFile file(m_settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
@@ -177,6 +178,7 @@ protected:
     }
 
     static FakeFileManager* s_fileManager;
+    std::string m_extraSettings;  // appended to zevo.ini
     std::unique_ptr<DemoServiceProcess> m_service;
     QTemporaryDir m_saveRoot{QDir::tempPath() + QStringLiteral("/zevo-demo-XXXXXX")};
     QString m_saveFolder;
@@ -217,22 +219,33 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     EXPECT_TRUE(m_driver->Cell(row, kColumnPicture).startsWith(ResourceAddress("star/")))
         << m_driver->Cell(row, kColumnPicture).toStdString();
 
-    // "下载歌曲": the song file holds exactly the bytes the service serves.
+    // "下载歌曲": the song file holds exactly the audio the service serves, tagged with the
+    // row's texts and the artist picture as its cover.
     ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
     EXPECT_EQ(m_driver->LastPopupName(), U("菜单"));
     ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
         << "column 5 shows " << m_driver->Cell(row, kColumnStatus).toStdString();
     const QString songFile = SongFile(first.song);
-    const QByteArray onDisk = ReadWholeFile(songFile);
-    const QByteArray committed = ReadWholeFile(DemoMedia(QStringLiteral("tone") + first.mediaSet
-                                                         + QStringLiteral(".mp3")));
-    ASSERT_FALSE(committed.isEmpty());
-    EXPECT_TRUE(onDisk == committed) << "song file of " << onDisk.size() << " bytes, tone of "
-                                     << committed.size();
+    const std::string onDisk = ReadWholeFile(songFile).toStdString();
+    const std::string committed = ReadWholeFile(DemoMedia(QStringLiteral("tone") + first.mediaSet
+                                                          + QStringLiteral(".mp3"))).toStdString();
+    ASSERT_FALSE(committed.empty());
     const Bytes served = HttpReadFile(ToText(mp3Address));
-    EXPECT_EQ(served.size(), static_cast<std::size_t>(onDisk.size()));
-    EXPECT_TRUE(served == onDisk.toStdString());
+    EXPECT_TRUE(served == committed);
+    const std::string audio = AfterLeadingTag(onDisk);
+    EXPECT_TRUE(audio == AfterLeadingTag(committed))
+        << "song file of " << onDisk.size() << " bytes, tone of " << committed.size();
+    EXPECT_GT(audio.size(), 1000u);
+    const SongTagReadBack tags = ReadSongTags(songFile.toStdString());
+    EXPECT_EQ(tags.version, 3u);
+    EXPECT_EQ(tags.title, m_driver->Cell(row, kColumnName).toStdString());
+    EXPECT_EQ(tags.artist, "周杰伦");
+    EXPECT_EQ(tags.album, m_driver->Cell(row, kColumnAlbum).toStdString());
+    ASSERT_EQ(tags.pictures.size(), 1u);
+    EXPECT_EQ(tags.pictures[0].type, 3) << "front cover";
+    EXPECT_TRUE(tags.pictures[0].data
+                == ReadWholeFile(DemoPicture(first.mediaSet)).toStdString());
     EXPECT_FALSE(QFileInfo::exists(m_saveFolder + QLatin1Char('/')
                                    + QString::fromStdString(first.song.rid) + QStringLiteral(".mp3")))
         << "the download file was moved to the song file";
@@ -328,9 +341,12 @@ TEST_F(DemoWalkthroughTest, HighQualityChoiceDownloadsTheConvertedAddress)
     ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
         << m_driver->Cell(0, kColumnStatus).toStdString();
-    const QByteArray onDisk = ReadWholeFile(SongFile(song));
-    ASSERT_FALSE(onDisk.isEmpty());
-    EXPECT_TRUE(onDisk.toStdString() == HttpReadFile(ToText(address)));
+    const std::string onDisk = ReadWholeFile(SongFile(song)).toStdString();
+    ASSERT_FALSE(onDisk.empty());
+    const Bytes served = HttpReadFile(ToText(address));
+    EXPECT_GT(AfterLeadingTag(onDisk).size(), 1000u);
+    EXPECT_TRUE(AfterLeadingTag(onDisk) == AfterLeadingTag(served));
+    EXPECT_EQ(ReadSongTags(SongFile(song).toStdString()).title, song.name);
 
     // A second download of the same song is refused while its file is there.
     Resolve(0, address);
@@ -364,9 +380,40 @@ TEST_F(DemoWalkthroughTest, NamesWithHtmlReferencesAreShownAndSavedDecoded)
         << m_driver->Cell(row, kColumnStatus).toStdString();
     EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files),
               QStringList{QStringLiteral("The Beatles - Hey Jude.mp3")});
-    EXPECT_TRUE(ReadWholeFile(m_saveFolder + QStringLiteral("/The Beatles - Hey Jude.mp3"))
-                    .toStdString()
-                == HttpReadFile(ToText(address)));
+    // The tag carries the decoded names too; the audio is what the service serves.
+    const QString songFile = m_saveFolder + QStringLiteral("/The Beatles - Hey Jude.mp3");
+    const std::string onDisk = ReadWholeFile(songFile).toStdString();
+    EXPECT_GT(AfterLeadingTag(onDisk).size(), 1000u);
+    EXPECT_TRUE(AfterLeadingTag(onDisk) == AfterLeadingTag(HttpReadFile(ToText(address))));
+    const SongTagReadBack tags = ReadSongTags(songFile.toStdString());
+    EXPECT_EQ(tags.title, "Hey Jude");
+    EXPECT_EQ(tags.artist, "The Beatles");
+}
+
+// The program with "[tags] write=0" in its settings file.
+class UntaggedDemoWalkthroughTest : public DemoWalkthroughTest {
+protected:
+    void SetUp() override
+    {
+        m_extraSettings = "[tags]\nwrite=0\n";
+        DemoWalkthroughTest::SetUp();
+    }
+};
+
+TEST_F(UntaggedDemoWalkthroughTest, TagSettingOffKeepsTheServedBytes)
+{
+    const std::vector<DemoSong> songs = DemoSongsBy("Ed Sheeran");
+    ASSERT_EQ(songs.size(), 1u);
+    SearchFor(QStringLiteral("sheeran"), 1);
+    const QString address = ResourceAddress(songs[0].song.mp3Path);
+    Resolve(0, address);
+    ASSERT_TRUE(m_driver->ChooseMenuEntry(0, U("下载歌曲")));
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("下载成功"); },
+                        kDownloadTimeoutMs))
+        << m_driver->Cell(0, kColumnStatus).toStdString();
+    const std::string onDisk = ReadWholeFile(SongFile(songs[0].song)).toStdString();
+    ASSERT_FALSE(onDisk.empty());
+    EXPECT_TRUE(onDisk == HttpReadFile(ToText(address)));
 }
 
 // A song the service lists but cannot resolve: every action refuses it with its message.

@@ -1,4 +1,5 @@
-# Song download, the streamed HTTP download beneath it, and the copy and locate actions.
+# Song download, the streamed HTTP download beneath it, the tags of downloaded songs, and the
+# copy and locate actions.
 zevo_add_test(test_files
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/song_files_fixture.cpp
@@ -6,6 +7,7 @@ zevo_add_test(test_files
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/nginx_download_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
   LIBS zevo_files zevo_test_tls
   THREADS
   TIMEOUT 120)

@@ -1,0 +1,4 @@
+# Tagging a downloaded 10 MB song, as a share of the time its loopback download took.
+add_executable(bench_tags ${CMAKE_CURRENT_SOURCE_DIR}/tags_bench.cpp)
+target_link_libraries(bench_tags PRIVATE zevo_common_cfg zevo_files zevo_web zevo_demo_service
+                      PkgConfig::CPPHTTPLIB Threads::Threads)

@@ -1,0 +1,28 @@
+#pragma once
+
+// A POSIX file descriptor owned by one scope, and the write loop that goes with it.
+
+#include <cstddef>
+
+namespace zevo {
+
+// Owns one file descriptor; Close reports whether the data reached the file.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return m_fd; }
+    // Closes now; false when there was nothing to close or the close reports a failed write.
+    bool Close();
+
+private:
+    int m_fd = -1;
+};
+
+// Writes all `size` bytes, retrying after signals; false on the first failed write.
+bool WriteAll(int fd, const char* data, size_t size);
+
+} // namespace zevo

@@ -1,0 +1,428 @@
+// Tags of downloaded songs: what TagLib and an independent reader find in a tagged file,
+// that the audio stays byte for byte, and that a file that cannot be tagged stays as served.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include "core/file_services.h"
+#include "files/song_download.h"
+#include "files/song_tag_writer.h"
+#include "files/song_tags.h"
+#include "service/fake_music_media.h"
+#include "song_files_fixture.h"
+#include "support/raw_http_server.h"
+#include "support/song_tag_reader.h"
+#include "text/gbk.h"
+
+namespace zevo::test {
+namespace {
+
+// MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, mono, 417 bytes) whose main data differ
+// from frame to frame, so a shifted or dropped frame cannot compare equal.
+std::string PatternedMp3(int frames)
+{
+    std::string out;
+    for (int i = 0; i < frames; ++i) {
+        std::string frame("\xFF\xFB\x90\xC4", 4);
+        frame += std::string(17, '\0');
+        frame += PatternBytes(417 - frame.size(), static_cast<unsigned>(i + 1));
+        out += frame;
+    }
+    return out;
+}
+
+// A served file that already carries an ID3v2.4 tag (title, genre, comment, a front and a
+// back cover) and an ID3v1 tag, as TagLib writes them.
+std::string ServedWithOwnTags(const std::string& folder, const std::string& audio)
+{
+    const std::string path = folder + "/own-tags.mp3";
+    WriteFileBytes(path, audio);
+    {
+        TagLib::MPEG::File file(path.c_str(), false);
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle("Old title");
+        tag->setArtist("Old artist");
+        tag->setGenre("Pop");
+        tag->setComment("from the service");
+        for (const auto type : {TagLib::ID3v2::AttachedPictureFrame::FrontCover,
+                                TagLib::ID3v2::AttachedPictureFrame::BackCover}) {
+            auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+            picture->setType(type);
+            picture->setMimeType("image/png");
+            picture->setPicture(TagLib::ByteVector(SamplePng().data(),
+                                                   static_cast<unsigned>(SamplePng().size())));
+            tag->addFrame(picture);
+        }
+        file.ID3v1Tag(true)->setTitle("Old title");
+        EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2 | TagLib::MPEG::File::ID3v1,
+                              TagLib::File::StripNone, TagLib::ID3v2::v4));
+    }
+    const std::string bytes = ReadFileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+class SongTagsTest : public SongFilesTest {
+protected:
+    // Writes `served` as a download file in SaveFolder and returns its path.
+    std::string Served(const std::string& served, const std::string& name = "MUSIC_7.mp3")
+    {
+        const std::string path = m_saveDir + "/" + name;
+        WriteFileBytes(path, served);
+        return path;
+    }
+
+    const std::string m_audio = PatternedMp3(120);
+};
+
+TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
+{
+    struct Case {
+        const char* what;
+        const char* title;  // UTF-8, converted to GBK for the row
+        const char* artist;
+        const char* album;
+        std::string picture;
+        const char* mimeType;  // nullptr: no picture expected
+    };
+    const Case cases[] = {
+        {"chinese with jpeg", "晴天", "周杰伦", "叶惠美", SampleJpeg(), "image/jpeg"},
+        {"png cover", "Blue Moon", "Ella Fitzgerald", "Songbook", SamplePng(), "image/png"},
+        // The search turns a character GBK lacks into "?", the clean-up that into a space;
+        // either reaches the tag as the row holds it.
+        {"name gbk lacked", "Smile ", "Beyonc? ", "A/B?", SampleJpeg(), "image/jpeg"},
+        {"no picture", "七里香", "周杰伦", "七里香", "", nullptr},
+        {"picture not an image", "七里香", "周杰伦", "", "<html>404</html>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Served(m_audio);
+        EXPECT_TRUE(IsTaggableSong(path));
+        const SongTags tags{Gbk(c.title), Gbk(c.artist), Gbk(c.album), c.picture};
+        ASSERT_EQ(WriteSongTags(path, tags), TagWriteResult::Tagged);
+
+        const std::string tagged = ReadFileBytes(path);
+        EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+        const SongTagReadBack back = ReadSongTags(path);
+        EXPECT_EQ(back.version, 3u);
+        EXPECT_FALSE(back.hasId3v1);
+        EXPECT_EQ(back.title, c.title);
+        EXPECT_EQ(back.artist, c.artist);
+        EXPECT_EQ(back.album, c.album);
+        if (c.mimeType) {
+            ASSERT_EQ(back.pictures.size(), 1u);
+            EXPECT_EQ(back.pictures[0].type, TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            EXPECT_EQ(back.pictures[0].mimeType, c.mimeType);
+            EXPECT_TRUE(back.pictures[0].data == c.picture) << "picture bytes changed";
+        } else {
+            EXPECT_TRUE(back.pictures.empty());
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << "the song keeps the mode of the download";
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"})) << "no helper file is left";
+}
+
+TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
+{
+    const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
+    ASSERT_EQ(served.compare(served.size() - 128, 3, "TAG"), 0) << "fixture has an ID3v1 tag";
+    const std::string path = Served(served);
+
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
+              TagWriteResult::Tagged);
+    const std::string tagged = ReadFileBytes(path);
+    EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+    const SongTagReadBack back = ReadSongTags(path);
+    EXPECT_EQ(back.version, 3u);
+    EXPECT_FALSE(back.hasId3v1) << "a second, older title would stay behind";
+    EXPECT_EQ(back.title, "晴天");
+    EXPECT_EQ(back.artist, "周杰伦");
+    EXPECT_EQ(back.album, "") << "no album in the row: nothing written";
+    EXPECT_EQ(back.genre, "Pop");
+    EXPECT_EQ(back.comment, "from the service");
+    ASSERT_EQ(back.pictures.size(), 2u);
+    int front = 0;
+    for (const TagPicture& picture : back.pictures) {
+        if (picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+            ++front;
+            EXPECT_TRUE(picture.data == SampleJpeg()) << "the served front cover is replaced";
+        } else {
+            EXPECT_EQ(picture.type, TagLib::ID3v2::AttachedPictureFrame::BackCover);
+            EXPECT_TRUE(picture.data == SamplePng());
+        }
+    }
+    EXPECT_EQ(front, 1);
+}
+
+TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
+{
+    std::string damagedTag = "ID3\x03";
+    damagedTag += std::string("\0\0\x7F\x7F\x7F\x7F", 6) + "abc";
+    const std::pair<const char*, std::string> bodies[] = {
+        {"empty", ""},
+        {"html error page", "<html><body>403 Forbidden</body></html>"},
+        {"aac", SilentAac(1.0)},
+        {"text", PatternBytes(50000)},
+        {"binary", BinaryPatternBytes(50000, 3)},
+        {"tag header only", damagedTag},
+        {"one lonely frame header", std::string("\xFF\xFB\x90\xC4", 4)},
+    };
+    for (const auto& [what, body] : bodies) {
+        SCOPED_TRACE(what);
+        const std::string path = Served(body);
+        EXPECT_FALSE(IsTaggableSong(path));
+        EXPECT_NE(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()}),
+                  TagWriteResult::Tagged);
+        EXPECT_TRUE(ReadFileBytes(path) == body);
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
+}
+
+TEST_F(SongTagsTest, NameAtTheLengthLimitIsTaggedToo)
+{
+    const std::string name = std::string(251, 'n') + ".mp3";
+    const std::string path = Served(m_audio, name);
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), "", "", ""}), TagWriteResult::Tagged);
+    EXPECT_EQ(ReadSongTags(path).title, "晴天");
+    EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/" + name}));
+}
+
+TEST_F(SongTagsTest, NothingToWriteLeavesFileAlone)
+{
+    const std::string path = Served(m_audio);
+    EXPECT_EQ(WriteSongTags(path, {"", "", "", ""}), TagWriteResult::Untouched);
+    EXPECT_EQ(WriteSongTags(path, {"", "", "", "GIF89a"}), TagWriteResult::Untouched);
+    EXPECT_TRUE(ReadFileBytes(path) == m_audio);
+    EXPECT_EQ(WriteSongTags(m_saveDir + "/missing.mp3", {"a", "b", "c", ""}),
+              TagWriteResult::Untouched);
+    EXPECT_FALSE(std::filesystem::exists(m_saveDir + "/missing.mp3"));
+}
+
+// Restores the file size limit and SIGXFSZ at the end of a test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_savedSignal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_savedSignal = SIG_DFL;
+    bool m_set = false;
+};
+
+TEST_F(SongTagsTest, WriteFailureKeepsServedFile)
+{
+    // A full disk: the tagged copy cannot be written past the served file's size.
+    const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
+    const std::string path = Served(served);
+    {
+        FileSizeLimit limit(served.size() / 2);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
+                  TagWriteResult::Failed);
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == served);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}))
+        << "the half-written copy is removed";
+}
+
+TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
+{
+    if (std::system("command -v mid3v2 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mid3v2 (python3-mutagen) is not installed";
+    const std::string path = Served(m_audio);
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()}),
+              TagWriteResult::Tagged);
+
+    const std::string command = "PYTHONIOENCODING=utf-8 mid3v2 -l '" + path + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    for (const std::string& line : std::vector<std::string>{
+             "IDv2 tag info", "TIT2=晴天", "TPE1=周杰伦", "TALB=叶惠美",
+          "APIC=cover front,  (image/png, " + std::to_string(SamplePng().size()) + " bytes)"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << "missing " << line << " in\n" << output;
+    }
+}
+
+TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
+{
+    std::vector<Text> requested;
+    Bytes answer;
+    m_runtime.httpReadFile = [&](const Text& address) {
+        requested.push_back(address);
+        return answer;
+    };
+    EXPECT_TRUE(FetchCoverPicture(m_runtime, "").empty());
+    EXPECT_TRUE(requested.empty()) << "no request for an empty address";
+
+    const Bytes bigJpeg = SampleJpeg() + std::string(kMaxCoverBytes - SampleJpeg().size(), 'x');
+    const std::pair<Bytes, bool> answers[] = {
+        {SampleJpeg(), true},
+        {SamplePng(), true},
+        {bigJpeg, true},
+        {bigJpeg + "x", false},
+        {"", false},
+        {"<html>Not Found</html>", false},
+        {"GIF89a" + PatternBytes(100), false},
+        {SamplePng().substr(0, 7), false},
+    };
+    for (const auto& [bytes, kept] : answers) {
+        SCOPED_TRACE(bytes.substr(0, 16));
+        answer = bytes;
+        EXPECT_TRUE(FetchCoverPicture(m_runtime, "http://pic/a.jpg") == (kept ? bytes : Bytes()));
+    }
+    EXPECT_EQ(requested.size(), std::size(answers));
+}
+
+TEST_F(SongTagsTest, SettingTurnsTaggingOff)
+{
+    const Text settings = SettingsPath(m_runtime);
+    EXPECT_TRUE(LoadTagWriting(m_runtime)) << "on without a settings file";
+    const std::pair<Text, bool> values[] = {
+        {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
+        {"1", true},  {"", true},     {"yes", true},
+    };
+    for (const auto& [value, on] : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(m_runtime.IniWrite(settings, "tags", "write", value));
+        EXPECT_EQ(LoadTagWriting(m_runtime), on);
+    }
+}
+
+const std::string kServedSong = PatternedMp3(300);
+
+ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
+{
+    if (request.target == "/song.mp3")
+        return ScriptedResponse::Ok(kServedSong, "audio/mpeg");
+    if (request.target == "/page.mp3")
+        return ScriptedResponse::Ok("<html>Please log in</html>", "text/html");
+    if (request.target == "/artist.png")
+        return ScriptedResponse::Ok(SamplePng(), "image/png");
+    return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
+}
+
+class DownloadTagsTest : public SongFilesTest {
+protected:
+    // A resolved row of 周杰伦 - 晴天 from 叶惠美 with the artist picture at `picturePath`.
+    int AddResolvedRow(const std::string& picturePath, const std::string& songPath = "/song.mp3")
+    {
+        const int row = AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), "MUSIC_42",
+                                       m_server.Url(songPath));
+        m_songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));
+        m_songs.SetCell(row, kColumnPicture, picturePath.empty() ? "" : m_server.Url(picturePath));
+        return row;
+    }
+    std::string SongFile() const { return SongPath("周杰伦", "晴天"); }
+    std::vector<std::string> RequestedTargets() const
+    {
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : m_server.Requests())
+            targets.push_back(request.target);
+        return targets;
+    }
+
+    RawHttpServer m_server{&ServeSongAndPictures};
+    const std::vector<Text> m_statuses{Gbk("歌曲下载中..."), Gbk("下载成功")};
+};
+
+TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
+{
+    const struct {
+        const char* what;
+        std::string picturePath;
+        bool withCover;
+    } cases[] = {
+        {"cover", "/artist.png", true},
+        {"cover address answers 404", "/gone.jpg", false},
+        {"no cover address", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SongFile());
+        m_songs.ClearRows();
+        const int row = AddResolvedRow(c.picturePath);
+        const size_t writesBefore = m_songs.StatusWrites().size();
+        DownloadSong(m_context);
+
+        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+        const std::vector<Text> writes = m_songs.StatusWrites();
+        EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
+                  m_statuses);
+        const std::string song = ReadFileBytes(SongFile());
+        EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
+        const SongTagReadBack back = ReadSongTags(SongFile());
+        EXPECT_EQ(back.version, 3u);
+        EXPECT_EQ(back.title, "晴天");
+        EXPECT_EQ(back.artist, "周杰伦");
+        EXPECT_EQ(back.album, "叶惠美");
+        ASSERT_EQ(back.pictures.size(), c.withCover ? 1u : 0u);
+        if (c.withCover) {
+            EXPECT_TRUE(back.pictures[0].data == SamplePng());
+        }
+        EXPECT_EQ(TreeEntries(),
+                  (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+    }
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png",
+                                                            "/song.mp3", "/gone.jpg",
+                                                            "/song.mp3"}));
+}
+
+TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServedWithoutCoverRequest)
+{
+    const int row = AddResolvedRow("/artist.png", "/page.mp3");
+    DownloadSong(m_context);
+
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(ReadFileBytes(SongFile()), "<html>Please log in</html>");
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/page.mp3"}));
+}
+
+TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
+{
+    m_context.writeTags = false;
+    const int row = AddResolvedRow("/artist.png");
+    DownloadSong(m_context);
+
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3"})) << "no cover fetched";
+}
+
+} // namespace
+} // namespace zevo::test
