@@ -57,4 +57,14 @@ int PinnedSongList::GetProgress(int row) const
     return m_store.GetProgress(row);
 }
 
+void PinnedSongList::SetStoredFile(const RowRef& ref, const Text& path)
+{
+    m_store.SetStoredFile(ref, path);
+}
+
+Text PinnedSongList::GetStoredFile(int row) const
+{
+    return m_store.GetStoredFile(row);
+}
+
 } // namespace zevo::cli
