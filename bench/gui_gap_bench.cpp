@@ -6,7 +6,8 @@
 // what the loaded machine alone costs.
 //
 //   bench_gui_gap [rounds]      (default 3)
-// Prints a table and `RESULT <name> <value> <unit>` lines.
+// Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines
+// with the value of every round.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,9 +30,13 @@
 #include "files/song_file_names.h"
 #include "lookup/address_resolution.h"
 #include "service/fake_music_service.h"
+#include "rounds.h"
 #include "text/gbk.h"
 
 namespace {
+
+using zevo::bench::Median;
+using zevo::bench::PrintRounds;
 
 namespace fake = zevo::test;
 using zevo::Text;
@@ -201,12 +206,6 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
     }
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 } // namespace
 
@@ -271,6 +270,8 @@ int main(int argc, char** argv)
     std::printf("%-28s %10.1f %10.1f\n", "idle (anchor)", Median(idleGaps),
                 *std::max_element(idleGaps.begin(), idleGaps.end()));
     std::printf("scenario took %.2f s (median of %d rounds)\n", Median(busySeconds), rounds);
+    PrintRounds("gui_gap_ms", busyGaps);
+    PrintRounds("gui_gap_idle_ms", idleGaps);
     std::printf("RESULT gui_gap_ms %.2f ms\n", Median(busyGaps));
     std::printf("RESULT gui_gap_max_ms %.2f ms\n", *std::max_element(busyGaps.begin(), busyGaps.end()));
     std::printf("RESULT gui_gap_idle_ms %.2f ms\n", Median(idleGaps));
