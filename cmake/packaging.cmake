@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS zevo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Loaded by the program at the first preview, found relative to the program.
+install(TARGETS zevo_media_player LIBRARY DESTINATION ${ZEVO_MEDIA_PLAYER_MODULE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.png
