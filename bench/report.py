@@ -128,6 +128,13 @@ def main(folder):
               f"{median:.1f} ms", f"{worst:.1f} ms", "median < 10 ms, worst < 50 ms",
               "yes" if median < 10 and worst < 50 else "NO")
 
+    cpu = gap_rounds.get("gui_gap_cpu_ms")
+    if cpu:
+        # The GUI thread's own work in its longest iteration: what the program does, apart
+        # from the time the thread waited for a processor.
+        table.add("  of it GUI thread cpu", f"{statistics.median(cpu):.1f} ms", "", f"{statistics.median(cpu):.1f} ms",
+                  f"{max(cpu):.1f} ms")
+
     load = (out / "load.txt").read_text().split() if (out / "load.txt").exists() else []
     if len(load) >= 6:
         print(f"load average at start {load[0]} {load[1]} {load[2]}, at end {load[3]} {load[4]} {load[5]}"

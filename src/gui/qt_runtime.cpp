@@ -16,6 +16,9 @@
 
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "core/file_services.h"
 #include "core/ini_file.h"
 #include "gui/gui_thread.h"
@@ -26,6 +29,19 @@
 
 namespace zevo {
 namespace {
+
+// Workers yield the processor to the GUI thread: with many resolutions and downloads under
+// way, a worker at the GUI thread's own priority can keep it waiting for tens of
+// milliseconds. Network and disk waits are not slowed by this.
+constexpr int kWorkerNiceness = 10;
+
+void LowerCurrentThreadPriority()
+{
+    // On Linux the niceness belongs to the thread named by its id, not to the process.
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (current < kWorkerNiceness)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
+}
 
 // A file manager that does not answer within this time is given up, so the window never
 // freezes for long.
@@ -77,6 +93,7 @@ void QtRuntime::StartThread(std::function<void()> routine)
             std::shared_ptr<std::atomic<int>> live;
             ~Leave() { live->fetch_sub(1); }
         } leave{live};
+        LowerCurrentThreadPriority();
         if (routine)
             routine();
     }).detach();
