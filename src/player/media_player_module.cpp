@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QtGlobal>
 
 #include "player/media_player_factory.h"
 
@@ -32,6 +33,9 @@ std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
         auto* factory = qobject_cast<MediaPlayerFactory*>(loader.instance());
         if (factory)
             return factory->CreatePlayer();
+        // The preview only says that playing failed; the reason goes to the log.
+        qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
+                 qUtf8Printable(loader.errorString()));
     }
     return nullptr;
 }
