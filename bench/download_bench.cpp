@@ -4,7 +4,8 @@
 //
 //   bench_download [rounds]            runs the comparison (default 3 rounds)
 //   bench_download --fetch URL FILE    one download, exit status 0 when complete
-// Prints a table and `RESULT <name> <value> <unit>` lines.
+// Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines
+// with the value of every round.
 
 #include <algorithm>
 #include <chrono>
@@ -21,11 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rounds.h"
 #include "web/http_download.h"
 
 extern char** environ;
 
 namespace {
+
+using zevo::bench::Median;
+using zevo::bench::PrintRounds;
 
 constexpr size_t kChunk = 256 * 1024;
 constexpr long long kMegabyte = 1024 * 1024;
@@ -65,11 +70,6 @@ int FetchOnce(const char* url, const char* file)
     return outcome.complete ? 0 : 1;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Row {
     const char* tool;
@@ -171,6 +171,8 @@ int main(int argc, char** argv)
                     "ratio of medians %.2f\n",
                     rows[i].megabytes, Median(ratios), Median(ours) / Median(curl));
         const long long size = rows[i].megabytes;
+        const std::string roundsName = "download_" + std::to_string(size) + "_ratio";
+        PrintRounds(roundsName.c_str(), ratios);
         std::printf("RESULT download_%lld_mbps %.1f MB/s\n", size, Median(ours));
         std::printf("RESULT download_%lld_curl_mbps %.1f MB/s\n", size, Median(curl));
         std::printf("RESULT download_%lld_ratio %.3f x\n", size, Median(ratios));

@@ -6,7 +6,8 @@
 // what the loaded machine alone costs.
 //
 //   bench_gui_gap [rounds]      (default 3)
-// Prints a table and `RESULT <name> <value> <unit>` lines.
+// Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines
+// with the value of every round.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "gui/gui_thread.h"
@@ -29,9 +31,13 @@
 #include "files/song_file_names.h"
 #include "lookup/address_resolution.h"
 #include "service/fake_music_service.h"
+#include "rounds.h"
 #include "text/gbk.h"
 
 namespace {
+
+using zevo::bench::Median;
+using zevo::bench::PrintRounds;
 
 namespace fake = zevo::test;
 using zevo::Text;
@@ -69,7 +75,9 @@ std::vector<fake::FakeSong> GapCatalogue()
     return songs;
 }
 
-// Stamps every loop iteration the GUI thread gets, through a 1 ms timer.
+// Stamps every loop iteration the GUI thread gets, through a 1 ms timer. Besides the longest
+// gap in wall time it keeps the longest in the GUI thread's own processor time: the work of
+// one iteration, which other load on the machine does not stretch.
 class LoopStamps {
 public:
     LoopStamps()
@@ -82,8 +90,10 @@ public:
     void Start()
     {
         m_longestNs = 0;
+        m_longestCpuNs = 0;
         m_clock.start();
         m_last = 0;
+        m_lastCpu = ThreadCpuNs();
         m_timer.start();
     }
     // The longest gap in milliseconds, less the timer's own interval.
@@ -93,19 +103,33 @@ public:
         m_timer.stop();
         return std::max(0.0, static_cast<double>(m_longestNs) / 1e6 - 1.0);
     }
+    // The most processor time the GUI thread spent between two stamps, in milliseconds.
+    double LongestCpuMs() const { return static_cast<double>(m_longestCpuNs) / 1e6; }
 
 private:
+    static qint64 ThreadCpuNs()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
+    }
+
     void Stamp()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
         m_longestNs = std::max(m_longestNs, now - m_last);
+        m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longestNs = 0;
+    qint64 m_longestCpuNs = 0;
 };
 
 Text StatusOf(zevo::SongListStore& songs, int row)
@@ -201,12 +225,6 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
     }
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 } // namespace
 
@@ -226,7 +244,7 @@ int main(int argc, char** argv)
     if (!root)
         return 1;
 
-    std::vector<double> busyGaps, idleGaps, busySeconds;
+    std::vector<double> busyGaps, busyCpu, idleGaps, busySeconds;
     bool allOk = true;
     for (int round = 0; round < rounds && allOk; ++round) {
         const std::string folder = std::string(root) + "/" + std::to_string(round);
@@ -247,6 +265,7 @@ int main(int argc, char** argv)
         driver.join();
         const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
         busyGaps.push_back(stamps.Stop());
+        busyCpu.push_back(stamps.LongestCpuMs());
         busySeconds.push_back(seconds);
         if (!ok) {
             std::fprintf(stderr, "round %d: the workers did not all finish well\n", round);
@@ -268,9 +287,14 @@ int main(int argc, char** argv)
     std::printf("%-28s %10s %10s\n", "longest GUI loop gap", "median ms", "max ms");
     std::printf("%-28s %10.1f %10.1f\n", "50 resolutions + 20 downloads", Median(busyGaps),
                 *std::max_element(busyGaps.begin(), busyGaps.end()));
+    std::printf("%-28s %10.1f %10.1f\n", "  of it GUI thread cpu", Median(busyCpu),
+                *std::max_element(busyCpu.begin(), busyCpu.end()));
     std::printf("%-28s %10.1f %10.1f\n", "idle (anchor)", Median(idleGaps),
                 *std::max_element(idleGaps.begin(), idleGaps.end()));
     std::printf("scenario took %.2f s (median of %d rounds)\n", Median(busySeconds), rounds);
+    PrintRounds("gui_gap_ms", busyGaps);
+    PrintRounds("gui_gap_idle_ms", idleGaps);
+    PrintRounds("gui_gap_cpu_ms", busyCpu);
     std::printf("RESULT gui_gap_ms %.2f ms\n", Median(busyGaps));
     std::printf("RESULT gui_gap_max_ms %.2f ms\n", *std::max_element(busyGaps.begin(), busyGaps.end()));
     std::printf("RESULT gui_gap_idle_ms %.2f ms\n", Median(idleGaps));

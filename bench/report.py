@@ -1,62 +1,95 @@
-"""Turns the benchmarks' output (Google Benchmark JSON, `RESULT name value unit` lines) into
-one table of figure, anchor, ratio and goal. Used by bench/run."""
+"""Turns the benchmarks' output (Google Benchmark JSON, `RESULT name value unit` and
+`ROUNDS name value...` lines) into one table: each figure with its anchor from the same run,
+the median and the worst of the paired per-round ratios, and the goal. Used by bench/run."""
 
 import json
+import statistics
 import sys
 from pathlib import Path
 
 
 def load_gbench(path):
-    """Median cpu and real time in ms of every benchmark, keyed by its name."""
-    times = {}
+    """Per benchmark, the cpu and real time in ms of every repetition, by repetition index."""
+    runs = {}
     for row in json.loads(Path(path).read_text())["benchmarks"]:
-        if row.get("aggregate_name") != "median":
+        if row.get("run_type") != "iteration":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[row["time_unit"]]
-        times[row["run_name"]] = (row["cpu_time"] * scale, row["real_time"] * scale)
-    return times
+        runs.setdefault(row["run_name"], {})[row.get("repetition_index", 0)] = (
+            row["cpu_time"] * scale, row["real_time"] * scale)
+    return runs
 
 
 def load_results(path):
-    results = {}
+    results, rounds = {}, {}
     for line in Path(path).read_text().splitlines():
         parts = line.split()
         if len(parts) >= 3 and parts[0] == "RESULT":
             results[parts[1]] = float(parts[2])
-    return results
+        elif len(parts) >= 3 and parts[0] == "ROUNDS":
+            rounds[parts[1]] = [float(value) for value in parts[2:]]
+    return results, rounds
+
+
+class Table:
+    def __init__(self):
+        self.rows = []  # (figure, zevo, anchor, median, worst, goal, met)
+
+    def add(self, figure, ours, anchor, median, worst, goal="-", met="info"):
+        self.rows.append((figure, ours, anchor, median, worst, goal, met))
+
+    def print(self, out=sys.stdout):
+        header = ("figure", "zevo", "anchor", "median", "worst", "goal", "met")
+        widths = [max(len(str(row[i])) for row in self.rows + [header]) for i in range(len(header))]
+        line = "  ".join("{:<%d}" % w for w in widths)
+        print(line.format(*header), file=out)
+        print("  ".join("-" * w for w in widths), file=out)
+        for row in self.rows:
+            print(line.format(*row), file=out)
+
+    def missed(self):
+        return [row[0] for row in self.rows if row[6] == "NO"]
+
+
+def paired(ours, anchor, column):
+    """Ratios of each repetition of `ours` to the anchor's repetition of the same index."""
+    return [ours[i][column] / anchor[i][column] for i in sorted(ours) if i in anchor]
 
 
 def main(folder):
     out = Path(folder)
     search = load_gbench(out / "search.json")
     text = load_gbench(out / "text.json")
-    download = load_results(out / "download.txt")
-    tags = load_results(out / "tags.txt")
-    startup = load_results(out / "startup.txt")
-    gap = load_results(out / "gui_gap.txt")
+    download, download_rounds = load_results(out / "download.txt")
+    tags, _ = load_results(out / "tags.txt")
+    startup, startup_rounds = load_results(out / "startup.txt")
+    gap, gap_rounds = load_results(out / "gui_gap.txt")
+    table = Table()
 
-    rows = []  # (what, figure, anchor, ratio, goal, met)
-
-    def timed(what, ours, anchor, limit, times, note=""):
-        ours_cpu, ours_real = times[ours]
-        anchor_cpu, anchor_real = times[anchor]
-        ratio = ours_cpu / anchor_cpu
-        rows.append((what, f"{ours_cpu:.2f} ms", f"{anchor_cpu:.2f} ms", f"{ratio:.2f}",
-                     f"<= {limit}x" if limit else "-",
-                     ("yes" if ratio <= limit else "NO") if limit else "info"))
-        rows.append(("  (wall time)" + note, f"{ours_real:.2f} ms", f"{anchor_real:.2f} ms",
-                     f"{ours_real / anchor_real:.2f}", "-", "info"))
+    def timed(figure, ours, anchor, limit, runs):
+        """cpu time: median of each side, median and worst of the paired ratios; the goal
+        holds for the median. The wall time follows for information."""
+        for column, label in ((0, figure), (1, "  (wall time)")):
+            ratios = paired(runs[ours], runs[anchor], column)
+            ours_ms = statistics.median(value[column] for value in runs[ours].values())
+            anchor_ms = statistics.median(value[column] for value in runs[anchor].values())
+            median = statistics.median(ratios)
+            goal = f"<= {limit}x" if limit and column == 0 else "-"
+            met = ("yes" if median <= limit else "NO") if limit and column == 0 else "info"
+            table.add(label, f"{ours_ms:.2f} ms", f"{anchor_ms:.2f} ms", f"{median:.2f}x",
+                      f"{max(ratios):.2f}x", goal, met)
 
     for records in (500, 5000):
         timed(f"search {records} records (cpu)", f"BM_SearchSongs/{records}",
               f"BM_BareSearchAnchor/{records}", 4, search)
-    ours_growth = search["BM_SearchSongs/5000"][0] / search["BM_SearchSongs/500"][0]
-    anchor_growth = search["BM_BareSearchAnchor/5000"][0] / search["BM_BareSearchAnchor/500"][0]
+    cpu = {name: statistics.median(v[0] for v in runs.values()) for name, runs in search.items()}
+    ours_growth = cpu["BM_SearchSongs/5000"] / cpu["BM_SearchSongs/500"]
+    anchor_growth = cpu["BM_BareSearchAnchor/5000"] / cpu["BM_BareSearchAnchor/500"]
     # Linear: ten times the records in at most 12 times the time (20 % slack for noise).
-    rows.append(("search growth 500 -> 5000", f"{ours_growth:.2f}x", f"{anchor_growth:.2f}x",
-                 f"{ours_growth / 10:.2f}", "<= 1.2 of linear",
-                 "yes" if ours_growth <= 12 else "NO"))
-    timed("100 resolutions (cpu)", "BM_Resolve100", "BM_BareCurl100", 1.5, search)
+    table.add("search growth 500 -> 5000", f"{ours_growth:.2f}x", f"{anchor_growth:.2f}x",
+              f"{ours_growth / 10:.2f} of linear", "-", "<= 1.2 of linear",
+              "yes" if ours_growth <= 12 else "NO")
+    timed("100 resolutions (cpu)", "BM_Resolve100", "BM_BareCurl100", 1.3, search)
 
     for records in (500, 5000):
         timed(f"RegexObject {records} records (cpu)", f"BM_RegexObjectSongs/{records}",
@@ -65,47 +98,56 @@ def main(folder):
               f"BM_BareIcuUtf8ToGbk/{records}", None, text)
 
     for size in (50, 200):
-        ratio = download[f"download_{size}_ratio"]
+        ratios = download_rounds[f"download_{size}_ratio"]
         limit = 0.9 if size == 200 else None
-        rows.append((f"download {size} MB throughput", f"{download[f'download_{size}_mbps']:.0f} MB/s",
-                     f"{download[f'download_{size}_curl_mbps']:.0f} MB/s", f"{ratio:.2f}",
-                     ">= 0.9x" if limit else "-",
-                     ("yes" if ratio >= limit else "NO") if limit else "info"))
-        rows.append((f"download {size} MB peak RSS", f"{download[f'download_{size}_peak_kb']:.0f} KiB",
-                     f"{download[f'download_{size}_curl_peak_kb']:.0f} KiB",
-                     f"{download[f'download_{size}_peak_kb'] / download[f'download_{size}_curl_peak_kb']:.2f}",
-                     "-", "info"))
+        median = statistics.median(ratios)
+        table.add(f"download {size} MB throughput", f"{download[f'download_{size}_mbps']:.0f} MB/s",
+                  f"{download[f'download_{size}_curl_mbps']:.0f} MB/s", f"{median:.2f}x",
+                  f"{min(ratios):.2f}x", ">= 0.9x" if limit else "-",
+                  ("yes" if median >= limit else "NO") if limit else "info")
+        peak, curl_peak = download[f"download_{size}_peak_kb"], download[f"download_{size}_curl_peak_kb"]
+        table.add(f"download {size} MB peak RSS", f"{peak:.0f} KiB", f"{curl_peak:.0f} KiB",
+                  f"{peak / curl_peak:.2f}x", "-")
     peak50, peak200 = download["download_50_peak_kb"], download["download_200_peak_kb"]
     # Four times the file may cost at most a few pages of noise, not memory in proportion.
     flat = peak200 <= peak50 * 1.05 + 512
-    rows.append(("download peak RSS 200 vs 50 MB", f"{peak200:.0f} KiB", f"{peak50:.0f} KiB",
-                 f"{peak200 / peak50:.2f}", "flat (+5%)", "yes" if flat else "NO"))
+    table.add("download peak RSS 200 vs 50 MB", f"{peak200:.0f} KiB", f"{peak50:.0f} KiB",
+              f"{peak200 / peak50:.2f}x", "-", "flat (+5%)", "yes" if flat else "NO")
 
     share = tags["tags_share_percent"]
-    rows.append(("tagging 10 MB song / its download", f"{tags['tags_10mb_ms']:.1f} ms",
-                 f"{tags['tags_download_10mb_ms']:.1f} ms (loopback)", f"{share / 100:.2f}",
-                 "<= 0.10", "yes" if share <= 10 else "NO"))
+    table.add("tagging 10 MB song / its download", f"{tags['tags_10mb_ms']:.1f} ms",
+              f"{tags['tags_download_10mb_ms']:.1f} ms (loopback)", f"{share / 100:.2f}x", "-",
+              "<= 0.10x", "yes" if share <= 10 else "NO")
 
-    rows.append(("start-up to window shown", f"{startup['startup_ms']:.1f} ms",
-                 f"{startup['startup_anchor_ms']:.1f} ms", f"{startup['startup_ratio']:.2f}",
-                 "<= 2x", "yes" if startup["startup_ratio"] <= 2 else "NO"))
-    rows.append(("start-up peak RSS", f"{startup['startup_peak_kb']:.0f} KiB",
-                 f"{startup['startup_anchor_peak_kb']:.0f} KiB",
-                 f"{startup['startup_peak_kb'] / startup['startup_anchor_peak_kb']:.2f}", "-", "info"))
+    ratios = startup_rounds["startup_ratio"]
+    median = statistics.median(ratios)
+    table.add("start-up to window shown", f"{startup['startup_ms']:.1f} ms",
+              f"{startup['startup_anchor_ms']:.1f} ms", f"{median:.2f}x", f"{max(ratios):.2f}x",
+              "<= 2x", "yes" if median <= 2 else "NO")
+    table.add("start-up peak RSS", f"{startup['startup_peak_kb']:.0f} KiB",
+              f"{startup['startup_anchor_peak_kb']:.0f} KiB",
+              f"{startup['startup_peak_kb'] / startup['startup_anchor_peak_kb']:.2f}x", "-")
 
-    rows.append(("longest GUI loop gap, busy", f"{gap['gui_gap_ms']:.1f} ms",
-                 f"{gap['gui_gap_idle_ms']:.1f} ms (idle)", "-", "< 50 ms",
-                 "yes" if gap["gui_gap_ms"] < 50 else "NO"))
-    rows.append(("  worst round", f"{gap['gui_gap_max_ms']:.1f} ms", "", "-", "-", "info"))
+    busy, idle = gap_rounds["gui_gap_ms"], gap_rounds["gui_gap_idle_ms"]
+    median, worst = statistics.median(busy), max(busy)
+    table.add("longest GUI loop gap, busy", f"{median:.1f} ms", f"{statistics.median(idle):.1f} ms (idle)",
+              f"{median:.1f} ms", f"{worst:.1f} ms", "median < 10 ms, worst < 50 ms",
+              "yes" if median < 10 and worst < 50 else "NO")
 
-    header = ("figure", "zevo", "anchor", "ratio", "goal", "met")
-    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
-    line = "  ".join("{:<%d}" % w for w in widths)
-    print(line.format(*header))
-    print("  ".join("-" * w for w in widths))
-    for row in rows:
-        print(line.format(*row))
-    missed = [row[0] for row in rows if row[5] == "NO"]
+    cpu = gap_rounds.get("gui_gap_cpu_ms")
+    if cpu:
+        # The GUI thread's own work in its longest iteration: what the program does, apart
+        # from the time the thread waited for a processor.
+        table.add("  of it GUI thread cpu", f"{statistics.median(cpu):.1f} ms", "", f"{statistics.median(cpu):.1f} ms",
+                  f"{max(cpu):.1f} ms")
+
+    load = (out / "load.txt").read_text().split() if (out / "load.txt").exists() else []
+    if len(load) >= 6:
+        print(f"load average at start {load[0]} {load[1]} {load[2]}, at end {load[3]} {load[4]} {load[5]}"
+              f" ({len(busy)} GUI rounds, {len(ratios)} start-up rounds)")
+        print()
+    table.print()
+    missed = table.missed()
     print()
     print("all goals met" if not missed else "goals missed: " + ", ".join(missed))
     return 1 if missed else 0

@@ -5,7 +5,8 @@
 // turns, so load from elsewhere on the machine falls on both alike.
 //
 //   bench_startup PROGRAM ANCHOR [rounds]     (default 15 rounds)
-// Prints a table and `RESULT <name> <value> <unit>` lines.
+// Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines
+// with the value of every round.
 
 #include <algorithm>
 #include <chrono>
@@ -20,9 +21,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rounds.h"
+
 extern char** environ;
 
 namespace {
+
+using zevo::bench::Median;
+using zevo::bench::PrintRounds;
 
 struct Run {
     double milliseconds = 0;
@@ -97,12 +103,6 @@ Run StartOnce(const std::string& program)
     return run;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 } // namespace
 
@@ -145,6 +145,9 @@ int main(int argc, char** argv)
     std::printf("%-10s %12.1f %10.1f %10.1f %14ld\n", "anchor", Median(anchorMs), *anchorFastest,
                 *anchorSlowest, anchorKb);
     std::printf("median of paired ratios %.2f over %d rounds\n", Median(ratios), rounds);
+    PrintRounds("startup_ms", programMs);
+    PrintRounds("startup_anchor_ms", anchorMs);
+    PrintRounds("startup_ratio", ratios);
     std::printf("RESULT startup_ms %.2f ms\n", Median(programMs));
     std::printf("RESULT startup_anchor_ms %.2f ms\n", Median(anchorMs));
     std::printf("RESULT startup_ratio %.3f x\n", Median(ratios));

@@ -28,6 +28,8 @@ LIBRARY_FLOOR = {
     "zevo_qt_text": "qt_text",
     "zevo_player_core": "player",
     "zevo_player": "player",
+    "zevo_qt_media_player": "player",
+    "zevo_media_player": "player",
     "zevo_gui": "gui",
     "zevo_cli": "cli",
 }

@@ -20,7 +20,7 @@
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "lookup/song_search.h"
-#include "player/qt_media_player.h"
+#include "player/media_player_module.h"
 
 namespace zevo {
 namespace {
@@ -38,8 +38,9 @@ Program::Program()
     m_context->writeTags = LoadTagWriting(m_runtime);
     m_window = std::make_unique<MainWindow>(m_runtime, m_saveFolder, m_songs, CreateHandlers());
     m_runtime.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
+    // The player comes from its module, loaded at the first preview.
     m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<DeferredMediaPlayer>(
-                                      [] { return std::make_unique<QtMediaPlayer>(); }));
+                                      [] { return CreateModuleMediaPlayer(); }));
     m_runtime.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();

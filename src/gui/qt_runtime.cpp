@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "core/file_services.h"
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
@@ -19,6 +22,19 @@
 
 namespace zevo {
 namespace {
+
+// Workers yield the processor to the GUI thread: with many resolutions and downloads under
+// way, a worker at the GUI thread's own priority can keep it waiting for tens of
+// milliseconds. Network and disk waits are not slowed by this.
+constexpr int kWorkerNiceness = 10;
+
+void LowerCurrentThreadPriority()
+{
+    // On Linux the niceness belongs to the thread named by its id, not to the process.
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (current < kWorkerNiceness)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
+}
 
 // A file manager that does not answer within this time is given up, so the window never
 // freezes for long.
@@ -57,6 +73,15 @@ QtRuntime::~QtRuntime()
 void QtRuntime::MessageBox(const Text& text, int iconFlag)
 {
     ShowMessageBox(text, iconFlag);
+}
+
+void QtRuntime::StartThread(std::function<void()> routine)
+{
+    SystemRuntime::StartThread([routine = std::move(routine)] {
+        LowerCurrentThreadPriority();
+        if (routine)
+            routine();
+    });
 }
 
 void QtRuntime::SetClipboardText(const Text& text)

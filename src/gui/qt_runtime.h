@@ -23,6 +23,8 @@ public:
     QtRuntime& operator=(const QtRuntime&) = delete;
 
     void MessageBox(const Text& text, int iconFlag) override;
+    // Workers run below the GUI thread's priority.
+    void StartThread(std::function<void()> routine) override;
     void SetClipboardText(const Text& text) override;
     Text BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;

@@ -1,7 +1,10 @@
 #include "text/codepage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <unicode/ucnv.h>
 
@@ -81,6 +84,24 @@ std::string EncodeWith(UConverter* converter, std::u16string_view text)
     return out;
 }
 
+// Text of ASCII alone reads the same in GBK, UTF-8 and UTF-16; addresses, header lines and
+// markers mostly are, and need no converter.
+template <typename Unit>
+bool IsAscii(std::basic_string_view<Unit> text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](Unit unit) { return static_cast<uint32_t>(unit) < 0x80; });
+}
+
+template <typename To, typename From>
+To CopyAscii(std::basic_string_view<From> text)
+{
+    To out(text.size(), typename To::value_type());
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](From unit) { return static_cast<typename To::value_type>(unit); });
+    return out;
+}
+
 } // namespace
 
 std::u16string DecodeCodePage(std::string_view bytes, int codePage)
@@ -95,16 +116,22 @@ std::string EncodeCodePage(std::u16string_view text, int codePage)
 
 std::u16string GbkToUtf16(std::string_view gbk)
 {
+    if (IsAscii(gbk))
+        return CopyAscii<std::u16string>(gbk);
     return DecodeCodePage(gbk, kCodePageGbk);
 }
 
 Text Utf16ToGbk(std::u16string_view utf16)
 {
+    if (IsAscii(utf16))
+        return CopyAscii<Text>(utf16);
     return EncodeCodePage(utf16, kCodePageGbk);
 }
 
 std::string GbkToUtf8(std::string_view gbk)
 {
+    if (IsAscii(gbk))
+        return std::string(gbk);
     return EncodeCodePage(GbkToUtf16(gbk), kCodePageUtf8);
 }
 

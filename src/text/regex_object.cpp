@@ -3,8 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <list>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -192,6 +195,58 @@ struct RegexObject::Matches {
     }
 };
 
+namespace {
+
+// The last few compiled expressions, shared by every thread: the page decoder and the search
+// use the same patterns again and again, and compiling (with JIT) costs far more than a
+// match over a short subject. A compiled pattern is read-only and may serve several threads
+// at once; each match brings its own match data and JIT stack.
+template <typename Expression>
+class ExpressionCache {
+public:
+    using Pointer = std::shared_ptr<const Expression>;
+
+    template <typename Build>
+    Pointer Find(const Text& pattern, bool ignoreCase, bool multiline, bool global, Build build)
+    {
+        const Key key{pattern, ignoreCase, multiline, global};
+        {
+            std::lock_guard lock(m_mutex);
+            const auto held = std::find_if(m_entries.begin(), m_entries.end(),
+                                           [&](const Entry& entry) { return entry.key == key; });
+            if (held != m_entries.end()) {
+                m_entries.splice(m_entries.begin(), m_entries, held);
+                return held->expression;
+            }
+        }
+        // Compiled outside the lock; two threads may compile the same pattern once each.
+        Pointer expression = build();
+        std::lock_guard lock(m_mutex);
+        m_entries.push_front({key, expression});
+        if (m_entries.size() > kCapacity)
+            m_entries.pop_back();
+        return expression;
+    }
+
+private:
+    static constexpr size_t kCapacity = 16;
+    struct Key {
+        Text pattern;
+        bool ignoreCase;
+        bool multiline;
+        bool global;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        Pointer expression;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
+} // namespace
+
 RegexObject::RegexObject() = default;
 RegexObject::~RegexObject() = default;
 RegexObject::RegexObject(const RegexObject& other) = default;
@@ -204,11 +259,20 @@ bool RegexObject::Create(const Text& pattern, const Text& subject, std::optional
                          std::optional<bool> quoteMarker)
 {
     const bool ignoreCase = !caseSensitive.value_or(false);
-    auto expression = std::make_shared<Expression>();
-    expression->global = global.value_or(true);
-    expression->pattern = quoteMarker.value_or(false) ? gbk::ReplaceQuoteMarkers(pattern)
-                                                      : TextFromBytes(pattern);
-    expression->Compile(ignoreCase, multiline.value_or(true));
+    const bool lines = multiline.value_or(true);
+    const bool everyMatch = global.value_or(true);
+    Text text = quoteMarker.value_or(false) ? gbk::ReplaceQuoteMarkers(pattern)
+                                            : TextFromBytes(pattern);
+    // Never destroyed: a worker may still match while the process ends.
+    static auto* const cache = new ExpressionCache<Expression>;
+    const std::shared_ptr<const Expression> expression =
+        cache->Find(text, ignoreCase, lines, everyMatch, [&] {
+            auto compiled = std::make_shared<Expression>();
+            compiled->global = everyMatch;
+            compiled->pattern = std::move(text);
+            compiled->Compile(ignoreCase, lines);
+            return std::shared_ptr<const Expression>(std::move(compiled));
+        });
 
     m_expression = expression;
     m_matches.reset();

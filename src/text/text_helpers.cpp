@@ -152,6 +152,18 @@ int FindText(std::string_view text, std::string_view marker, int from, bool igno
         return -1;
     if (marker.empty())
         return 1;
+    if (!ignoreCase) {
+        // The byte search finds candidates; only one on a character start counts.
+        size_t pos = begin;
+        for (size_t found = text.find(marker, begin); found != std::string_view::npos;
+             found = text.find(marker, pos)) {
+            while (pos < found)
+                pos += gbk::CharLengthAt(text, pos);
+            if (pos == found)
+                return static_cast<int>(pos + 1);
+        }
+        return -1;
+    }
     for (size_t pos = begin; pos < text.size(); pos += gbk::CharLengthAt(text, pos)) {
         if (gbk::MatchesAt(text, pos, marker, ignoreCase))
             return static_cast<int>(pos + 1);

@@ -66,7 +66,9 @@ Text CutAtLineBreak(const Text& text)
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies)
+namespace {
+
+Text BuildBlock(const Text& headers, const Text* sendCookies)
 {
     const Text callerLines = CutLinesAtLoneBreaks(headers);
     Text block = callerLines.empty() ? Text() : callerLines + "\r\n";
@@ -80,7 +82,7 @@ Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies)
     return block;
 }
 
-std::optional<std::vector<std::string>> RequestHeaderLines(const Text& block)
+std::optional<std::vector<std::string>> ParseBlock(const Text& block)
 {
     struct Line {
         std::string name;  // lower case, for comparison
@@ -127,6 +129,36 @@ std::optional<std::vector<std::string>> RequestHeaderLines(const Text& block)
     if (!holds("expect"))
         out.push_back("Expect:");
     return out;
+}
+
+// Most requests add no header and no cookie of their own: their block and its lines are
+// always the same, built once.
+const Text& DefaultBlock()
+{
+    static const Text block = BuildBlock({}, nullptr);
+    return block;
+}
+
+const std::optional<std::vector<std::string>>& DefaultLines()
+{
+    static const std::optional<std::vector<std::string>> lines = ParseBlock(DefaultBlock());
+    return lines;
+}
+
+} // namespace
+
+Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies)
+{
+    if (headers.empty() && (!sendCookies || sendCookies->empty()))
+        return DefaultBlock();
+    return BuildBlock(headers, sendCookies);
+}
+
+std::optional<std::vector<std::string>> RequestHeaderLines(const Text& block)
+{
+    if (block == DefaultBlock())
+        return DefaultLines();
+    return ParseBlock(block);
 }
 
 } // namespace zevo

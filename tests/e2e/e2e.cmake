@@ -20,3 +20,7 @@ set_target_properties(test_e2e PROPERTIES
 target_compile_definitions(test_e2e PRIVATE
   ZEVO_DEMO_SERVICE="$<TARGET_FILE:zevo-demo-service>"
   ZEVO_DEMO_MEDIA_DIR="${PROJECT_SOURCE_DIR}/demo/media")
+# The program finds its media player module next to itself.
+add_custom_command(TARGET test_e2e POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zevo_media_player>
+          $<TARGET_FILE_DIR:test_e2e>)

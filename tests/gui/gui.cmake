@@ -19,3 +19,16 @@ zevo_add_test(test_gui
 add_dependencies(test_gui gui_exit_probe)
 target_compile_definitions(test_gui PRIVATE
   ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>")
+
+# The media player module: start-up without it, loading it at the first player.
+zevo_add_test(test_media_player_module
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_player_module_test.cpp
+  LIBS zevo_gui
+  GUI
+  TIMEOUT 120)
+add_dependencies(test_media_player_module zevo_media_player)
+get_target_property(module_folder zevo_player ZEVO_MEDIA_PLAYER_MODULE_FOLDER)
+target_compile_definitions(test_media_player_module PRIVATE
+  ZEVO_MEDIA_PLAYER_MODULE_DIR="$<TARGET_FILE_DIR:zevo_media_player>"
+  ZEVO_MEDIA_PLAYER_MODULE_FOLDER="${module_folder}"
+  ZEVO_PLAYER_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/player/data")

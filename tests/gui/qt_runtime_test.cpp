@@ -20,6 +20,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "gui/qt_runtime.h"
 #include "qt_text/qt_text.h"
 #include "text/gbk.h"
@@ -117,6 +120,21 @@ TEST(QtRuntimeTest, StartThreadRunsDetachedAndCountsWorkers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.LiveWorkers() == 0; }, 5000));
     EXPECT_EQ(finished.load(), 3);
     EXPECT_NE(workerId, std::this_thread::get_id());
+}
+
+// Workers give way to the GUI thread; the thread that starts them keeps its priority.
+TEST(QtRuntimeTest, WorkersRunBelowTheGuiThreadsPriority)
+{
+    QtRuntime runtime;
+    const int guiNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    std::atomic<int> workerNiceness{-100};
+    runtime.StartThread([&] {
+        workerNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.LiveWorkers() == 0; }, 5000));
+    EXPECT_GE(workerNiceness.load(), 10);
+    EXPECT_GT(workerNiceness.load(), guiNiceness);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), guiNiceness);
 }
 
 TEST(QtRuntimeTest, ClipboardFromAnyThread)

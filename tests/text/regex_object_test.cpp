@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text/gbk.h"
@@ -379,6 +380,41 @@ TEST(RegexObjectSubject, AbsentSubjectIsTheEmptyText)
     EXPECT_EQ(regex.SubmatchCount(), 0);
     EXPECT_EQ(regex.MatchText(1), "");
     EXPECT_EQ(regex.Replace("b"), "");
+}
+
+// Compiled patterns are kept and shared between objects and threads: objects on several
+// threads, each with its own pattern set and flags, must still see only their own matches.
+TEST(RegexObjectThreads, ObjectsOnSeveralThreadsKeepTheirOwnPatternsAndFlags)
+{
+    struct Row {
+        Text pattern;
+        std::optional<bool> caseSensitive;
+        Text subject;
+        int matches;
+    };
+    const std::vector<Row> rows = {
+        {kCharsetPattern, std::nullopt, "<META charset=utf-8>", 1},
+        {kCharsetPattern, true, "<META charset=utf-8>", 0},
+        {"(a)(b)?", std::nullopt, "abaA", 3},
+        {"(a)(b)?", true, "abaA", 2},
+    };
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&rows, &failures, t] {
+            for (int round = 0; round < 200; ++round) {
+                const Row& row = rows[(t + static_cast<size_t>(round)) % rows.size()];
+                RegexObject regex;
+                if (!regex.Create(row.pattern, row.subject, row.caseSensitive)
+                    || regex.MatchCount() != row.matches)
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < failures.size(); ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
 } // namespace

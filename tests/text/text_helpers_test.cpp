@@ -178,6 +178,10 @@ TEST(FindText, StepsOverCharactersAndHonoursTheStart)
         {kJou + "\\", "\\", 1, false, 3},
         {kNi + kHao, kHao, 1, false, 3},
         {"\xC4" "abc", "a", 1, false, -1},   // the "a" is the lead byte's partner
+        {"\xC4" "abca", "a", 1, false, 5},   // the byte search passes on to a character start
+        {"\xC4" "a\xC4" "aa", "a", 3, false, 5},
+        {"\xC4" "a\xC4" "aa", "a", 2, false, 2},   // the start counts as a character start
+        {"\xC4" "a\xC4" "aa", "aa", 1, false, -1},
         {"set-cookie: a", "Set-Cookie:", 1, false, -1},
         {"set-cookie: a", "Set-Cookie:", 1, true, 1},
         {kTrailA, kTrailLowerA, 1, true, -1},

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the media player module offers the program: a factory of MediaPlayers. The module
+// brings Qt Multimedia and the sound server's libraries with it, which the program loads only
+// when the first preview opens, not at start-up.
+
+#include <memory>
+
+#include <QtPlugin>
+
+#include "player/media_player.h"
+
+namespace zevo {
+
+class MediaPlayerFactory {
+public:
+    virtual ~MediaPlayerFactory() = default;
+    // A new player with nothing open. Lives on the GUI thread.
+    virtual std::unique_ptr<MediaPlayer> CreatePlayer() = 0;
+};
+
+} // namespace zevo
+
+#define ZEVO_MEDIA_PLAYER_FACTORY_IID "org.zevo.MediaPlayerFactory/1"
+Q_DECLARE_INTERFACE(zevo::MediaPlayerFactory, ZEVO_MEDIA_PLAYER_FACTORY_IID)

@@ -1,0 +1,43 @@
+#include "player/media_player_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QtGlobal>
+
+#include "player/media_player_factory.h"
+
+namespace zevo {
+
+QString MediaPlayerModuleName()
+{
+    return QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_NAME);
+}
+
+QStringList MediaPlayerModuleFolders()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    return {programFolder.path(),
+            QDir::cleanPath(programFolder.filePath(QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_FOLDER)))};
+}
+
+std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(MediaPlayerModuleName());
+        if (!QFileInfo::exists(path))
+            continue;
+        // Never unloaded: players made by the module may live until the process ends.
+        QPluginLoader loader(path);
+        auto* factory = qobject_cast<MediaPlayerFactory*>(loader.instance());
+        if (factory)
+            return factory->CreatePlayer();
+        // The preview only says that playing failed; the reason goes to the log.
+        qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
+                 qUtf8Printable(loader.errorString()));
+    }
+    return nullptr;
+}
+
+} // namespace zevo

@@ -1,0 +1,25 @@
+#pragma once
+
+// Finds and loads the media player module, which holds the player over Qt Multimedia.
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "player/media_player.h"
+
+namespace zevo {
+
+// File name of the module.
+QString MediaPlayerModuleName();
+
+// Where the program looks for the module: next to its executable (a build tree), then in
+// the program's library folder relative to it (an installed program).
+QStringList MediaPlayerModuleFolders();
+
+// A new player from the first of `folders` that holds a loadable module; null when none
+// does. The module stays loaded for the rest of the run.
+std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders = MediaPlayerModuleFolders());
+
+} // namespace zevo

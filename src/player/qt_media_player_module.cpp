@@ -1,0 +1,25 @@
+// The media player module: QtMediaPlayer behind the factory the program loads at the first
+// preview.
+
+#include <QObject>
+
+#include "player/media_player_factory.h"
+#include "player/qt_media_player.h"
+
+namespace zevo {
+
+class QtMediaPlayerModule : public QObject, public MediaPlayerFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ZEVO_MEDIA_PLAYER_FACTORY_IID)
+    Q_INTERFACES(zevo::MediaPlayerFactory)
+
+public:
+    std::unique_ptr<MediaPlayer> CreatePlayer() override
+    {
+        return std::make_unique<QtMediaPlayer>();
+    }
+};
+
+} // namespace zevo
+
+#include "qt_media_player_module.moc"
