@@ -36,6 +36,7 @@ zevo_install_program(zevo ${PROJECT_SOURCE_DIR}/docs/zevo.1)
 zevo_install_program(zevo-cli ${PROJECT_SOURCE_DIR}/docs/zevo-cli.1)
 # Loaded by the program at the first preview, found relative to the program.
 install(TARGETS zevo_media_player LIBRARY DESTINATION ${ZEVO_MEDIA_PLAYER_MODULE_DIR})
+target_link_options(zevo_media_player PRIVATE LINKER:-z,relro LINKER:-z,now)
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/zevo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,6 +1,7 @@
 // Downloads from a real nginx on 127.0.0.1, started with a configuration of the test's own
 // on a free port. Skipped where nginx is not installed.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -81,7 +82,19 @@ public:
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
     // The agent of every request served so far, one a line.
-    std::string AgentLog() const { return ReadFileBytes(m_directory + "/agents.log"); }
+    // nginx logs a request after it has answered it, so the last line may come a moment
+    // after the client is done: wait for `lines` lines, up to two seconds.
+    std::string AgentLog(int lines) const
+    {
+        std::string log;
+        for (int i = 0; i < 200; ++i) {
+            log = ReadFileBytes(m_directory + "/agents.log");
+            if (std::count(log.begin(), log.end(), '\n') >= lines)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return log;
+    }
     std::string ErrorLog() const { return ReadFileBytes(m_directory + "/error.log"); }
 
 private:
@@ -158,7 +171,7 @@ TEST_F(NginxDownloadTest, SongFromNginxIsStoredWhole)
     std::string expectedLog;
     for (int i = 0; i < 4; ++i)
         expectedLog += agentLine;
-    EXPECT_EQ(nginx.AgentLog(), expectedLog);
+    EXPECT_EQ(nginx.AgentLog(4), expectedLog);
 }
 
 } // namespace
