@@ -71,6 +71,21 @@ int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t
     return 0;
 }
 
+// Called before each request of a transfer, its connection made: a plain request after a
+// secure one is a downgrade by redirect, and goes unsent.
+int CheckRequestScheme(void* data, char*, char*, int, int)
+{
+    auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
+    const char* scheme = nullptr;
+    curl_easy_getinfo(trail->handle, CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme && EqualsAsciiIgnoringCase(scheme, "https");
+    if (secure)
+        trail->sawSecure = true;
+    else if (trail->sawSecure)
+        return CURL_PREREQFUNC_ABORT;
+    return CURL_PREREQFUNC_OK;
+}
+
 } // namespace
 
 bool InitCurl()
@@ -91,7 +106,8 @@ CurlHandle::~CurlHandle()
         curl_easy_cleanup(m_handle);
 }
 
-CurlHandle::CurlHandle(CurlHandle&& other) noexcept : m_handle(other.m_handle)
+CurlHandle::CurlHandle(CurlHandle&& other) noexcept
+    : m_handle(other.m_handle), m_secureTrail(std::move(other.m_secureTrail))
 {
     other.m_handle = nullptr;
 }
@@ -102,6 +118,7 @@ CurlHandle& CurlHandle::operator=(CurlHandle&& other) noexcept
         if (m_handle)
             curl_easy_cleanup(m_handle);
         m_handle = other.m_handle;
+        m_secureTrail = std::move(other.m_secureTrail);
         other.m_handle = nullptr;
     }
     return *this;
@@ -168,9 +185,19 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
     return PreparedUrl{std::string(fullText.get()), secure};
 }
 
+bool CurlHandle::RefusePlainAfterSecure()
+{
+    if (!m_handle)
+        return false;
+    m_secureTrail = std::make_unique<SecureTrail>(SecureTrail{m_handle, false});
+    return Set(CURLOPT_PREREQFUNCTION, &CheckRequestScheme)
+        && Set(CURLOPT_PREREQDATA, static_cast<void*>(m_secureTrail.get()));
+}
+
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure)
 {
-    return curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    return curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https")
+        && curl.RefusePlainAfterSecure();
 }
 
 bool CurlStallGuard::InstallOn(CurlHandle& curl)

@@ -5,6 +5,7 @@
 // transfer once no byte has moved for a while (a wait time, not a limit on the whole).
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,8 +38,19 @@ public:
         return curl_easy_setopt(m_handle, option, value) == CURLE_OK;
     }
 
+    // Stops the transfer before it sends a request in the clear once one of its requests
+    // (the first or a redirect's) went out over https.
+    bool RefusePlainAfterSecure();
+
+    // What the handle's request check remembers; at a fixed address while the handle moves.
+    struct SecureTrail {
+        CURL* handle = nullptr;
+        bool sawSecure = false;
+    };
+
 private:
     CURL* m_handle = nullptr;
+    std::unique_ptr<SecureTrail> m_secureTrail;
 };
 
 // Owns a curl_slist of header lines. Must outlive the transfer that uses it.
@@ -67,7 +79,8 @@ struct PreparedUrl {
 std::optional<PreparedUrl> PrepareHttpUrl(const Text& address);
 
 // The redirects a transfer may follow: http and https, but from a secure address only
-// https, so that nothing travels in the clear once a request started out encrypted.
+// https, and after any secure leg of the chain (http to https to http) none in the clear,
+// so that nothing travels unencrypted once a request went out encrypted.
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure);
 
 // Progress callback state that stops a transfer when neither download nor upload has moved

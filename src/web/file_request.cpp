@@ -10,10 +10,9 @@ bool SetFileRequestOptions(CurlHandle& curl, const PreparedUrl& url, long connec
     static const std::string agent(kDefaultUserAgent);
     // A song asked for over https must not arrive in the clear: one redirect to http would
     // let anyone on the way replace it.
-    const char* redirectProtocols = url.secure ? "https" : "http,https";
     return curl.Set(CURLOPT_NOSIGNAL, 1L) && curl.Set(CURLOPT_URL, url.url.c_str())
         && curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        && curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols)
+        && LimitRedirectProtocols(curl, url.secure)
         && curl.Set(CURLOPT_FOLLOWLOCATION, 1L) && curl.Set(CURLOPT_MAXREDIRS, maxRedirects)
         && curl.Set(CURLOPT_PROXY, "") && curl.Set(CURLOPT_USERAGENT, agent.c_str())
         && curl.Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs)

@@ -24,7 +24,7 @@ target_compile_definitions(test_gui PRIVATE
 zevo_add_test(test_media_player_module
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_player_module_test.cpp
   LIBS zevo_gui
-  GUI
+  GUI REAL_MEDIA
   TIMEOUT 120)
 add_dependencies(test_media_player_module zevo_media_player)
 get_target_property(module_folder zevo_player ZEVO_MEDIA_PLAYER_MODULE_FOLDER)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -124,7 +125,8 @@ TEST(SecureFetch, ServerWithAnUntrustedCertificateIsRefusedByBothFetchers)
 struct RedirectCase {
     const char* what;
     bool secureStart;      // what LimitRedirectProtocols is told
-    bool toPlain;          // the redirect leads to plain http, else to https
+    const char* start;     // "https", or on plain http: "/first" (on to the https leg), "/hop"
+    bool toPlain;          // the https leg's redirect leads to plain http, else to https
     CURLcode code;
     std::string body;
     size_t plainRequests;
@@ -137,21 +139,41 @@ TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
     const Certificate certificate;
     if (!certificate.Made())
         GTEST_SKIP() << "the openssl tool could not make a certificate";
-    RawHttpServer plain([](const RecordedRequest&) { return ScriptedResponse::Ok("in the clear"); });
+    // "/first" sends the client on to the https leg, "/hop" to "/x" in the clear, anything
+    // else answers in the clear.
+    std::mutex secureStartMutex;
+    std::string secureStart;
+    RawHttpServer plain([&](const RecordedRequest& request) {
+        if (request.target != "/first" && request.target != "/hop")
+            return ScriptedResponse::Ok("in the clear");
+        ScriptedResponse moved = ScriptedResponse::Status(302, "Found");
+        const std::lock_guard lock(secureStartMutex);
+        moved.head += "\r\nLocation: " + (request.target == "/hop" ? "/x" : secureStart);
+        return moved;
+    });
 
     const RedirectCase cases[] = {
-        {"https to http is refused", true, true, CURLE_UNSUPPORTED_PROTOCOL, "", 0},
-        {"https to https is followed", true, false, CURLE_OK, "secure end", 0},
-        {"a plain start may go anywhere", false, true, CURLE_OK, "in the clear", 1},
+        {"https to http is refused", true, "https", true, CURLE_UNSUPPORTED_PROTOCOL, "", 0},
+        {"https to https is followed", true, "https", false, CURLE_OK, "secure end", 0},
+        {"http to http is followed", false, "/hop", true, CURLE_OK, "in the clear", 2},
+        {"http to https to http is refused", false, "/first", true, CURLE_ABORTED_BY_CALLBACK, "",
+         1},
+        {"http to https to https is followed", false, "/first", false, CURLE_OK, "secure end", 1},
     };
     for (const RedirectCase& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t plainBefore = plain.Requests().size();
         const auto server =
             std::make_unique<TlsServer>(certificate, c.toPlain ? plain.Url("/x") : "/end");
+        {
+            const std::lock_guard lock(secureStartMutex);
+            secureStart = server->Url("/start");
+        }
         CurlHandle curl;
         std::string body;
-        ASSERT_TRUE(curl.Set(CURLOPT_URL, server->Url("/start").c_str()));
+        const std::string start = std::string(c.start) == "https" ? server->Url("/start")
+                                                                  : plain.Url(c.start);
+        ASSERT_TRUE(curl.Set(CURLOPT_URL, start.c_str()));
         ASSERT_TRUE(curl.Set(CURLOPT_CAINFO, certificate.CertFile().c_str()));
         ASSERT_TRUE(curl.Set(CURLOPT_FOLLOWLOCATION, 1L));
         ASSERT_TRUE(curl.Set(CURLOPT_PROXY, ""));
