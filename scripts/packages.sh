@@ -8,7 +8,7 @@ ZEVO_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   libglib2.0-dev nlohmann-json3-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev libtag1-dev
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl nginx-light tinyproxy
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev nginx-light tinyproxy
   clang libclang-rt-14-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei

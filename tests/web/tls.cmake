@@ -1,8 +1,5 @@
 # Secure requests against a TLS server on 127.0.0.1 whose certificate each run makes anew.
-find_package(OpenSSL)
-if(OPENSSL_FOUND)
-  zevo_add_test(test_web_tls
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tls_test.cpp
-    LIBS zevo_web CURL::libcurl PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
-    TIMEOUT 60)
-endif()
+zevo_add_test(test_web_tls
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tls_test.cpp
+  LIBS zevo_web CURL::libcurl zevo_test_tls
+  TIMEOUT 60)
