@@ -425,6 +425,29 @@ TEST_F(SongTagsTest, FullDiskBehindRoomLeavesServedBytes)
         << "the half-written copy is removed";
 }
 
+TEST_F(SongTagsTest, RoomThatCannotBeRemovedIsReportedBroken)
+{
+    // tmpfs cannot cut the room out, and a full disk stops the copy of the served bytes:
+    // the file is then neither tagged nor as served, and must not pass for a song.
+    char shm[] = "/dev/shm/zevo-tags-test-XXXXXX";
+    if (!::mkdtemp(shm))
+        GTEST_SKIP() << "no /dev/shm";
+    const std::string body = BinaryPatternBytes(50000, 3);
+    const std::string path = std::string(shm) + "/.zevo-download-1.part";
+    WriteBehindGap(path, body, 20480);
+    TagWriteResult result = TagWriteResult::Tagged;
+    {
+        FileSizeLimit limit(body.size() / 2);
+        ASSERT_TRUE(limit.Set());
+        result = WriteSongTagsBehindGap(path, 20480, {Gbk("晴天"), "", "", ""});
+    }
+    EXPECT_EQ(result, TagWriteResult::Broken);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm),
+                            std::filesystem::directory_iterator()), 1)
+        << "the half-written copy is removed";
+    std::filesystem::remove_all(shm);
+}
+
 TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
 {
     if (!HaveMid3v2())
