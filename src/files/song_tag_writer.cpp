@@ -185,21 +185,17 @@ std::string SiblingPattern(const std::string& path)
         + ".zevo-tags-XXXXXX";
 }
 
-// Writes the new tag and the served audio into a hidden sibling of `path` created for this
-// call, checks it, then moves it over `path`. A full disk or any other failure removes the
-// sibling and leaves `path` alone.
-bool ReplaceWithTagged(const std::string& path, const ServedSong& served,
-                       const TagLib::ByteVector& rendered, const SongTags& tags, bool withPicture)
+// Fills a hidden sibling of `path` created for this call (mode `mode`) through `fill`,
+// then moves it over `path`. A full disk or any other failure removes the sibling and
+// leaves `path` alone.
+template <class Fill>
+bool ReplaceThroughSibling(const std::string& path, mode_t mode, Fill fill)
 {
     std::string temp = SiblingPattern(path);
     UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
     if (copy.Get() < 0)
         return false;
-    const bool written = ::fchmod(copy.Get(), served.Mode()) == 0
-        && WriteAll(copy.Get(), rendered.data(), rendered.size())
-        && CopyRange(served.Fd(), copy.Get(), served.AudioOnDisk())
-        && ChecksOut(copy.Get(), static_cast<off_t>(rendered.size()), served.Audio(), tags,
-                     withPicture);
+    const bool written = ::fchmod(copy.Get(), mode) == 0 && fill(copy.Get());
     const bool closed = copy.Close();
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -208,19 +204,16 @@ bool ReplaceWithTagged(const std::string& path, const ServedSong& served,
     return true;
 }
 
-bool PwriteAll(int fd, const char* data, size_t size, off_t at)
+// The new tag and the served audio, checked, replace `path`.
+bool ReplaceWithTagged(const std::string& path, const ServedSong& served,
+                       const TagLib::ByteVector& rendered, const SongTags& tags, bool withPicture)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
+    return ReplaceThroughSibling(path, served.Mode(), [&](int copy) {
+        return WriteAll(copy, rendered.data(), rendered.size())
+            && CopyRange(served.Fd(), copy, served.AudioOnDisk())
+            && ChecksOut(copy, static_cast<off_t>(rendered.size()), served.Audio(), tags,
+                         withPicture);
+    });
 }
 
 bool PreadAll(int fd, std::string& into, AudioRange range)
@@ -282,17 +275,17 @@ InPlace WriteTagInPlace(const std::string& path, const ServedSong& served,
         || !PreadAll(fd.Get(), servedTail, {audio.end, info.st_size}))
         return InPlace::Untouched;
     // The room first: a full disk refuses its blocks before a served byte is overwritten.
-    if (!PwriteAll(fd.Get(), tag.data(), static_cast<size_t>(gap), 0))
+    if (!WriteAll(fd.Get(), tag.data(), static_cast<size_t>(gap), 0))
         return InPlace::Untouched;
-    if (PwriteAll(fd.Get(), tag.data() + gap, servedTag.size(), gap)
+    if (WriteAll(fd.Get(), tag.data() + gap, servedTag.size(), gap)
         && ::ftruncate(fd.Get(), audio.end) == 0
         && ChecksOut(fd.Get(), static_cast<off_t>(tag.size()), served.Audio(), tags, withPicture)
         && fd.Close())
         return InPlace::Written;
     UniqueFd again(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     const bool restored = again.Get() >= 0
-        && PwriteAll(again.Get(), servedTag.data(), servedTag.size(), gap)
-        && PwriteAll(again.Get(), servedTail.data(), servedTail.size(), audio.end)
+        && WriteAll(again.Get(), servedTag.data(), servedTag.size(), gap)
+        && WriteAll(again.Get(), servedTail.data(), servedTail.size(), audio.end)
         && again.Close();
     return restored ? InPlace::Untouched : InPlace::Broken;
 }
@@ -308,18 +301,9 @@ bool DropLeadingGap(const std::string& path, off_t gap)
         return false;
     if (info.st_size > gap && ::fallocate(fd.Get(), FALLOC_FL_COLLAPSE_RANGE, 0, gap) == 0)
         return fd.Close();
-    std::string temp = SiblingPattern(path);
-    UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
-    if (copy.Get() < 0)
-        return false;
-    const bool written = ::fchmod(copy.Get(), info.st_mode & 07777) == 0
-        && CopyRange(fd.Get(), copy.Get(), {gap, info.st_size});
-    const bool closed = copy.Close();
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceThroughSibling(path, info.st_mode & 07777, [&](int copy) {
+        return CopyRange(fd.Get(), copy, {gap, info.st_size});
+    });
 }
 
 // Tags the served file behind the room of `gap` bytes. Tagged: the file is the tag and
