@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         const zevo::DownloadOutcome outcome = zevo::DownloadFile(url, file, {}, limits);
         const double download = SecondsSince(start);
         start = std::chrono::steady_clock::now();
-        const zevo::TagWriteResult result = zevo::WriteSongTagsBehindGap(file, limits.leadingGap, tags);
+        const zevo::TagWriteResult result =
+            zevo::WriteSongTagsBehindGap(file, limits.leadingGap, tags);
         const double tagging = SecondsSince(start);
         if (!outcome.complete || result != zevo::TagWriteResult::Tagged) {
             std::fprintf(stderr, "round %d: download or tagging failed\n", round);

@@ -21,7 +21,8 @@ TagLib::FileName FileWindowStream::name() const
 TagLib::ByteVector FileWindowStream::readBlock(unsigned long length)
 {
     const long available = std::max(0L, this->length() - m_position);
-    const unsigned long wanted = std::min<unsigned long>(length, static_cast<unsigned long>(available));
+    const unsigned long wanted =
+        std::min<unsigned long>(length, static_cast<unsigned long>(available));
     TagLib::ByteVector data(static_cast<unsigned int>(wanted), '\0');
     unsigned long got = 0;
     while (got < wanted) {

@@ -66,7 +66,8 @@ std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
         const Text partial = PartialFileName(folder, number);
         if (runtime.FileExists(partial))
             continue;
-        const DownloadOutcome outcome = runtime.DownloadToFile(address, partial, progress, leadingGap);
+        const DownloadOutcome outcome =
+            runtime.DownloadToFile(address, partial, progress, leadingGap);
         if (outcome.complete)
             return partial;
         // Not created although it was free a moment ago: another download took the name.

@@ -250,9 +250,10 @@ TagLib::ByteVector PaddedTag(const TagLib::ByteVector& rendered, off_t size)
 {
     TagLib::ByteVector padded = rendered;
     padded.resize(static_cast<unsigned int>(size), '\0');
-    const TagLib::ByteVector tagSize =
-        TagLib::ID3v2::SynchData::fromUInt(static_cast<unsigned int>(size) - TagLib::ID3v2::Header::size());
-    std::copy(tagSize.begin(), tagSize.end(), padded.begin() + 6);
+    const unsigned int tagSize = static_cast<unsigned int>(size) - TagLib::ID3v2::Header::size();
+    const TagLib::ByteVector sizeField = TagLib::ID3v2::SynchData::fromUInt(tagSize);
+    // The size field follows "ID3", the version and the flags.
+    std::copy(sizeField.begin(), sizeField.end(), padded.begin() + 6);
     return padded;
 }
 

@@ -179,7 +179,8 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                    const DownloadProgress& progress, long long gap) {
         WriteFileBytes(SongFile(), "precious");
-        return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{30, 60, gap});
+        return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
@@ -286,7 +287,8 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
             m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                            const DownloadProgress& progress, long long gap) {
                 WriteFileBytes(songPath, "before: song file");
-                return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{30, 60, gap});
+                return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
             };
         } else {
             m_runtime.downloadToFile = nullptr;
@@ -362,7 +364,8 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
         m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                        const DownloadProgress& progress, long long gap) {
             return DownloadFile(address, FileSystemName(fileName), progress,
-                                DownloadLimits{30, 60, gap}, c.trusted ? secure.CaFile() : std::string());
+                                DownloadLimits{30, 60, gap},
+                                c.trusted ? secure.CaFile() : std::string());
         };
         m_songs.ClearRows();
         const int row = AddResolvedRow();
@@ -398,7 +401,8 @@ TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
     const int row = AddResolvedRow();
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
                                    const DownloadProgress& progress, long long gap) {
-        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{30, 60, gap});
+        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress,
+                                                     DownloadLimits{30, 60, gap});
         WriteFileBytes(SongFile(), "precious");
         return outcome;
     };
@@ -417,7 +421,8 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
         // A new search replaces the list while the transfer runs.
         m_songs.ClearRows();
         AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_7", fresh);
-        return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{30, 60, gap});
+        return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(0, kColumnStatus), fresh);

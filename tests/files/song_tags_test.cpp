@@ -303,6 +303,7 @@ TEST_F(SongTagsTest, TagIsWrittenIntoTheRoomInFrontOfTheServedFile)
     const std::string ownTags = ServedWithOwnTags(m_saveDir, m_audio);
     const std::string bigCover = SamplePng() + BinaryPatternBytes(40000, 5);
     const SongTags full{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()};
+    const SongTags bigCoverTags{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover};
     const struct {
         const char* what;
         std::string served;
@@ -314,10 +315,8 @@ TEST_F(SongTagsTest, TagIsWrittenIntoTheRoomInFrontOfTheServedFile)
         {"texts without cover", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), ""},
          TagRoom({}), true},
         {"served v2.4 and v1 tags", ownTags, full, TagRoom(full), true},
-        {"cover larger than the margin", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover},
-         TagRoom({"", "", "", bigCover}), true},
-        {"tag larger than the room", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover},
-         4096, false},
+        {"cover larger than the margin", m_audio, bigCoverTags, TagRoom(bigCoverTags), true},
+        {"tag larger than the room", m_audio, bigCoverTags, 4096, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,8 +416,8 @@ TEST_F(SongTagsTest, FullDiskBehindRoomLeavesServedBytes)
     {
         FileSizeLimit limit(served.size() / 2);
         ASSERT_TRUE(limit.Set());
-        EXPECT_EQ(WriteSongTagsBehindGap(path, 4096, {Gbk("晴天"), Gbk("周杰伦"), "", bigCover}),
-                  TagWriteResult::Failed);
+        const SongTags tags{Gbk("晴天"), Gbk("周杰伦"), "", bigCover};
+        EXPECT_EQ(WriteSongTagsBehindGap(path, 4096, tags), TagWriteResult::Failed);
     }
     EXPECT_TRUE(ReadFileBytes(path) == served);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part"}))
@@ -667,7 +666,8 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
         const int row = AddResolvedRow(c.picturePath, c.songPath);
         DownloadSong(m_context);
 
-        const std::string served = c.songPath == "/song.mp3" ? kServedSong : ServedSongWithOwnTags();
+        const std::string served =
+            c.songPath == "/song.mp3" ? kServedSong : ServedSongWithOwnTags();
         EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
         EXPECT_EQ(gap, c.writeTags ? TagRoom({"", "", "", c.cover}) : 0);
         EXPECT_EQ(gap % 4096, 0);
