@@ -1,6 +1,7 @@
-// Downloads a 10 MB mp3 from a loopback server with zevo::DownloadFile, then tags the
-// downloaded file with WriteSongTags (Chinese texts and a 100 KB cover), several rounds.
-// The figure is the tagging time as a share of the download time of the same round.
+// Downloads a 10 MB mp3 from a loopback server with zevo::DownloadFile, leaving room in
+// front for the tag as the program does, then tags the downloaded file with
+// WriteSongTagsBehindGap (Chinese texts and a 100 KB cover), several rounds. The figure is
+// the tagging time as a share of the download time of the same round.
 //
 //   bench_tags [rounds]   (default 9)
 // Prints a table and `RESULT <name> <value> <unit>` lines.
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "files/song_tag_writer.h"
+#include "files/song_tags.h"
 #include "service/fake_music_media.h"
 #include "text/codepage.h"
 #include "web/http_download.h"
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
     char folderPattern[] = "/tmp/zevo-bench-tags-XXXXXX";
     const char* folder = ::mkdtemp(folderPattern);
     bool ok = folder != nullptr;
-    const std::string file = ok ? std::string(folder) + "/MUSIC_1.mp3" : std::string();
+    const std::string file = ok ? std::string(folder) + "/.zevo-download-1.part" : std::string();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/song.mp3";
 
     std::vector<double> downloads;
@@ -74,10 +76,13 @@ int main(int argc, char** argv)
     for (int round = 0; ok && round < rounds; ++round) {
         std::filesystem::remove(file);
         auto start = std::chrono::steady_clock::now();
-        const zevo::DownloadOutcome outcome = zevo::DownloadFile(url, file, {});
+        zevo::DownloadLimits limits;
+        limits.leadingGap = zevo::TagRoom(tags);
+        const zevo::DownloadOutcome outcome = zevo::DownloadFile(url, file, {}, limits);
         const double download = SecondsSince(start);
         start = std::chrono::steady_clock::now();
-        const zevo::TagWriteResult result = zevo::WriteSongTags(file, tags);
+        const zevo::TagWriteResult result =
+            zevo::WriteSongTagsBehindGap(file, limits.leadingGap, tags);
         const double tagging = SecondsSince(start);
         if (!outcome.complete || result != zevo::TagWriteResult::Tagged) {
             std::fprintf(stderr, "round %d: download or tagging failed\n", round);

@@ -72,7 +72,8 @@ bool TerminalRuntime::ShowFileInFolder(const Text& path)
 }
 
 DownloadOutcome TerminalRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                                const DownloadProgress& progress)
+                                                const DownloadProgress& progress,
+                                                long long leadingGap)
 {
     SongListener* listener = t_listener;
     return SystemRuntime::DownloadToFile(
@@ -81,7 +82,8 @@ DownloadOutcome TerminalRuntime::DownloadToFile(const Text& address, const Text&
                 listener->OnTransfer(received, total);
             if (progress)
                 progress(received, total);
-        });
+        },
+        leadingGap);
 }
 
 } // namespace zevo::cli

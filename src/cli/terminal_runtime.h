@@ -32,7 +32,8 @@ public:
     // Tells the listener of the calling thread which file a song lies in; false without one.
     bool ShowFileInFolder(const Text& path) override;
     DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) override;
+                                   const DownloadProgress& progress,
+                                   long long leadingGap = 0) override;
 
     void SetClipboard(std::function<void(const Text&)> clipboard);
 

@@ -63,8 +63,11 @@ public:
     // is created exclusively: an existing one is never opened (`written` false). It is kept
     // only when the transfer is complete. `progress` hears of the bytes received and the
     // announced total (-1 when unknown). See DownloadOutcome for what counts as complete.
+    // The body starts at offset `leadingGap` of the file, a hole before it; `progress` and
+    // the outcome count the body alone.
     virtual DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                           const DownloadProgress& progress) = 0;
+                                           const DownloadProgress& progress,
+                                           long long leadingGap = 0) = 0;
 
     // Where an installed program keeps its settings (see ChooseSettingsLocation). The
     // defaults describe a portable program whose settings file lives beside it.

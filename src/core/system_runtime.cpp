@@ -70,9 +70,12 @@ Bytes SystemRuntime::HttpReadFile(const Text& address)
 }
 
 DownloadOutcome SystemRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                              const DownloadProgress& progress)
+                                              const DownloadProgress& progress,
+                                              long long leadingGap)
 {
-    return DownloadFile(address, FileSystemName(fileName), progress);
+    DownloadLimits limits;
+    limits.leadingGap = leadingGap;
+    return DownloadFile(address, FileSystemName(fileName), progress, limits);
 }
 
 bool SystemRuntime::FileExists(const Text& name)

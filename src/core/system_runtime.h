@@ -25,7 +25,8 @@ public:
     bool IniWrite(const Text& file, const Text& section, const Text& key,
                   const Text& value) override;
     DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) override;
+                                   const DownloadProgress& progress,
+                                   long long leadingGap = 0) override;
 
     // The executable's directory, found through /proc/self/exe (links resolved).
     Text ProgramDirectory() override;

@@ -56,7 +56,8 @@ constexpr int kMaxNumberedNames = 1000;
 // was there before is ever opened for writing. The name of the complete file, or nothing
 // (an incomplete transfer leaves no file).
 std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
-                                          const Text& address, ProgressReporter& reporter)
+                                          const Text& address, ProgressReporter& reporter,
+                                          long long leadingGap)
 {
     const DownloadProgress progress = [&reporter](long long received, long long total) {
         reporter.Report(received, total);
@@ -65,7 +66,8 @@ std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
         const Text partial = PartialFileName(folder, number);
         if (runtime.FileExists(partial))
             continue;
-        const DownloadOutcome outcome = runtime.DownloadToFile(address, partial, progress);
+        const DownloadOutcome outcome =
+            runtime.DownloadToFile(address, partial, progress, leadingGap);
         if (outcome.complete)
             return partial;
         // Not created although it was free a moment ago: another download took the name.
@@ -143,13 +145,22 @@ void DownloadSong(AppContext& context)
     }
     const Text folder = context.saveFolder.Get();
 
+    // The cover is known before the transfer, so the body can land behind room for the
+    // tag and tagging never has to move the song.
+    const std::optional<SongTags> tags = DownloadTags(context, ref);
+    const long long gap = tags ? TagRoom(*tags) : 0;
     ProgressReporter reporter(songs, ref);
-    const std::optional<Text> partial = TransferToPartialFile(runtime, folder, address, reporter);
+    const std::optional<Text> partial =
+        TransferToPartialFile(runtime, folder, address, reporter, gap);
     if (!partial) {
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
-    TagDownloadedSong(context, ref, *partial);
+    if (tags && !TagDownloadedSong(*partial, gap, *tags)) {
+        RemovePartialFile(*partial);
+        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
+        return;
+    }
     const Text stored = MoveToFinalName(runtime, *partial, songFile, folder, rid);
     if (stored.empty()) {
         RemovePartialFile(*partial);

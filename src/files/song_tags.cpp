@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/file_services.h"
-#include "files/song_tag_writer.h"
 
 namespace zevo {
 
@@ -26,18 +25,30 @@ Bytes FetchCoverPicture(Runtime& runtime, const Text& address)
     return picture;
 }
 
-void TagDownloadedSong(AppContext& context, const RowRef& ref, const Text& fileName)
+std::optional<SongTags> DownloadTags(AppContext& context, const RowRef& ref)
 {
-    // A body that is no mp3 costs no request for its cover.
-    const std::string file = FileSystemName(fileName);
-    if (!context.writeTags || !IsTaggableSong(file))
-        return;
+    if (!context.writeTags)
+        return std::nullopt;
     SongTags tags;
     tags.title = context.songs.GetCell(ref, kColumnName);
     tags.artist = context.songs.GetCell(ref, kColumnSinger);
     tags.album = context.songs.GetCell(ref, kColumnAlbum);
     tags.picture = FetchCoverPicture(context.runtime, context.songs.GetCell(ref, kColumnPicture));
-    WriteSongTags(file, tags);
+    if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && tags.picture.empty())
+        return std::nullopt;
+    return tags;
+}
+
+long long TagRoom(const SongTags& tags)
+{
+    constexpr long long kBlock = 4096;
+    const long long room = static_cast<long long>(tags.picture.size()) + kTagMargin;
+    return (room + kBlock - 1) / kBlock * kBlock;
+}
+
+bool TagDownloadedSong(const Text& fileName, long long gap, const SongTags& tags)
+{
+    return WriteSongTagsBehindGap(FileSystemName(fileName), gap, tags) != TagWriteResult::Broken;
 }
 
 } // namespace zevo

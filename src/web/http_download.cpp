@@ -157,6 +157,11 @@ DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
     if (file.Get() < 0)
         return outcome;
     outcome.written = true;
+    if (limits.leadingGap > 0
+        && ::lseek(file.Get(), static_cast<off_t>(limits.leadingGap), SEEK_SET) < 0) {
+        ::unlink(fileName.c_str());
+        return outcome;
+    }
 
     outcome.complete = Transfer(address, file, progress, limits, caFile, outcome);
     // Only a whole song is kept; the file is this call's own, so removing it loses nothing.

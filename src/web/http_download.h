@@ -15,6 +15,9 @@ struct DownloadLimits {
     long connectSeconds = 30;
     // The transfer is given up when no byte arrives for this long.
     long stallSeconds = 60;
+    // The body is written from this offset on, the bytes before it left as a hole: room
+    // for what the caller puts in front of the body later without moving it.
+    long long leadingGap = 0;
 };
 
 // `fileName` is a file-system name (UTF-8) for a new file: it is created exclusively, so an

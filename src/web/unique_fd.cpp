@@ -19,16 +19,18 @@ bool UniqueFd::Close()
     return fd >= 0 && ::close(fd) == 0;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+bool WriteAll(int fd, const char* data, size_t size, off_t at)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
         size -= static_cast<size_t>(n);
+        if (at >= 0)
+            at += n;
     }
     return true;
 }

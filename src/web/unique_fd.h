@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <sys/types.h>
+
 namespace zevo {
 
 // Owns one file descriptor; Close reports whether the data reached the file.
@@ -22,7 +24,8 @@ private:
     int m_fd = -1;
 };
 
-// Writes all `size` bytes, retrying after signals; false on the first failed write.
-bool WriteAll(int fd, const char* data, size_t size);
+// Writes all `size` bytes, retrying after signals; false on the first failed write. At the
+// file position, or from offset `at` when it is given (0 or more).
+bool WriteAll(int fd, const char* data, size_t size, off_t at = -1);
 
 } // namespace zevo

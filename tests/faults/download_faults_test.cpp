@@ -125,9 +125,10 @@ TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 {
     const std::string earlier = PatternBytes(7000, 8);
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) {
+                                   const DownloadProgress& progress, long long gap) {
         WriteFileBytes(SongPath(), earlier);
-        return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{2, 2});
+        return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{2, 2, gap});
     };
     const int row = AddResolvedRow();
 

@@ -177,9 +177,10 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
     // A song file that turns up while the transfer fails stays as it is.
     const int row = AddResolvedRow("/reset.mp3");
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) {
+                                   const DownloadProgress& progress, long long gap) {
         WriteFileBytes(SongFile(), "precious");
-        return DownloadFile(address, FileSystemName(fileName), progress);
+        return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
@@ -284,9 +285,10 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         if (c.songFileAppears) {
             expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
             m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                           const DownloadProgress& progress) {
+                                           const DownloadProgress& progress, long long gap) {
                 WriteFileBytes(songPath, "before: song file");
-                return DownloadFile(address, FileSystemName(fileName), progress);
+                return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
             };
         } else {
             m_runtime.downloadToFile = nullptr;
@@ -360,8 +362,9 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                       const DownloadProgress& progress) {
-            return DownloadFile(address, FileSystemName(fileName), progress, DownloadLimits{},
+                                       const DownloadProgress& progress, long long gap) {
+            return DownloadFile(address, FileSystemName(fileName), progress,
+                                DownloadLimits{30, 60, gap},
                                 c.trusted ? secure.CaFile() : std::string());
         };
         m_songs.ClearRows();
@@ -397,8 +400,9 @@ TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
 {
     const int row = AddResolvedRow();
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) {
-        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress);
+                                   const DownloadProgress& progress, long long gap) {
+        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress,
+                                                     DownloadLimits{30, 60, gap});
         WriteFileBytes(SongFile(), "precious");
         return outcome;
     };
@@ -413,11 +417,12 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
     AddResolvedRow();
     const Text fresh = Gbk("点击召唤地址");
     m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) {
+                                   const DownloadProgress& progress, long long gap) {
         // A new search replaces the list while the transfer runs.
         m_songs.ClearRows();
         AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_7", fresh);
-        return DownloadFile(address, FileSystemName(fileName), progress);
+        return DownloadFile(address, FileSystemName(fileName), progress,
+                            DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(0, kColumnStatus), fresh);

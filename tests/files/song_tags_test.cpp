@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -25,6 +27,7 @@
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "text/gbk.h"
+#include "web/http_download.h"
 
 namespace zevo::test {
 namespace {
@@ -72,6 +75,46 @@ std::string ServedWithOwnTags(const std::string& folder, const std::string& audi
     const std::string bytes = ReadFileBytes(path);
     std::filesystem::remove(path);
     return bytes;
+}
+
+// mid3v2 (an independent ID3 reader) lists 晴天 / 周杰伦 / 叶惠美 and `png` as front cover.
+void ExpectMid3v2Sees(const std::string& path, const std::string& png)
+{
+    const std::string command = "PYTHONIOENCODING=utf-8 mid3v2 -l '" + path + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    for (const std::string& line : std::vector<std::string>{
+             "IDv2 tag info", "TIT2=晴天", "TPE1=周杰伦", "TALB=叶惠美",
+             "APIC=cover front,  (image/png, " + std::to_string(png.size()) + " bytes)"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << "missing " << line << " in\n" << output;
+    }
+}
+
+bool HaveMid3v2()
+{
+    return std::system("command -v mid3v2 >/dev/null 2>&1") == 0;
+}
+
+// Writes `served` behind `gap` bytes of room (a hole), as a download with room leaves it.
+void WriteBehindGap(const std::string& path, const std::string& served, long long gap)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, served.data(), served.size(), static_cast<off_t>(gap)),
+              static_cast<ssize_t>(served.size()));
+    ::close(fd);
+}
+
+// The size of the leading ID3v2 tag of `bytes`; 0 without one.
+size_t LeadingTagSize(const std::string& bytes)
+{
+    return bytes.size() - AfterLeadingTag(bytes).size();
 }
 
 class SongTagsTest : public SongFilesTest {
@@ -255,28 +298,164 @@ TEST_F(SongTagsTest, WriteFailureKeepsServedFile)
         << "the half-written copy is removed";
 }
 
+TEST_F(SongTagsTest, TagIsWrittenIntoTheRoomInFrontOfTheServedFile)
+{
+    const std::string ownTags = ServedWithOwnTags(m_saveDir, m_audio);
+    const std::string bigCover = SamplePng() + BinaryPatternBytes(40000, 5);
+    const SongTags full{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()};
+    const SongTags bigCoverTags{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover};
+    const struct {
+        const char* what;
+        std::string served;
+        SongTags tags;
+        long long gap;
+        bool inPlace;  // the tag exactly fills the room and the served tag
+    } cases[] = {
+        {"texts and cover", m_audio, full, TagRoom(full), true},
+        {"texts without cover", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), ""},
+         TagRoom({}), true},
+        {"served v2.4 and v1 tags", ownTags, full, TagRoom(full), true},
+        {"cover larger than the margin", m_audio, bigCoverTags, TagRoom(bigCoverTags), true},
+        {"tag larger than the room", m_audio, bigCoverTags, 4096, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_saveDir + "/.zevo-download-1.part";
+        WriteBehindGap(path, c.served, c.gap);
+        ASSERT_EQ(WriteSongTagsBehindGap(path, c.gap, c.tags), TagWriteResult::Tagged);
+
+        const std::string tagged = ReadFileBytes(path);
+        EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+        const size_t servedTag = LeadingTagSize(c.served);
+        if (c.inPlace) {
+            EXPECT_EQ(LeadingTagSize(tagged), static_cast<size_t>(c.gap) + servedTag);
+        }
+        const SongTagReadBack back = ReadSongTags(path);
+        EXPECT_EQ(back.version, 3u);
+        EXPECT_FALSE(back.hasId3v1);
+        EXPECT_EQ(back.title, "晴天");
+        EXPECT_EQ(back.artist, "周杰伦");
+        EXPECT_EQ(back.album, "叶惠美");
+        int front = 0;
+        for (const TagPicture& picture : back.pictures) {
+            if (picture.type == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+                ++front;
+                EXPECT_TRUE(picture.data == c.tags.picture) << "front cover";
+            }
+        }
+        EXPECT_EQ(front, c.tags.picture.empty() ? 0 : 1);
+        if (servedTag > 0) {
+            EXPECT_EQ(back.genre, "Pop");
+            EXPECT_EQ(back.pictures.size(), 2u) << "the served back cover stays";
+        }
+        // (Beside the served back cover mid3v2 words the front one differently.)
+        if (HaveMid3v2() && c.tags.picture == SamplePng() && servedTag == 0)
+            ExpectMid3v2Sees(path, SamplePng());
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part"}))
+            << "no helper file is left";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(SongTagsTest, UntaggedFileBehindRoomBecomesExactlyTheServedBytes)
+{
+    std::string damagedTag = "ID3\x03";
+    damagedTag += std::string("\0\0\x7F\x7F\x7F\x7F", 6) + "abc";
+    const SongTags full{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()};
+    const struct {
+        const char* what;
+        std::string served;
+        SongTags tags;
+    } cases[] = {
+        {"html error page", "<html><body>403 Forbidden</body></html>", full},
+        {"aac", SilentAac(1.0), full},
+        {"binary", BinaryPatternBytes(50000, 3), full},
+        {"tag header only", damagedTag, full},
+        {"one lonely frame header", std::string("\xFF\xFB\x90\xC4", 4), full},
+        {"nothing to write", m_audio, {"", "", "", "GIF89a"}},
+    };
+    // The room is cut out in place where the file system can (ext4 here), else the served
+    // bytes are copied into a file of their own (tmpfs cannot cut).
+    std::vector<std::string> folders{m_saveDir};
+    char shm[] = "/dev/shm/zevo-tags-test-XXXXXX";
+    const bool haveShm = ::mkdtemp(shm) != nullptr;
+    if (haveShm)
+        folders.push_back(shm);
+    for (const std::string& folder : folders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(folder + ": " + c.what);
+            const std::string path = folder + "/.zevo-download-1.part";
+            const long long gap = TagRoom(c.tags);
+            WriteBehindGap(path, c.served, gap);
+            const TagWriteResult result = WriteSongTagsBehindGap(path, gap, c.tags);
+            EXPECT_TRUE(result == TagWriteResult::Untouched || result == TagWriteResult::Failed);
+            EXPECT_TRUE(ReadFileBytes(path) == c.served) << "not the served bytes";
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0644u);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                    std::filesystem::directory_iterator()), 1)
+                << "no helper file is left";
+            std::filesystem::remove(path);
+        }
+    }
+    if (haveShm)
+        std::filesystem::remove_all(shm);
+}
+
+TEST_F(SongTagsTest, FullDiskBehindRoomLeavesServedBytes)
+{
+    // Too large for the room, so the audio has to be copied; the copy hits the limit.
+    const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
+    const std::string bigCover = SamplePng() + BinaryPatternBytes(40000, 5);
+    const std::string path = m_saveDir + "/.zevo-download-1.part";
+    WriteBehindGap(path, served, 4096);
+    {
+        FileSizeLimit limit(served.size() / 2);
+        ASSERT_TRUE(limit.Set());
+        const SongTags tags{Gbk("晴天"), Gbk("周杰伦"), "", bigCover};
+        EXPECT_EQ(WriteSongTagsBehindGap(path, 4096, tags), TagWriteResult::Failed);
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == served);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part"}))
+        << "the half-written copy is removed";
+}
+
+TEST_F(SongTagsTest, RoomThatCannotBeRemovedIsReportedBroken)
+{
+    // tmpfs cannot cut the room out, and a full disk stops the copy of the served bytes:
+    // the file is then neither tagged nor as served, and must not pass for a song.
+    char shm[] = "/dev/shm/zevo-tags-test-XXXXXX";
+    if (!::mkdtemp(shm))
+        GTEST_SKIP() << "no /dev/shm";
+    const std::string body = BinaryPatternBytes(50000, 3);
+    const std::string path = std::string(shm) + "/.zevo-download-1.part";
+    WriteBehindGap(path, body, 20480);
+    TagWriteResult result = TagWriteResult::Tagged;
+    {
+        FileSizeLimit limit(body.size() / 2);
+        ASSERT_TRUE(limit.Set());
+        result = WriteSongTagsBehindGap(path, 20480, {Gbk("晴天"), "", "", ""});
+    }
+    EXPECT_EQ(result, TagWriteResult::Broken);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm),
+                            std::filesystem::directory_iterator()), 1)
+        << "the half-written copy is removed";
+    std::filesystem::remove_all(shm);
+}
+
 TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
 {
-    if (std::system("command -v mid3v2 >/dev/null 2>&1") != 0)
+    if (!HaveMid3v2())
         GTEST_SKIP() << "mid3v2 (python3-mutagen) is not installed";
     const std::string path = Served(m_audio);
     ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()}),
               TagWriteResult::Tagged);
 
-    const std::string command = "PYTHONIOENCODING=utf-8 mid3v2 -l '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    for (const std::string& line : std::vector<std::string>{
-             "IDv2 tag info", "TIT2=晴天", "TPE1=周杰伦", "TALB=叶惠美",
-          "APIC=cover front,  (image/png, " + std::to_string(SamplePng().size()) + " bytes)"}) {
-        EXPECT_NE(output.find(line), std::string::npos) << "missing " << line << " in\n" << output;
-    }
+    ExpectMid3v2Sees(path, SamplePng());
 }
 
 TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
@@ -325,6 +504,21 @@ TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 }
 
 const std::string kServedSong = PatternedMp3(300);
+const std::string kBigCover = SamplePng() + BinaryPatternBytes(40000, 9);
+
+// kServedSong with ID3v2.4 and ID3v1 tags of its own.
+const std::string& ServedSongWithOwnTags()
+{
+    static const std::string bytes = [] {
+        char folder[] = "/tmp/zevo-own-tags-XXXXXX";
+        if (!::mkdtemp(folder))
+            return std::string();
+        std::string served = ServedWithOwnTags(folder, kServedSong);
+        std::filesystem::remove_all(folder);
+        return served;
+    }();
+    return bytes;
+}
 
 ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
 {
@@ -334,6 +528,10 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
         return ScriptedResponse::Ok("<html>Please log in</html>", "text/html");
     if (request.target == "/artist.png")
         return ScriptedResponse::Ok(SamplePng(), "image/png");
+    if (request.target == "/big.png")
+        return ScriptedResponse::Ok(kBigCover, "image/png");
+    if (request.target == "/own-tags.mp3")
+        return ScriptedResponse::Ok(ServedSongWithOwnTags(), "audio/mpeg");
     return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
 }
 
@@ -386,6 +584,9 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
                   m_statuses);
         const std::string song = ReadFileBytes(SongFile());
         EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
+        const Bytes cover = c.withCover ? SamplePng() : Bytes();
+        EXPECT_EQ(LeadingTagSize(song), TagRoom({"", "", "", cover}))
+            << "the tag fills the room left in front of the song";
         const SongTagReadBack back = ReadSongTags(SongFile());
         EXPECT_EQ(back.version, 3u);
         EXPECT_EQ(back.title, "晴天");
@@ -394,23 +595,27 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
         ASSERT_EQ(back.pictures.size(), c.withCover ? 1u : 0u);
         if (c.withCover) {
             EXPECT_TRUE(back.pictures[0].data == SamplePng());
+            if (HaveMid3v2())
+                ExpectMid3v2Sees(SongFile(), SamplePng());
         }
         EXPECT_EQ(TreeEntries(),
                   (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
     }
-    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png",
-                                                            "/song.mp3", "/gone.jpg",
+    // The cover comes first: the transfer leaves room for it in front of the song.
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/artist.png", "/song.mp3",
+                                                            "/gone.jpg", "/song.mp3",
                                                             "/song.mp3"}));
 }
 
-TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServedWithoutCoverRequest)
+TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServed)
 {
     const int row = AddResolvedRow("/artist.png", "/page.mp3");
     DownloadSong(m_context);
 
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
     EXPECT_EQ(ReadFileBytes(SongFile()), "<html>Please log in</html>");
-    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/page.mp3"}));
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/artist.png", "/page.mp3"}));
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
 }
 
 TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
@@ -422,6 +627,84 @@ TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
     EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3"})) << "no cover fetched";
+}
+
+TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
+{
+    const struct {
+        const char* what;
+        bool writeTags;
+        std::string songPath;
+        std::string picturePath;
+        Bytes cover;
+    } cases[] = {
+        {"cover", true, "/song.mp3", "/artist.png", SamplePng()},
+        {"cover larger than the margin", true, "/song.mp3", "/big.png", kBigCover},
+        {"served v2.4 and v1 tags", true, "/own-tags.mp3", "/artist.png", SamplePng()},
+        {"no cover", true, "/song.mp3", "", ""},
+        {"tagging off", false, "/song.mp3", "/artist.png", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SongFile());
+        m_songs.ClearRows();
+        m_context.writeTags = c.writeTags;
+        long long gap = -1;
+        long long lastReceived = -1;
+        DownloadOutcome outcome;
+        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+                                       const DownloadProgress& progress, long long leadingGap) {
+            gap = leadingGap;
+            const DownloadProgress recording = [&](long long received, long long total) {
+                lastReceived = received;
+                progress(received, total);
+            };
+            outcome = DownloadFile(address, FileSystemName(fileName), recording,
+                                   DownloadLimits{30, 60, leadingGap});
+            return outcome;
+        };
+        const int row = AddResolvedRow(c.picturePath, c.songPath);
+        DownloadSong(m_context);
+
+        const std::string served =
+            c.songPath == "/song.mp3" ? kServedSong : ServedSongWithOwnTags();
+        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+        EXPECT_EQ(gap, c.writeTags ? TagRoom({"", "", "", c.cover}) : 0);
+        EXPECT_EQ(gap % 4096, 0);
+        EXPECT_EQ(outcome.bytes, static_cast<long long>(served.size()));
+        EXPECT_EQ(lastReceived, static_cast<long long>(served.size()));
+        EXPECT_EQ(m_songs.GetProgress(row), 100);
+        const std::string song = ReadFileBytes(SongFile());
+        if (!c.writeTags) {
+            EXPECT_TRUE(song == served);
+        } else {
+            EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
+            EXPECT_EQ(LeadingTagSize(song), static_cast<size_t>(gap) + LeadingTagSize(served))
+                << "the tag fills the room and the served tag";
+            const SongTagReadBack back = ReadSongTags(SongFile());
+            EXPECT_EQ(back.version, 3u);
+            EXPECT_FALSE(back.hasId3v1);
+            EXPECT_EQ(back.title, "晴天");
+            EXPECT_EQ(back.album, "叶惠美");
+            bool coverFound = c.cover.empty();
+            for (const TagPicture& picture : back.pictures)
+                coverFound = coverFound || picture.data == c.cover;
+            EXPECT_TRUE(coverFound);
+        }
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+    }
+}
+
+TEST_F(DownloadTagsTest, FullDiskDuringTransferWithRoomLeavesNothing)
+{
+    const int row = AddResolvedRow("/artist.png");
+    {
+        FileSizeLimit limit(kServedSong.size());
+        ASSERT_TRUE(limit.Set());
+        DownloadSong(m_context);
+    }
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
 }
 
 } // namespace

@@ -124,11 +124,14 @@ bool FakeRuntime::ShowFileInFolder(const Text& path)
 }
 
 DownloadOutcome FakeRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                            const DownloadProgress& progress)
+                                            const DownloadProgress& progress,
+                                            long long leadingGap)
 {
     if (downloadToFile)
-        return downloadToFile(address, fileName, progress);
-    return DownloadFile(address, FileSystemName(fileName), progress);
+        return downloadToFile(address, fileName, progress, leadingGap);
+    DownloadLimits limits;
+    limits.leadingGap = leadingGap;
+    return DownloadFile(address, FileSystemName(fileName), progress, limits);
 }
 
 std::vector<Text> FakeRuntime::ShownFiles() const

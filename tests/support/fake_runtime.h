@@ -46,7 +46,8 @@ public:
     void ProcessEvents() override;
     bool ShowFileInFolder(const Text& path) override;
     DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress) override;
+                                   const DownloadProgress& progress,
+                                   long long leadingGap = 0) override;
 
     // Waits for every thread started so far (and those they start).
     void JoinThreads();
@@ -67,7 +68,9 @@ public:
     bool showFileResult = true;
     // Replace the real HTTP file read and download when set.
     std::function<Bytes(const Text&)> httpReadFile;
-    std::function<DownloadOutcome(const Text&, const Text&, const DownloadProgress&)> downloadToFile;
+    // Replaces the transfer; gets the leading gap DownloadSong asks for.
+    std::function<DownloadOutcome(const Text&, const Text&, const DownloadProgress&, long long)>
+        downloadToFile;
 
 private:
     mutable std::mutex m_mutex;
