@@ -28,7 +28,8 @@ public:
     bool LoadWindow(ProgramWindow) override { return false; }
     void ProcessEvents() override {}
     bool ShowFileInFolder(const Text&) override { return false; }
-    DownloadOutcome DownloadToFile(const Text&, const Text&, const DownloadProgress&) override
+    DownloadOutcome DownloadToFile(const Text&, const Text&, const DownloadProgress&,
+                                   long long) override
     {
         return {};
     }
