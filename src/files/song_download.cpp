@@ -77,14 +77,14 @@ std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
     return std::nullopt;
 }
 
-// Moves the complete file to the song file name, else to the rid name, else to the first
-// free numbered rid name; never over an existing file. The name it now has, or empty when
-// none would take it.
-Text MoveToFinalName(Runtime& runtime, const Text& partial, const Text& songFile,
+// Moves the complete file to the song file name (when it names a file in SaveFolder), else
+// to the rid name, else to the first free numbered rid name; never over an existing file.
+// The name it now has, or empty when none would take it.
+Text MoveToFinalName(Runtime& runtime, const Text& partial, const std::optional<Text>& songFile,
                      const Text& folder, const Text& rid)
 {
-    if (runtime.RenameFile(partial, songFile))
-        return songFile;
+    if (songFile && runtime.RenameFile(partial, *songFile))
+        return *songFile;
     const Text ridFile = DownloadFileName(folder, rid);
     if (runtime.RenameFile(partial, ridFile))
         return ridFile;
@@ -126,9 +126,9 @@ void DownloadSong(AppContext& context)
     // The row is read once; a later search starts a new generation and the writes below
     // then land nowhere instead of on a stranger's row.
     const RowRef ref = songs.SelectedRowRef();
-    const Text songFile = SongFileName(context.saveFolder.Get(),
-                                       songs.GetCell(ref, kColumnSinger),
-                                       songs.GetCell(ref, kColumnName));
+    const Text singer = songs.GetCell(ref, kColumnSinger);
+    const Text songName = songs.GetCell(ref, kColumnName);
+    const Text songFile = SongFileName(context.saveFolder.Get(), singer, songName);
     if (runtime.FileExists(songFile)) {
         runtime.MessageBox(kAlreadyDownloaded, kIconInformation);
         return;
@@ -161,7 +161,11 @@ void DownloadSong(AppContext& context)
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
-    const Text stored = MoveToFinalName(runtime, *partial, songFile, folder, rid);
+    // A "/" in the names would put the song into another folder, even out of SaveFolder:
+    // such a name is as unusable as one the file system refuses.
+    const std::optional<Text> usableSongFile =
+        IsUsableSongName(singer, songName) ? std::optional<Text>(songFile) : std::nullopt;
+    const Text stored = MoveToFinalName(runtime, *partial, usableSongFile, folder, rid);
     if (stored.empty()) {
         RemovePartialFile(*partial);
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());

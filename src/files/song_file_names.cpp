@@ -33,6 +33,14 @@ bool IsUsableRid(const Text& rid)
         && rid.find("..") == Text::npos;
 }
 
+bool IsUsableSongName(const Text& singer, const Text& songName)
+{
+    const auto plain = [](const Text& text) {
+        return text.find('/') == Text::npos && text.find('\0') == Text::npos;
+    };
+    return plain(singer) && plain(songName);
+}
+
 const Text& StatusDownloading()
 {
     static const Text text = Gbk("歌曲下载中...");

@@ -20,6 +20,9 @@ Text PartialFileName(const Text& saveFolder, int number);
 // False for a rid that would not name a plain file inside SaveFolder: empty, holding a
 // path separator, "..", or a zero byte.
 bool IsUsableRid(const Text& rid);
+// False when singer or song name hold a path separator or a zero byte: the song file name
+// would then point into another folder (or out of SaveFolder), not name a file in it.
+bool IsUsableSongName(const Text& singer, const Text& songName);
 
 // Status texts of column 5 written by a download.
 const Text& StatusDownloading();    // "歌曲下载中..."

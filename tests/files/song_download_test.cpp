@@ -265,6 +265,10 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
          "/song.mp3", true, "MUSIC_1 (2).mp3", m_renameByHand},
         {"rid with spaces", longName, "Singer", "My Rid 1", {"My Rid 1.mp3"}, "/song.mp3", false,
          "My Rid 1 (2).mp3", m_renameByHand},
+        {"singer leading out of SaveFolder", "Song", "../Escaped", "MUSIC_1", {}, "/song.mp3",
+         false, "MUSIC_1.mp3", m_renameByHand},
+        {"song name leading into a folder", "sub/Song", "Singer", "MUSIC_1", {"sub/kept"},
+         "/song.mp3", false, "MUSIC_1.mp3", m_renameByHand},
         {"no name usable at all", longName, "Singer", Text(300, 'r'), {}, "/song.mp3", false, "",
          m_failed},
         {"failure after half the bytes", "Song", "Singer", "MUSIC_1",
@@ -278,7 +282,12 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         std::filesystem::create_directory(m_saveDir);
         std::vector<std::string> expected{"save"};
         for (const std::string& name : c.present) {
-            WriteFileBytes(m_saveDir + "/" + name, "before: " + name);
+            const std::string path = m_saveDir + "/" + name;
+            if (name.find('/') != std::string::npos) {
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                expected.push_back("save/" + name.substr(0, name.find('/')));
+            }
+            WriteFileBytes(path, "before: " + name);
             expected.push_back("save/" + name);
         }
         const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
