@@ -1,17 +1,14 @@
 #include "files/song_tags.h"
 
-#include <algorithm>
-
 #include "core/file_services.h"
+#include "text/ascii_case.h"
 
 namespace zevo {
 
 bool LoadTagWriting(Runtime& runtime)
 {
-    Text value = runtime.IniRead(SettingsPath(runtime), "tags", "write", "1");
-    std::transform(value.begin(), value.end(), value.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    const Text value =
+        LowerAsciiLetters(runtime.IniRead(SettingsPath(runtime), "tags", "write", "1"));
     return value != "0" && value != "false" && value != "no" && value != "off";
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 
 namespace zevo {
@@ -17,18 +18,6 @@ struct CurlStringDeleter {
     void operator()(char* text) const { curl_free(text); }
 };
 using CurlString = std::unique_ptr<char, CurlStringDeleter>;
-
-bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // libcurl refuses spaces and raw non-ASCII bytes in an address; the platform stacks escape
 // them, so they are escaped here the same way.
@@ -78,7 +67,7 @@ int CheckRequestScheme(void* data, char*, char*, int, int)
     auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
     const char* scheme = nullptr;
     curl_easy_getinfo(trail->handle, CURLINFO_SCHEME, &scheme);
-    const bool secure = scheme && EqualsAsciiIgnoringCase(scheme, "https");
+    const bool secure = scheme && EqualsIgnoringAsciiCase(scheme, "https");
     if (secure)
         trail->sawSecure = true;
     else if (trail->sawSecure)
@@ -145,8 +134,8 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
     if (utf8.empty() || schemeEnd == std::string::npos)
         return std::nullopt;
     const std::string_view scheme = std::string_view(utf8).substr(0, schemeEnd);
-    const bool secure = EqualsAsciiIgnoringCase(scheme, "https");
-    if (!secure && !EqualsAsciiIgnoringCase(scheme, "http"))
+    const bool secure = EqualsIgnoringAsciiCase(scheme, "https");
+    if (!secure && !EqualsIgnoringAsciiCase(scheme, "http"))
         return std::nullopt;
 
     const size_t authorityEnd = utf8.find_first_of("/?#", schemeEnd + 3);

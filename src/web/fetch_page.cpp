@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii_case.h"
 #include "text/gbk.h"
 #include "web/cookies.h"
 #include "web/curl_handle.h"
@@ -156,18 +157,6 @@ Text CutStatusText(const Text& headerBlock)
     return end == Text::npos ? Text() : headerBlock.substr(9, end - 9);
 }
 
-bool StartsWithIgnoringCase(const Text& text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(text[i]) != lower(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 // Basic credentials, used only when both name and password are given; libcurl copies the
 // texts it is handed.
 bool SetBasicCredentials(CurlHandle& curl, CURLoption authOption, CURLoption nameOption,
@@ -190,7 +179,7 @@ Text TakeResponse(const ResponseCapture& response, Text* sendCookies, Text* retu
         *statusText = CutStatusText(block);
     Text cookies = CollectResponseCookies(block);
     for (const Text& line : SplitText(block, "\r\n")) {
-        if (location && StartsWithIgnoringCase(line, "Location: "))
+        if (location && StartsWithIgnoringAsciiCase(line, "Location: "))
             *location = line.substr(10);
         PumpEvents();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 #include "text/text_helpers.h"
 
@@ -31,16 +32,6 @@ std::string_view TrimBlanks(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 } // namespace
@@ -102,7 +93,7 @@ std::optional<std::vector<std::string>> ParseBlock(const Text& block)
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || TrimBlanks(line.substr(0, colon)).empty())
             return std::nullopt;
-        std::string name = LowerAscii(TrimBlanks(line.substr(0, colon)));
+        std::string name = LowerAsciiLetters(TrimBlanks(line.substr(0, colon)));
         const bool removes = TrimBlanks(line.substr(colon + 1)).empty();
         auto held = std::find_if(lines.begin(), lines.end(),
                                  [&](const Line& l) { return l.name == name; });

@@ -2,22 +2,10 @@
 
 #include <string_view>
 
+#include "text/ascii_case.h"
+
 namespace zevo {
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 // The three digits after the protocol of a status line; 0 when there are none.
 int ParseStatusCode(std::string_view head)
@@ -39,7 +27,7 @@ bool HasLocationLine(std::string_view head)
     size_t start = 0;
     while ((start = head.find("\r\n", start)) != std::string_view::npos) {
         start += 2;
-        if (StartsWithIgnoringCase(head.substr(start), "location:"))
+        if (StartsWithIgnoringAsciiCase(head.substr(start), "location:"))
             return true;
     }
     return false;
@@ -74,7 +62,7 @@ size_t ResponseCapture::OnBodyBytes(char* data, size_t size, size_t count, void*
 
 bool ResponseCapture::TakeHeaderLine(std::string_view line)
 {
-    const bool statusLine = StartsWithIgnoringCase(line, "http/");
+    const bool statusLine = StartsWithIgnoringAsciiCase(line, "http/");
     if (statusLine && (m_headComplete || m_head.empty())) {
         m_head.clear();
         m_body.clear();
