@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include <getopt.h>
@@ -38,9 +37,12 @@ std::optional<Command> CommandNamed(std::string_view name)
 std::optional<std::vector<int>> ParseRowNumbers(const std::vector<std::string>& words)
 {
     std::vector<int> rows;
-    const auto add = [&rows](int row) {
-        if (std::find(rows.begin(), rows.end(), row) == rows.end())
+    std::vector<bool> asked(kMaxRowNumber + 1);
+    const auto add = [&rows, &asked](int row) {
+        if (!asked[static_cast<size_t>(row)]) {
+            asked[static_cast<size_t>(row)] = true;
             rows.push_back(row);
+        }
     };
     for (const std::string& word : words) {
         const size_t dash = word.find('-');
@@ -59,6 +61,23 @@ std::optional<std::vector<int>> ParseRowNumbers(const std::vector<std::string>& 
             add(row);
     }
     return rows;
+}
+
+std::string RowNumbersText(const std::vector<int>& rows)
+{
+    std::string text;
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(rows[first]);
+        if (last > first)
+            text += "-" + std::to_string(rows[last]);
+        first = last + 1;
+    }
+    return text;
 }
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error)
