@@ -60,6 +60,7 @@ def main(folder):
     out = Path(folder)
     search = load_gbench(out / "search.json")
     text = load_gbench(out / "text.json")
+    cli = load_gbench(out / "cli.json")
     download, download_rounds = load_results(out / "download.txt")
     tags, _ = load_results(out / "tags.txt")
     startup, startup_rounds = load_results(out / "startup.txt")
@@ -97,6 +98,16 @@ def main(folder):
         timed(f"Utf8ToAnsi {records} records (cpu)", f"BM_Utf8ToAnsi/{records}",
               f"BM_BareIcuUtf8ToGbk/{records}", None, text)
 
+    for rows in (10000, 100000):
+        timed(f"row range 1-{rows} (cpu)", f"BM_RowRange/{rows}", f"BM_BareRowListAnchor/{rows}",
+              None, cli)
+    cpu = {name: statistics.median(v[0] for v in runs.values()) for name, runs in cli.items()}
+    ours_growth = cpu["BM_RowRange/100000"] / cpu["BM_RowRange/10000"]
+    anchor_growth = cpu["BM_BareRowListAnchor/100000"] / cpu["BM_BareRowListAnchor/10000"]
+    # Linear, as for the search: ten times the rows in at most 12 times the time.
+    table.add("row range growth 10000 -> 100000", f"{ours_growth:.2f}x", f"{anchor_growth:.2f}x",
+              f"{ours_growth / 10:.2f} of linear", "-", "<= 1.2 of linear",
+              "yes" if ours_growth <= 12 else "NO")
     for size in (50, 200):
         ratios = download_rounds[f"download_{size}_ratio"]
         limit = 0.9 if size == 200 else None
