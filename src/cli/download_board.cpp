@@ -175,7 +175,7 @@ std::string DownloadBoard::Frame()
     const int columns = std::max(size.ws_col - 1, 1);
     // The cursor can only go back up over lines still on the screen: the live lines, and
     // the line the cursor rests on under them, fit it.
-    const size_t room = std::max(size.ws_row - 1, 1);
+    const auto room = static_cast<size_t>(std::max(size.ws_row - 1, 1));
 
     std::string frame;
     if (m_drawnLines > 0)
@@ -193,8 +193,11 @@ std::string DownloadBoard::Frame()
     const size_t shown = live.size() <= room ? live.size() : room - 1;
     for (size_t i = 0; i < shown; ++i)
         frame += FrameLine(LineOf(*live[i], nameWidth), columns);
-    if (shown < live.size())
-        frame += FrameLine("  … " + std::to_string(live.size() - shown) + " more", columns);
+    if (shown < live.size()) {
+        char more[32];
+        std::snprintf(more, sizeof more, "  … %zu more", live.size() - shown);
+        frame += FrameLine(more, columns);
+    }
     // Whatever a longer frame left below.
     frame += "\x1b[J";
     m_drawnLines = static_cast<int>(std::min(live.size(), room));

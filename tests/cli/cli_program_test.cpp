@@ -292,6 +292,8 @@ TEST_F(CliDemoTest, LiveLinesStayWithinASmallScreen)
     for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), up);
          it != std::sregex_iterator(); ++it)
         EXPECT_LT(std::stoi((*it)[1].str()), kRows) << run.out;
+    // The first frame: two songs, and a line for the two that do not fit.
+    EXPECT_NE(run.out.find("  … 2 more"), std::string::npos) << run.out;
     const std::vector<std::string> shown = TerminalLines(run.out, kRows);
     const char* names[] = {"稻香", "晴天", "青花瓷", "夜曲"};
     ASSERT_EQ(shown.size(), std::size(names)) << ::testing::PrintToString(shown);
