@@ -60,6 +60,7 @@ def main(folder):
     out = Path(folder)
     search = load_gbench(out / "search.json")
     text = load_gbench(out / "text.json")
+    cli = load_gbench(out / "cli.json")
     download, download_rounds = load_results(out / "download.txt")
     tags, _ = load_results(out / "tags.txt")
     startup, startup_rounds = load_results(out / "startup.txt")
@@ -79,16 +80,19 @@ def main(folder):
             table.add(label, f"{ours_ms:.2f} ms", f"{anchor_ms:.2f} ms", f"{median:.2f}x",
                       f"{max(ratios):.2f}x", goal, met)
 
+    def linear(figure, ours, anchor, small, large, runs):
+        """Ten times the input in at most 12 times the cpu time (20 % slack for noise)."""
+        cpu = {name: statistics.median(v[0] for v in rounds.values()) for name, rounds in runs.items()}
+        ours_growth = cpu[f"{ours}/{large}"] / cpu[f"{ours}/{small}"]
+        anchor_growth = cpu[f"{anchor}/{large}"] / cpu[f"{anchor}/{small}"]
+        table.add(f"{figure} growth {small} -> {large}", f"{ours_growth:.2f}x",
+                  f"{anchor_growth:.2f}x", f"{ours_growth / 10:.2f} of linear", "-",
+                  "<= 1.2 of linear", "yes" if ours_growth <= 12 else "NO")
+
     for records in (500, 5000):
         timed(f"search {records} records (cpu)", f"BM_SearchSongs/{records}",
               f"BM_BareSearchAnchor/{records}", 4, search)
-    cpu = {name: statistics.median(v[0] for v in runs.values()) for name, runs in search.items()}
-    ours_growth = cpu["BM_SearchSongs/5000"] / cpu["BM_SearchSongs/500"]
-    anchor_growth = cpu["BM_BareSearchAnchor/5000"] / cpu["BM_BareSearchAnchor/500"]
-    # Linear: ten times the records in at most 12 times the time (20 % slack for noise).
-    table.add("search growth 500 -> 5000", f"{ours_growth:.2f}x", f"{anchor_growth:.2f}x",
-              f"{ours_growth / 10:.2f} of linear", "-", "<= 1.2 of linear",
-              "yes" if ours_growth <= 12 else "NO")
+    linear("search", "BM_SearchSongs", "BM_BareSearchAnchor", 500, 5000, search)
     timed("100 resolutions (cpu)", "BM_Resolve100", "BM_BareCurl100", 1.3, search)
 
     for records in (500, 5000):
@@ -96,6 +100,11 @@ def main(folder):
               f"BM_BarePcre2Songs/{records}", None, text)
         timed(f"Utf8ToAnsi {records} records (cpu)", f"BM_Utf8ToAnsi/{records}",
               f"BM_BareIcuUtf8ToGbk/{records}", None, text)
+
+    for rows in (10000, 100000):
+        timed(f"row range 1-{rows} (cpu)", f"BM_RowRange/{rows}", f"BM_BareRowListAnchor/{rows}",
+              None, cli)
+    linear("row range", "BM_RowRange", "BM_BareRowListAnchor", 10000, 100000, cli)
 
     for size in (50, 200):
         ratios = download_rounds[f"download_{size}_ratio"]

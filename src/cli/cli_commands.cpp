@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,14 +37,18 @@ void PrintError(const std::string& text)
     std::fprintf(stderr, "zevo-cli: %s\n", TerminalSafe(text).c_str());
 }
 
-// Whether the search listed row `number` (1-based); says so on stderr when not.
-bool RowListed(int number, int rowCount)
+// The row numbers (1-based) of `asked` that the search listed; one line on stderr names
+// the others.
+std::vector<int> ListedRows(const std::vector<int>& asked, int rowCount)
 {
-    if (number <= rowCount)
-        return true;
-    PrintError("there is no row " + std::to_string(number) + "; the search listed "
-               + std::to_string(rowCount));
-    return false;
+    std::vector<int> listed;
+    std::vector<int> missing;
+    for (const int number : asked)
+        (number <= rowCount ? listed : missing).push_back(number);
+    if (!missing.empty())
+        PrintError((missing.size() == 1 ? "there is no row " : "there are no rows ")
+                   + RowNumbersText(missing) + "; the search listed " + std::to_string(rowCount));
+    return listed;
 }
 
 void PrintMessage(const std::string& shown)
@@ -165,14 +170,10 @@ int RunGet(Session& session, const Options& options, int rowCount)
 {
     DownloadBoard board(session.Songs(), stdout, IsLiveTerminal(stdout));
     std::vector<std::pair<int, int>> work;  // row, board index
-    bool allDone = true;
-    for (const int number : options.rows) {
-        if (!RowListed(number, rowCount)) {
-            allDone = false;
-            continue;
-        }
+    const std::vector<int> listed = ListedRows(options.rows, rowCount);
+    bool allDone = listed.size() == options.rows.size();
+    for (const int number : listed)
         work.emplace_back(number - 1, board.Add(number - 1));
-    }
     board.Start();
     std::atomic<size_t> next{0};
     std::vector<SongResult> results(work.size());
@@ -191,16 +192,16 @@ int RunGet(Session& session, const Options& options, int rowCount)
     for (size_t at = 0; at < work.size(); ++at) {
         allDone = allDone && results[at].done;
         if (!results[at].message.empty())
-            PrintMessage(std::to_string(work[at].first + 1) + ": " + ShownText(results[at].message));
+            PrintMessage(std::to_string(work[at].first + 1) + ": " + ShownMessage(results[at].message));
     }
     return allDone ? kExitDone : kExitFailed;
 }
 
 int RunUrl(Session& session, const Options& options, int rowCount)
 {
-    const int number = options.rows.front();
-    if (!RowListed(number, rowCount))
+    if (ListedRows(options.rows, rowCount).empty())
         return kExitFailed;
+    const int number = options.rows.front();
     bool copied = false;
     const bool terminal = ::isatty(::fileno(stdout)) == 1;
     session.Runtime().SetClipboard([&copied, terminal](const Text& address) {
@@ -242,7 +243,8 @@ int RunCommand(const Options& options)
         const ListingFormat format = options.json ? ListingFormat::Json
                                      : IsLiveTerminal(stdout) ? ListingFormat::Table
                                                               : ListingFormat::TabSeparated;
-        std::fputs(FormatSongListing(rows, format).c_str(), stdout);
+        WriteSongListing(rows, format, std::cout);
+        std::cout.flush();
         return kExitDone;
     }
     case Command::Get:

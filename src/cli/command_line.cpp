@@ -37,28 +37,50 @@ std::optional<Command> CommandNamed(std::string_view name)
 
 std::optional<std::vector<int>> ParseRowNumbers(const std::vector<std::string>& words)
 {
-    std::vector<int> rows;
-    const auto add = [&rows](int row) {
-        if (std::find(rows.begin(), rows.end(), row) == rows.end())
-            rows.push_back(row);
-    };
+    // Each word as a range, "2" as 2-2; checked before a number is kept.
+    std::vector<std::pair<int, int>> ranges;
+    size_t count = 0;
     for (const std::string& word : words) {
         const size_t dash = word.find('-');
-        if (dash == std::string::npos) {
-            const auto row = PositiveNumber(word, kMaxRowNumber);
-            if (!row)
-                return std::nullopt;
-            add(*row);
-            continue;
-        }
-        const auto first = PositiveNumber(std::string_view(word).substr(0, dash), kMaxRowNumber);
-        const auto last = PositiveNumber(std::string_view(word).substr(dash + 1), kMaxRowNumber);
+        const std::string_view firstWord = std::string_view(word).substr(0, dash);
+        const std::string_view lastWord =
+            dash == std::string::npos ? firstWord : std::string_view(word).substr(dash + 1);
+        const auto first = PositiveNumber(firstWord, kMaxRowNumber);
+        const auto last = PositiveNumber(lastWord, kMaxRowNumber);
         if (!first || !last || *first > *last)
             return std::nullopt;
-        for (int row = *first; row <= *last; ++row)
-            add(row);
+        ranges.emplace_back(*first, *last);
+        count += static_cast<size_t>(*last - *first + 1);
+    }
+    std::vector<int> rows;
+    rows.reserve(std::min(count, static_cast<size_t>(kMaxRowNumber)));
+    std::vector<bool> asked(kMaxRowNumber + 1);
+    for (const auto& [first, last] : ranges) {
+        for (int row = first; row <= last; ++row) {
+            if (!asked[static_cast<size_t>(row)]) {
+                asked[static_cast<size_t>(row)] = true;
+                rows.push_back(row);
+            }
+        }
     }
     return rows;
+}
+
+std::string RowNumbersText(const std::vector<int>& rows)
+{
+    std::string text;
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(rows[first]);
+        if (last > first)
+            text += "-" + std::to_string(rows[last]);
+        first = last + 1;
+    }
+    return text;
 }
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error)

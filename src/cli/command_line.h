@@ -27,6 +27,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
 // them is not a positive number or a range runs backwards.
 std::optional<std::vector<int>> ParseRowNumbers(const std::vector<std::string>& words);
 
+// Row numbers written short: runs of consecutive numbers as ranges, in the order given
+// ("9, 20-30").
+std::string RowNumbersText(const std::vector<int>& rows);
+
 // The text of --help.
 const char* UsageText();
 

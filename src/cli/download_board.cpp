@@ -14,14 +14,18 @@ namespace {
 
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(150);
 constexpr int kMaxNameWidth = 40;
-constexpr int kDefaultColumns = 80;
+constexpr winsize kDefaultSize{24, 80, 0, 0};
 
-int TerminalColumns(std::FILE* file)
+winsize TerminalSize(std::FILE* file)
 {
     winsize size{};
-    if (::ioctl(::fileno(file), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return kDefaultColumns;
+    if (::ioctl(::fileno(file), TIOCGWINSZ, &size) != 0)
+        return kDefaultSize;
+    if (size.ws_row == 0)
+        size.ws_row = kDefaultSize.ws_row;
+    if (size.ws_col == 0)
+        size.ws_col = kDefaultSize.ws_col;
+    return size;
 }
 
 std::string Percentage(long long received, long long total)
@@ -49,7 +53,13 @@ std::string Rate(double bytesPerSecond)
 
 std::string Label(const Text& singer, const Text& name)
 {
-    return ShownText(singer) + " - " + ShownText(name);
+    return ShownTextWithin(singer + " - " + name, kMaxNameWidth);
+}
+
+// One line of the board's frame, cut so that it never wraps.
+std::string FrameLine(const std::string& line, int columns)
+{
+    return "\r" + FitToWidth(line, columns) + "\x1b[K\n";
 }
 
 } // namespace
@@ -76,6 +86,7 @@ int DownloadBoard::Add(int row)
     song.row = row;
     song.name = m_songs.GetCell(row, kColumnName);
     song.singer = m_songs.GetCell(row, kColumnSinger);
+    song.label = Label(song.singer, song.name);
     m_board.push_back(std::move(song));
     return static_cast<int>(m_board.size()) - 1;
 }
@@ -124,10 +135,13 @@ void DownloadBoard::Finish(int index, const Text& status, const Text& file)
     Song& song = m_board[static_cast<size_t>(index)];
     song.finished = true;
     song.status = status;
-    if (m_live)
+    if (m_live) {
+        m_toPrint.push_back(index);
         return;
+    }
+    // A status is a line at most, even when it is a service's answer.
     const std::string line = ShownText(m_songs.GetCell(song.row, kColumnNumber)) + "\t"
-                             + ShownText(status) + "\t" + ShownText(song.name) + "\t"
+                             + ShownMessage(status) + "\t" + ShownText(song.name) + "\t"
                              + ShownText(song.singer) + "\t" + ShownText(file) + "\n";
     std::fputs(line.c_str(), m_out);
     std::fflush(m_out);
@@ -143,14 +157,51 @@ std::string DownloadBoard::LineOf(const Song& song, int nameWidth) const
     char number[16];
     std::snprintf(number, sizeof number, "%3s",
                   ShownText(m_songs.GetCell(song.row, kColumnNumber)).c_str());
-    std::string line = std::string(number) + "  "
-                       + PadToWidth(FitToWidth(Label(song.singer, song.name), nameWidth), nameWidth)
-                       + "  ";
+    std::string line = std::string(number) + "  " + PadToWidth(song.label, nameWidth) + "  ";
     if (song.transferring)
         line += Percentage(song.received, song.total) + "  " + PadToWidth(Rate(song.rate), 10);
     else
         line += std::string(4, ' ') + "  " + std::string(10, ' ');
-    return line + "  " + ShownText(status);
+    return line + "  " + ShownMessage(status);
+}
+
+std::string DownloadBoard::Frame()
+{
+    int nameWidth = 0;
+    for (const Song& song : m_board)
+        nameWidth = std::max(nameWidth, DisplayWidth(song.label));
+    const winsize size = TerminalSize(m_out);
+    // One column short of the width, so no line wraps and the cursor moves stay true.
+    const int columns = std::max(size.ws_col - 1, 1);
+    // The cursor can only go back up over lines still on the screen: the live lines, and
+    // the line the cursor rests on under them, fit it.
+    const auto room = static_cast<size_t>(std::max(size.ws_row - 1, 1));
+
+    std::string frame;
+    if (m_drawnLines > 0)
+        frame += "\x1b[" + std::to_string(m_drawnLines) + "A";
+    // Songs finished since the last frame take the top lines for good and scroll away.
+    for (const int index : m_toPrint)
+        frame += FrameLine(LineOf(m_board[static_cast<size_t>(index)], nameWidth), columns);
+    m_toPrint.clear();
+    std::vector<const Song*> live;
+    for (const Song& song : m_board) {
+        if (!song.finished)
+            live.push_back(&song);
+    }
+    // The songs to come first; where they do not all fit, the last line counts the rest.
+    const size_t shown = live.size() <= room ? live.size() : room - 1;
+    for (size_t i = 0; i < shown; ++i)
+        frame += FrameLine(LineOf(*live[i], nameWidth), columns);
+    if (shown < live.size()) {
+        char more[32];
+        std::snprintf(more, sizeof more, "  … %zu more", live.size() - shown);
+        frame += FrameLine(more, columns);
+    }
+    // Whatever a longer frame left below.
+    frame += "\x1b[J";
+    m_drawnLines = static_cast<int>(std::min(live.size(), room));
+    return frame;
 }
 
 void DownloadBoard::Redraw()
@@ -158,17 +209,7 @@ void DownloadBoard::Redraw()
     std::string frame;
     {
         std::lock_guard lock(m_mutex);
-        int nameWidth = 0;
-        for (const Song& song : m_board)
-            nameWidth = std::max(nameWidth, DisplayWidth(Label(song.singer, song.name)));
-        nameWidth = std::min(nameWidth, kMaxNameWidth);
-        // One column short of the width, so no line wraps and the cursor moves stay true.
-        const int columns = std::max(TerminalColumns(m_out) - 1, 1);
-        if (m_drawnLines > 0)
-            frame += "\x1b[" + std::to_string(m_drawnLines) + "A";
-        for (const Song& song : m_board)
-            frame += "\r" + FitToWidth(LineOf(song, nameWidth), columns) + "\x1b[K\n";
-        m_drawnLines = static_cast<int>(m_board.size());
+        frame = Frame();
     }
     std::fputs(frame.c_str(), m_out);
     std::fflush(m_out);

@@ -1,8 +1,10 @@
 #pragma once
 
-// How `get` shows its songs. On a terminal: one live line per song (name, percentage,
-// rate, then the row's status in the program's words), redrawn in place. In a pipe: one
-// tab-separated line per song as it finishes: number, status, song, singer, file.
+// How `get` shows its songs. On a terminal: one live line per song still to finish (name,
+// percentage, rate, then the row's status in the program's words), redrawn in place and
+// never more than the screen holds; a finished song's line is printed once above them,
+// for good. In a pipe: one tab-separated line per song as it finishes: number, status,
+// song, singer, file.
 
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +40,7 @@ private:
         int row = 0;
         Text name;
         Text singer;
+        std::string label;  // "singer - song" as shown, cut to the name column
         long long received = 0;
         long long total = -1;
         bool transferring = false;
@@ -48,6 +51,7 @@ private:
     };
 
     std::string LineOf(const Song& song, int nameWidth) const;
+    std::string Frame();
     void Redraw();
     void RedrawUntilStopped();
 
@@ -57,8 +61,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_stop = false;
-    int m_drawnLines = 0;
+    int m_drawnLines = 0;  // live lines the last frame left under the cursor
     std::vector<Song> m_board;
+    std::vector<int> m_toPrint;  // finished songs whose lines are not printed yet, in order
     std::thread m_redraw;
 };
 

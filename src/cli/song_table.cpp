@@ -1,7 +1,9 @@
 #include "cli/song_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,15 @@ Cells ShownCells(const SongListStore::Row& row)
     return cells;
 }
 
+// The cells as the table shows them: each within kTableCellColumns.
+Cells TableCells(const SongListStore::Row& row)
+{
+    Cells cells;
+    for (size_t i = 0; i < kListedColumns.size(); ++i)
+        cells[i] = ShownTextWithin(row[static_cast<size_t>(kListedColumns[i])], kTableCellColumns);
+    return cells;
+}
+
 std::string JoinLine(const Cells& cells, const std::array<int, kListedColumns.size()>* widths)
 {
     std::string line;
@@ -39,22 +50,21 @@ std::string JoinLine(const Cells& cells, const std::array<int, kListedColumns.si
     return line + "\n";
 }
 
-std::string Table(const std::vector<SongListStore::Row>& rows)
+void WriteTable(const std::vector<SongListStore::Row>& rows, std::ostream& out)
 {
     Cells header;
     for (size_t i = 0; i < kHeaders.size(); ++i)
         header[i] = kHeaders[i];
+    // Cut cells are small, so all of them can be held to measure the columns.
     std::vector<Cells> lines{header};
     for (const SongListStore::Row& row : rows)
-        lines.push_back(ShownCells(row));
+        lines.push_back(TableCells(row));
     std::array<int, kListedColumns.size()> widths{};
     for (const Cells& cells : lines)
         for (size_t i = 0; i < cells.size(); ++i)
             widths[i] = std::max(widths[i], DisplayWidth(cells[i]));
-    std::string table;
     for (const Cells& cells : lines)
-        table += JoinLine(cells, &widths);
-    return table;
+        out << JoinLine(cells, &widths);
 }
 
 std::string JsonLine(const SongListStore::Row& row)
@@ -73,14 +83,15 @@ std::string JsonLine(const SongListStore::Row& row)
 
 } // namespace
 
-std::string FormatSongListing(const std::vector<SongListStore::Row>& rows, ListingFormat format)
+void WriteSongListing(const std::vector<SongListStore::Row>& rows, ListingFormat format,
+                      std::ostream& out)
 {
-    if (format == ListingFormat::Table)
-        return Table(rows);
-    std::string out;
+    if (format == ListingFormat::Table) {
+        WriteTable(rows, out);
+        return;
+    }
     for (const SongListStore::Row& row : rows)
-        out += format == ListingFormat::Json ? JsonLine(row) : JoinLine(ShownCells(row), nullptr);
-    return out;
+        out << (format == ListingFormat::Json ? JsonLine(row) : JoinLine(ShownCells(row), nullptr));
 }
 
 } // namespace zevo::cli

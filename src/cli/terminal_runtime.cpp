@@ -27,7 +27,7 @@ void TerminalRuntime::MessageBox(const Text& text, int /*iconFlag*/)
         t_listener->OnMessage(text);
         return;
     }
-    const std::string line = ShownText(text) + "\n";
+    const std::string line = ShownMessage(text) + "\n";
     std::lock_guard lock(m_stderr);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

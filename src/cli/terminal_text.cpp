@@ -1,5 +1,6 @@
 #include "cli/terminal_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unicode/uchar.h>
@@ -49,24 +50,79 @@ void ForEachCharacter(std::string_view utf8, Visit visit)
     }
 }
 
+// Calls visit(shown bytes, columns) for each character as a terminal is shown it: itself,
+// or the visible escape of a control character.
+template <typename Visit>
+void ForEachShownCharacter(std::string_view utf8, Visit visit)
+{
+    ForEachCharacter(utf8, [&visit](UChar32 c, std::string_view bytes) {
+        if (!IsControl(c))
+            return visit(bytes, CharacterWidth(c));
+        char escape[8];
+        const int length = std::snprintf(escape, sizeof escape, c < 0x80 ? "\\x%02x" : "\\u%04x",
+                                         static_cast<unsigned>(c));
+        return visit(std::string_view(escape, static_cast<size_t>(length)), length);
+    });
+}
+
+// ShownWithin; `continues` says the text goes on past `utf8`, so it is cut in any case.
+std::string ShownCut(std::string_view utf8, int columns, bool continues)
+{
+    static constexpr std::string_view kEllipsis = "…";
+    columns = std::max(columns, 1);
+    std::string shown;
+    int used = 0;
+    size_t roomForEllipsis = 0;  // bytes of the longest start that leaves a column free
+    bool cut = continues;
+    ForEachShownCharacter(utf8, [&](std::string_view bytes, int width) {
+        if (used + width > columns) {
+            cut = true;
+            return false;
+        }
+        shown += bytes;
+        used += width;
+        if (used < columns)
+            roomForEllipsis = shown.size();
+        return true;
+    });
+    if (cut) {
+        shown.resize(roomForEllipsis);
+        shown += kEllipsis;
+    }
+    return shown;
+}
+
 } // namespace
 
 std::string TerminalSafe(std::string_view utf8)
 {
     std::string safe;
     safe.reserve(utf8.size());
-    ForEachCharacter(utf8, [&safe](UChar32 c, std::string_view bytes) {
-        if (IsControl(c)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, c < 0x80 ? "\\x%02x" : "\\u%04x",
-                          static_cast<unsigned>(c));
-            safe += escape;
-        } else {
-            safe += bytes;
-        }
+    ForEachShownCharacter(utf8, [&safe](std::string_view bytes, int) {
+        safe += bytes;
         return true;
     });
     return safe;
+}
+
+std::string ShownWithin(std::string_view utf8, int columns)
+{
+    return ShownCut(utf8, columns, false);
+}
+
+std::string ShownTextWithin(const Text& gbk, int columns)
+{
+    // A GBK character of one or two bytes takes at least one column, so a start of twice the
+    // columns (and one more character) already does not fit: the rest needs no converting.
+    const size_t enough = static_cast<size_t>(std::max(columns, 1)) * 2 + 2;
+    if (gbk.size() <= enough)
+        return ShownCut(GbkToUtf8(gbk), columns, false);
+    return ShownCut(GbkToUtf8(gbk.substr(0, enough)), columns, true);
+}
+
+std::string ShownMessage(const Text& gbk)
+{
+    return ShownTextWithin(gbk, kMessageColumns);
 }
 
 std::string ShownText(const Text& gbk)

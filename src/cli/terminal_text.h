@@ -15,11 +15,22 @@ namespace zevo::cli {
 std::string TerminalSafe(std::string_view utf8);
 // A program text (GBK) as TerminalSafe UTF-8.
 std::string ShownText(const Text& gbk);
+// The text as TerminalSafe shows it, in at most `columns` columns (at least one): whole
+// when it fits, else cut with "…" at the end. A character or an escape is never cut in two.
+std::string ShownWithin(std::string_view utf8, int columns);
+// A program text (GBK) as ShownWithin shows it; only as much of it is read as can be shown.
+std::string ShownTextWithin(const Text& gbk, int columns);
+
+// Texts in messages (the service's answers among them) are cut to this many columns.
+inline constexpr int kMessageColumns = 160;
+// A message's text (GBK), cut to kMessageColumns.
+std::string ShownMessage(const Text& gbk);
 
 // Columns the text takes on a terminal: East Asian wide and fullwidth characters two,
 // combining marks and format characters none, everything else one.
 int DisplayWidth(std::string_view utf8);
-// The text cut to at most `columns` columns (never in the middle of a character).
+// The text cut to at most `columns` columns (never in the middle of a character), with
+// nothing to say that it was cut: for lines that must not wrap.
 std::string FitToWidth(std::string_view utf8, int columns);
 // The text followed by spaces up to `columns` columns.
 std::string PadToWidth(std::string_view utf8, int columns);

@@ -1,5 +1,7 @@
 #include "cli_process.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -127,14 +129,14 @@ CliRun RunInPipe(const std::string& program, const std::vector<std::string>& arg
 }
 
 CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir, int columns, int timeoutMs)
+                     const std::string& workDir, int columns, int rows, int timeoutMs)
 {
     CliRun run;
     std::vector<char*> argv = ArgumentVector(program, args);
     std::vector<std::string> environment = EnvironmentWithTerm("xterm");
     std::vector<char*> envp = PointersTo(environment);
     winsize size{};
-    size.ws_row = 40;
+    size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
@@ -151,6 +153,57 @@ CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>&
     ::close(master);
     run.exitCode = Reap(pid, inTime, deadline);
     return run;
+}
+
+std::vector<std::string> TerminalLines(const std::string& output, int rows)
+{
+    std::vector<std::string> scrolledOff;
+    std::vector<std::string> screen(static_cast<size_t>(rows));
+    size_t row = 0;
+    size_t column = 0;  // in bytes: every line is written whole after a carriage return
+    for (size_t at = 0; at < output.size(); ++at) {
+        const char c = output[at];
+        std::string& line = screen[row];
+        if (c == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
+            size_t end = at + 2;
+            while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end]))
+                                           || output[end] == ';'))
+                ++end;
+            if (end == output.size())
+                break;
+            const int count = end > at + 2 ? std::atoi(output.c_str() + at + 2) : 1;
+            switch (output[end]) {
+            case 'A': row -= std::min(row, static_cast<size_t>(count)); break;
+            case 'K': line.resize(std::min(line.size(), column)); break;
+            case 'J':
+                line.resize(std::min(line.size(), column));
+                for (size_t below = row + 1; below < screen.size(); ++below)
+                    screen[below].clear();
+                break;
+            default: break;
+            }
+            at = end;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (++row == screen.size()) {
+                scrolledOff.push_back(screen.front());
+                screen.erase(screen.begin());
+                screen.emplace_back();
+                --row;
+            }
+        } else {
+            if (column < line.size())
+                line[column] = c;
+            else
+                line.append(column - line.size(), ' ').push_back(c);
+            ++column;
+        }
+    }
+    while (!screen.empty() && screen.back().empty())
+        screen.pop_back();
+    scrolledOff.insert(scrolledOff.end(), screen.begin(), screen.end());
+    return scrolledOff;
 }
 
 } // namespace zevo::test

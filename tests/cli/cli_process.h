@@ -17,8 +17,15 @@ struct CliRun {
 // Runs `program args...` in `workDir` with TERM unset.
 CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workDir, int timeoutMs = 20000);
-// Runs it on a pseudo-terminal of `columns` columns with TERM=xterm.
+// Runs it on a pseudo-terminal of `columns` columns and `rows` rows with TERM=xterm.
 CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir, int columns = 120, int timeoutMs = 20000);
+                     const std::string& workDir, int columns = 120, int rows = 40,
+                     int timeoutMs = 20000);
+
+// What a terminal of `rows` rows keeps of `output`: the lines scrolled off the top, then
+// the lines of the screen, without trailing empty ones. Knows the moves zevo-cli makes
+// (carriage return, line feed, cursor up, erase to the end of the line or the screen);
+// other escape sequences are dropped.
+std::vector<std::string> TerminalLines(const std::string& output, int rows);
 
 } // namespace zevo::test

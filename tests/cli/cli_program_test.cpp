@@ -70,9 +70,9 @@ public:
     std::string Settings() const { return ReadFileBytes(m_dir + "/zevo.ini"); }
 
     CliRun Pipe(const std::vector<std::string>& args) const { return RunInPipe(Program(), args, m_dir); }
-    CliRun Terminal(const std::vector<std::string>& args, int columns = 120) const
+    CliRun Terminal(const std::vector<std::string>& args, int columns = 120, int rows = 40) const
     {
-        return RunOnTerminal(Program(), args, m_dir, columns);
+        return RunOnTerminal(Program(), args, m_dir, columns, rows);
     }
 
     std::vector<std::string> DownloadedFiles() const
@@ -222,6 +222,29 @@ TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
     EXPECT_EQ(nothing.err, "没有找到歌曲，尝试减少或者换一个关键词吧\n");
 }
 
+TEST_F(CliDemoTest, RowsPastTheEndAreNamedInOneMessage)
+{
+    const struct {
+        std::vector<std::string> rows;
+        std::string message;
+    } cases[] = {
+        {{"4-100000"}, "zevo-cli: there are no rows 5-100000; the search listed 4\n"},
+        {{"9", "4", "20-30", "10"}, "zevo-cli: there are no rows 9, 20-30, 10; the search listed 4\n"},
+        {{"4", "5"}, "zevo-cli: there is no row 5; the search listed 4\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"get", "周杰伦"};
+        args.insert(args.end(), c.rows.begin(), c.rows.end());
+        const CliRun run = m_folder->Pipe(args);
+        // Row 4 is fetched (or already there); the rows asked for that do not exist fail the run.
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(c.rows);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_NE(run.out.find("\t下载成功\t夜曲\t"), std::string::npos) << run.out;
+        EXPECT_EQ(m_folder->DownloadedFiles(), (std::vector<std::string>{"周杰伦 - 夜曲.mp3"}));
+        fs::remove(m_folder->Downloads() + "/周杰伦 - 夜曲.mp3");
+    }
+}
+
 TEST_F(CliDemoTest, UrlPrintsTheAddressCopySongAddressCopies)
 {
     const struct {
@@ -250,13 +273,35 @@ TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // Redrawn in place: the cursor goes back up over the two lines.
     EXPECT_NE(run.out.find("\x1b[2A"), std::string::npos) << run.out;
-    // The last frame: both lines at 100% with a rate and the program's status.
-    const std::string last = run.out.substr(run.out.rfind("\x1b[2A"));
+    // What stays on the terminal: both lines at 100% with a rate and the program's status.
     const std::regex line(R"(\s+\d  周杰伦 - (稻香|晴天)\s+100%  [0-9.]+ [KMG]?B/s\s+下载成功)");
-    int finished = 0;
-    for (const std::string& text : Lines(last))
-        finished += std::regex_search(text, line) ? 1 : 0;
-    EXPECT_EQ(finished, 2) << last;
+    const std::vector<std::string> shown = TerminalLines(run.out, 40);
+    ASSERT_EQ(shown.size(), 2u) << run.out;
+    for (const std::string& text : shown)
+        EXPECT_TRUE(std::regex_search(text, line)) << text;
+}
+
+TEST_F(CliDemoTest, LiveLinesStayWithinASmallScreen)
+{
+    // Four songs, one at a time, on a screen of four rows: the live lines never fill the
+    // screen, and what scrolls away is each finished song once, never a passing frame.
+    constexpr int kRows = 4;
+    const CliRun run = m_folder->Terminal({"get", "-j", "1", "周杰伦", "1-4"}, 120, kRows);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::regex up("\x1b\\[(\\d+)A");
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), up);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_LT(std::stoi((*it)[1].str()), kRows) << run.out;
+    // The first frame: two songs, and a line for the two that do not fit.
+    EXPECT_NE(run.out.find("  … 2 more"), std::string::npos) << run.out;
+    const std::vector<std::string> shown = TerminalLines(run.out, kRows);
+    const char* names[] = {"稻香", "晴天", "青花瓷", "夜曲"};
+    ASSERT_EQ(shown.size(), std::size(names)) << ::testing::PrintToString(shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::regex line("\\s+" + std::to_string(i + 1) + "  周杰伦 - " + names[i]
+                              + "\\s+100%  [0-9.]+ [KMG]?B/s\\s+下载成功");
+        EXPECT_TRUE(std::regex_search(shown[i], line)) << shown[i];
+    }
 }
 
 TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
@@ -266,7 +311,7 @@ TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
     const CliRun run = m_folder->Terminal({"get", "garfunkel", "1"}, kColumns);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string text =
-        std::regex_replace(run.out, std::regex("\x1b\\[(1A|K)|\r"), "");
+        std::regex_replace(run.out, std::regex("\x1b\\[(\\d+A|K|J)|\r"), "");
     const std::vector<std::string> lines = Lines(text);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)
@@ -334,14 +379,96 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     const CliRun live = folder.Terminal({"get", "x", "1"});
     EXPECT_EQ(live.exitCode, 1);
     EXPECT_NE(live.out.find("下载失败"), std::string::npos) << live.out;
-    // Only the board's own cursor movements: ESC followed by "[1A" or "[K".
-    const std::string without = std::regex_replace(live.out, std::regex("\x1b\\[(1A|K)"), "");
+    // Only the board's own cursor movements: ESC followed by "[1A", "[K" or "[J".
+    const std::string without = std::regex_replace(live.out, std::regex("\x1b\\[(1A|K|J)"), "");
     EXPECT_FALSE(HasRawControl(without, "\r\n")) << live.out;
 
     const CliRun url = folder.Terminal({"url", "x", "1"});
     EXPECT_EQ(url.exitCode, 0) << url.out;
     EXPECT_NE(url.out.find("gone\\x1b[5m.mp3"), std::string::npos) << url.out;
     EXPECT_FALSE(HasRawControl(url.out, "\r\n")) << url.out;
+}
+
+// A service that answers with texts far longer than any terminal line: a song name of a
+// megabyte, and a high-quality answer of a megabyte that names no mp3.
+class CliLongTextsTest : public ::testing::Test {
+protected:
+    static constexpr size_t kLong = 1 << 20;
+
+    void SetUp() override
+    {
+        m_server = std::make_unique<RawHttpServer>([this](const RecordedRequest& request) {
+            if (request.target.starts_with("/webmusic/getsjplayinfo"))
+                return ScriptedResponse::Ok(
+                    "{'rid':'MUSIC_1','songName':'" + m_longName
+                    + "','album':'Al','artist':'Singer'},"
+                      "{'rid':'MUSIC_2','songName':'Short','album':'Al','artist':'Singer'}");
+            if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
+                return ScriptedResponse::Ok("<mp3dl>127.0.0.1:1</mp3dl><mp3path>a.mp3</mp3path>");
+            if (request.target.starts_with("/anti.s"))
+                return ScriptedResponse::Ok(std::string(kLong, 'z'));
+            return ScriptedResponse::Status(404, "Not Found");
+        });
+        m_folder = std::make_unique<ProgramFolder>("127.0.0.1:" + std::to_string(m_server->Port()));
+    }
+
+    // Wide characters, so a cut that counts bytes or columns wrongly shows.
+    const std::string m_longName = [] {
+        std::string name;
+        while (name.size() < kLong)
+            name += "周杰伦";
+        return name;
+    }();
+    std::unique_ptr<RawHttpServer> m_server;
+    std::unique_ptr<ProgramFolder> m_folder;
+};
+
+TEST_F(CliLongTextsTest, TheTableCutsALongCellWhileThePipeAndJsonKeepItWhole)
+{
+    const CliRun table = m_folder->Terminal({"search", "x"});
+    ASSERT_EQ(table.exitCode, 0);
+    EXPECT_LT(table.out.size(), 2000u) << table.out.size();
+    std::vector<std::string> lines = Lines(table.out);
+    ASSERT_EQ(lines.size(), 3u) << table.out.substr(0, 2000);
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_LT(cli::DisplayWidth(line), 120) << line;
+    }
+    EXPECT_NE(lines[1].find("周…"), std::string::npos) << lines[1];
+    // Still aligned: the singer column starts at the same terminal column on each row.
+    const auto singerColumn = [](const std::string& line) {
+        return cli::DisplayWidth(line.substr(0, line.find("Singer")));
+    };
+    EXPECT_EQ(singerColumn(lines[1]), singerColumn(lines[2]));
+
+    const CliRun pipe = m_folder->Pipe({"search", "x"});
+    ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
+    EXPECT_EQ(pipe.out, "1\t" + m_longName + "\tSinger\tAl\tMUSIC_1\n2\tShort\tSinger\tAl\tMUSIC_2\n");
+
+    const CliRun json = m_folder->Pipe({"search", "--json", "x"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(Lines(json.out).at(0)).at("song"), m_longName);
+}
+
+TEST_F(CliLongTextsTest, AHighQualityAnswerWithoutMp3IsCutInMessages)
+{
+    const std::string cut = std::string(159, 'z') + "…";
+    const CliRun url = m_folder->Pipe({"url", "--hq", "x", "2"});
+    EXPECT_EQ(url.exitCode, 1);
+    EXPECT_EQ(url.out, "");
+    EXPECT_EQ(url.err, cut + "\n请先获取歌曲地址\n");
+
+    const CliRun get = m_folder->Pipe({"get", "--hq", "x", "2"});
+    EXPECT_EQ(get.exitCode, 1);
+    EXPECT_EQ(get.out, "2\t" + cut + "\tShort\tSinger\t\n");
+    EXPECT_EQ(get.err, "2: 请先获取歌曲地址\n");
+
+    // On a terminal wide enough to show more of it, the status is cut as in a message.
+    const CliRun live = m_folder->Terminal({"get", "--hq", "x", "2"}, 400);
+    EXPECT_EQ(live.exitCode, 1);
+    EXPECT_LT(live.out.size(), 4000u);
+    EXPECT_NE(live.out.find("z…"), std::string::npos) << live.out;
 }
 
 } // namespace
