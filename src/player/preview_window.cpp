@@ -14,6 +14,7 @@
 #include "player/picture_box.h"
 #include "player/play_time.h"
 #include "player/position_slider.h"
+#include "player/preview_mpris.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -76,6 +77,8 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_stop->setObjectName(QStringLiteral("按钮_停止"));
     m_stop->setGeometry(280, 88, 80, 32);
     connect(m_stop, &QPushButton::clicked, this, &PreviewWindow::StopPreview);
+
+    m_mpris = new PreviewMpris(*this);
 }
 
 MediaPlayer& PreviewWindow::Media()
@@ -95,6 +98,8 @@ void PreviewWindow::PreviewSong()
     m_state.PreviewTitle =
         songs.GetCell(row, kColumnSinger) + " - " + songs.GetCell(row, kColumnName);
     m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
+    m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
+               songs.GetCell(row, kColumnAlbum), -1};
     m_context.runtime.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
@@ -107,6 +112,10 @@ void PreviewWindow::StartPreview()
     StopPreview();
     SetTimerPeriod(0);
     SetTimeLabel(kLoading);
+    m_track.lengthSeconds = -1;
+    m_mpris->StartTrack();
+    m_mpris->SetArtwork({});
+    m_mpris->Publish();
     const unsigned resets = m_resets;
     const bool opened = Media().MediaOpen(m_state.PreviewAddress);
     // Opening (and reading the length) waits on the player; a stop, close or newer start
@@ -120,6 +129,7 @@ void PreviewWindow::StartPreview()
     const int length = Media().MediaLength();
     if (resets != m_resets)
         return;
+    m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);
     Media().MediaPlay(-1);
@@ -127,10 +137,12 @@ void PreviewWindow::StartPreview()
     SetTimeLabel(kResetTime);
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
-    if (!m_state.PreviewPictureAddress.empty())
-        m_picture->SetPicture(m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress));
-    else
-        m_picture->SetPicture(DefaultArtistPicture());
+    const Bytes picture = m_state.PreviewPictureAddress.empty()
+                              ? DefaultArtistPicture()
+                              : m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress);
+    m_picture->SetPicture(picture);
+    m_mpris->SetArtwork(picture);
+    m_mpris->Publish();
 }
 
 void PreviewWindow::StopPreview()
@@ -143,6 +155,7 @@ void PreviewWindow::StopPreview()
     SetTimerPeriod(0);
     SetTimeLabel(kResetTime);
     m_picture->SetPicture(DefaultArtistPicture());
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnPausePlayClicked()
@@ -151,6 +164,7 @@ void PreviewWindow::OnPausePlayClicked()
     if (state == kMediaPlaying) {
         Media().MediaPause();
         SetTimerPeriod(0);
+        m_mpris->Publish();
         return;
     }
     if (state == kMediaNone) {
@@ -162,6 +176,7 @@ void PreviewWindow::OnPausePlayClicked()
     }
     Media().MediaPlay(m_slider->Position() * 1000);
     SetTimerPeriod(kTickMs);
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnSliderMoved()
@@ -171,6 +186,8 @@ void PreviewWindow::OnSliderMoved()
         Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
     else
         ShowElapsed(m_slider->Position());
+    m_mpris->AnnounceSeek();
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnTimerTick()
@@ -181,6 +198,38 @@ void PreviewWindow::OnTimerTick()
         StopPreview();
     else
         m_slider->SetPosition(m_state.PlayPosition);
+    m_mpris->Publish();
+}
+
+int PreviewWindow::MediaState()
+{
+    return Media().MediaState();
+}
+
+bool PreviewWindow::IsCounting() const
+{
+    return m_timer->isActive();
+}
+
+void PreviewWindow::MoveSliderTo(int seconds)
+{
+    m_slider->SetPosition(seconds);
+    OnSliderMoved();
+}
+
+void PreviewWindow::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_mpris->Open();
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)
@@ -188,6 +237,7 @@ void PreviewWindow::closeEvent(QCloseEvent* event)
     ++m_resets;
     Media().MediaClose();
     SetTimerPeriod(0);
+    m_mpris->Close();
     QWidget::closeEvent(event);
 }
 
