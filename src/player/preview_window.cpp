@@ -12,6 +12,7 @@
 #include "qt_text/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
+#include "player/player_accessible.h"
 #include "player/play_time.h"
 #include "player/position_slider.h"
 #include "player/preview_mpris.h"
@@ -36,6 +37,7 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 {
+    InstallPlayerAccessibility();
     setWindowTitle(QStringLiteral("试听歌曲"));
     move(50, 50);
     // The form's 410 x 165 is the outer size.
@@ -44,10 +46,12 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_picture = new PictureBox(this);
     m_picture->setObjectName(QStringLiteral("图片框1"));
     m_picture->setGeometry(8, 8, 120, 120);
+    m_picture->setAccessibleName(QStringLiteral("歌手图片"));
 
     m_slider = new PositionSlider(this);
     m_slider->setObjectName(QStringLiteral("滑块条1"));
     m_slider->setGeometry(136, 24, 264, 24);
+    m_slider->setAccessibleName(QStringLiteral("播放位置"));
     m_slider->SetMinimum(1);
     m_slider->SetMaximum(10);
     m_slider->SetPosition(1);
@@ -59,10 +63,12 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_timeLabel->setObjectName(QStringLiteral("透明标签_时间"));
     m_timeLabel->setGeometry(152, 56, 112, 16);
     m_timeLabel->setAutoFillBackground(false);
+    m_timeLabel->setAccessibleDescription(QStringLiteral("播放时间"));
 
     m_media = new MediaPlayerControl(std::move(player), this);
     m_media->setObjectName(QStringLiteral("媒体播放1"));
     m_media->setGeometry(280, 48, 40, 24);
+    m_media->setAccessibleName(QStringLiteral("媒体播放"));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("时钟1"));
