@@ -116,7 +116,7 @@ private:
 PreviewMpris::PreviewMpris(PreviewWindow& window)
     : QObject(&window)
     , m_window(window)
-    , m_bus(QDBusConnection::sessionBus())
+    , m_bus(QString()) // not connected: the session bus is joined at the first open
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -129,7 +129,10 @@ PreviewMpris::~PreviewMpris()
 
 void PreviewMpris::Open()
 {
-    if (m_open || !m_bus.isConnected())
+    if (m_open)
+        return;
+    m_bus = QDBusConnection::sessionBus();
+    if (!m_bus.isConnected())
         return;
     if (!m_bus.registerObject(QString::fromLatin1(kObjectPath), this,
                               QDBusConnection::ExportAdaptors))
