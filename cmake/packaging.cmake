@@ -34,6 +34,12 @@ endfunction()
 
 zevo_install_program(zevo ${PROJECT_SOURCE_DIR}/docs/zevo.1)
 zevo_install_program(zevo-cli ${PROJECT_SOURCE_DIR}/docs/zevo-cli.1)
+# zevo-cli's completions, where bash, zsh and fish look for them.
+set(completions ${PROJECT_SOURCE_DIR}/src/cli/completions)
+install(FILES ${completions}/zevo-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zevo-cli)
+install(FILES ${completions}/_zevo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completions}/zevo-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 # Loaded by the program at the first preview, found relative to the program.
 install(TARGETS zevo_media_player LIBRARY DESTINATION ${ZEVO_MEDIA_PLAYER_MODULE_DIR})
 target_link_options(zevo_media_player PRIVATE LINKER:-z,relro LINKER:-z,now)

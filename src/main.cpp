@@ -1,10 +1,18 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 #include "gui/media_environment.h"
 #include "gui/program.h"
 
 int main(int argc, char** argv)
 {
+    // The window takes no command line; only the version is asked of it, as of any program.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("zevo " ZEVO_VERSION);
+        return 0;
+    }
     // While the process has one thread: the environment must not change once threads run.
     zevo::PreferCurlHttpSource();
     QApplication app(argc, argv);

@@ -1,15 +1,13 @@
 #include "files/song_tags.h"
 
 #include "core/file_services.h"
-#include "text/ascii_case.h"
+#include "core/settings_switch.h"
 
 namespace zevo {
 
 bool LoadTagWriting(Runtime& runtime)
 {
-    const Text value =
-        LowerAsciiLetters(runtime.IniRead(SettingsPath(runtime), "tags", "write", "1"));
-    return value != "0" && value != "false" && value != "no" && value != "off";
+    return ReadSettingsSwitch(runtime, "tags", "write");
 }
 
 Bytes FetchCoverPicture(Runtime& runtime, const Text& address)

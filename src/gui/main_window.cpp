@@ -77,11 +77,15 @@ void MainWindow::CreateControls(SongListStore& songs)
     m_saveEdit = Place(new QLineEdit(this), "编辑框_保存", 102, 320, 144, 25);
     m_saveEdit->setReadOnly(true);
     m_saveEdit->setAlignment(Qt::AlignCenter);
+    m_saveLabel->setBuddy(m_saveEdit);
+    m_saveEdit->setAccessibleName(Ui("下载保存目录"));
 
     m_searchLabel = Place(new QLabel(Ui("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
     m_searchEdit = Place(new SearchEdit(Ui("让我们一起微笑吧"), this), "编辑框_搜索", 345, 320,
                          168, 25);
     m_searchEdit->setAlignment(Qt::AlignCenter);
+    m_searchLabel->setBuddy(m_searchEdit);
+    m_searchEdit->setAccessibleName(Ui("输入歌曲/歌手"));
 
     m_searchButton = Place(new QPushButton(Ui("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
     m_searchButton->setAutoDefault(false);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "gui/deferred_media_player.h"
+#include "gui/download_notifier.h"
+#include "gui/song_list_view.h"
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
@@ -64,6 +66,10 @@ Program::Program()
 
     QObject::connect(m_window.get(), &MainWindow::closing, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
+
+    if (LoadDownloadNotifications(m_runtime))
+        new DownloadNotifier(*m_window->SongView()->model(),
+                             [] { return QApplication::activeWindow() != nullptr; }, m_window.get());
 
     // The window's controls exist: load the download folder before the loop runs.
     LoadSaveFolder(m_runtime, m_saveFolder);

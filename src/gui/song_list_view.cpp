@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
 
+#include "gui/song_list_accessible.h"
 #include "gui/song_list_columns.h"
 #include "gui/song_list_delegate.h"
 #include "gui/song_list_model.h"
@@ -66,6 +67,9 @@ SongListView::SongListView(SongListStore& store, QWidget* parent)
     , m_store(store)
     , m_model(new SongListModel(store, this))
 {
+    static const bool accessible = (QAccessible::installFactory(&SongListAccessible::Create), true);
+    Q_UNUSED(accessible);
+    setAccessibleName(QStringLiteral("歌曲列表"));
     setModel(m_model);
     setItemDelegate(new SongListDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -178,6 +182,37 @@ void SongListView::focusOutEvent(QFocusEvent* event)
     // A popup menu over the list does not take its focus away.
     if (event->reason() != Qt::PopupFocusReason)
         ShowSelection(false);
+}
+
+// Qt's table view numbers its cells for screen readers over every column of the model; the
+// list's own numbering leaves the hidden ones out, so the events are sent here instead.
+void SongListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (current.isValid() && hasFocus())
+        AnnounceCell(QAccessible::Focus, current);
+}
+
+void SongListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!selected.indexes().isEmpty())
+        AnnounceCell(QAccessible::SelectionAdd, selected.indexes().front());
+    if (!deselected.indexes().isEmpty())
+        AnnounceCell(QAccessible::SelectionRemove, deselected.indexes().front());
+}
+
+void SongListView::AnnounceCell(QAccessible::Event type, const QModelIndex& index)
+{
+    if (!QAccessible::isActive())
+        return;
+    auto* table = static_cast<SongListAccessible*>(QAccessible::queryAccessibleInterface(this));
+    const int child = table ? table->ChildIndex(index.row(), table->ShownColumn(index.column())) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 QModelIndex SongListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

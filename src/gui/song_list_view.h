@@ -5,6 +5,7 @@
 // gestures afterwards: a left or right click anywhere in the list, on a row or on empty
 // space (which leaves no row selected). Keyboard navigation raises neither.
 
+#include <QAccessible>
 #include <QTableView>
 
 #include "core/song_list_store.h"
@@ -32,11 +33,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void ReportSelection();
     // Like a list without "show selection always": the selection shows only with the focus.
     void ShowSelection(bool visible);
+    // Tells a screen reader about the cell, numbered as SongListAccessible numbers it.
+    void AnnounceCell(QAccessible::Event type, const QModelIndex& index);
 
     SongListStore& m_store;
     SongListModel* m_model = nullptr;

@@ -37,6 +37,10 @@ std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
         qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
                  qUtf8Printable(loader.errorString()));
     }
+    // A program copied alone into another folder lands here: say what it needs, and where.
+    qWarning("media player module %s not found in %s: the preview cannot play",
+             qUtf8Printable(MediaPlayerModuleName()),
+             qUtf8Printable(folders.join(QStringLiteral(", "))));
     return nullptr;
 }
 

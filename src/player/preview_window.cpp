@@ -12,8 +12,10 @@
 #include "qt_text/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
+#include "player/player_accessible.h"
 #include "player/play_time.h"
 #include "player/position_slider.h"
+#include "player/preview_mpris.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -35,6 +37,7 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 {
+    InstallPlayerAccessibility();
     setWindowTitle(QStringLiteral("试听歌曲"));
     move(50, 50);
     // The form's 410 x 165 is the outer size.
@@ -43,10 +46,12 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_picture = new PictureBox(this);
     m_picture->setObjectName(QStringLiteral("图片框1"));
     m_picture->setGeometry(8, 8, 120, 120);
+    m_picture->setAccessibleName(QStringLiteral("歌手图片"));
 
     m_slider = new PositionSlider(this);
     m_slider->setObjectName(QStringLiteral("滑块条1"));
     m_slider->setGeometry(136, 24, 264, 24);
+    m_slider->setAccessibleName(QStringLiteral("播放位置"));
     m_slider->SetMinimum(1);
     m_slider->SetMaximum(10);
     m_slider->SetPosition(1);
@@ -58,10 +63,12 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_timeLabel->setObjectName(QStringLiteral("透明标签_时间"));
     m_timeLabel->setGeometry(152, 56, 112, 16);
     m_timeLabel->setAutoFillBackground(false);
+    m_timeLabel->setAccessibleDescription(QStringLiteral("播放时间"));
 
     m_media = new MediaPlayerControl(std::move(player), this);
     m_media->setObjectName(QStringLiteral("媒体播放1"));
     m_media->setGeometry(280, 48, 40, 24);
+    m_media->setAccessibleName(QStringLiteral("媒体播放"));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("时钟1"));
@@ -76,6 +83,8 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_stop->setObjectName(QStringLiteral("按钮_停止"));
     m_stop->setGeometry(280, 88, 80, 32);
     connect(m_stop, &QPushButton::clicked, this, &PreviewWindow::StopPreview);
+
+    m_mpris = new PreviewMpris(*this);
 }
 
 MediaPlayer& PreviewWindow::Media()
@@ -95,6 +104,8 @@ void PreviewWindow::PreviewSong()
     m_state.PreviewTitle =
         songs.GetCell(row, kColumnSinger) + " - " + songs.GetCell(row, kColumnName);
     m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
+    m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
+               songs.GetCell(row, kColumnAlbum), -1};
     m_context.runtime.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
@@ -107,6 +118,10 @@ void PreviewWindow::StartPreview()
     StopPreview();
     SetTimerPeriod(0);
     SetTimeLabel(kLoading);
+    m_track.lengthSeconds = -1;
+    m_mpris->StartTrack();
+    m_mpris->SetArtwork({});
+    m_mpris->Publish();
     const unsigned resets = m_resets;
     const bool opened = Media().MediaOpen(m_state.PreviewAddress);
     // Opening (and reading the length) waits on the player; a stop, close or newer start
@@ -120,6 +135,7 @@ void PreviewWindow::StartPreview()
     const int length = Media().MediaLength();
     if (resets != m_resets)
         return;
+    m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);
     Media().MediaPlay(-1);
@@ -127,10 +143,12 @@ void PreviewWindow::StartPreview()
     SetTimeLabel(kResetTime);
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
-    if (!m_state.PreviewPictureAddress.empty())
-        m_picture->SetPicture(m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress));
-    else
-        m_picture->SetPicture(DefaultArtistPicture());
+    const Bytes picture = m_state.PreviewPictureAddress.empty()
+                              ? DefaultArtistPicture()
+                              : m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress);
+    m_picture->SetPicture(picture);
+    m_mpris->SetArtwork(picture);
+    m_mpris->Publish();
 }
 
 void PreviewWindow::StopPreview()
@@ -143,6 +161,7 @@ void PreviewWindow::StopPreview()
     SetTimerPeriod(0);
     SetTimeLabel(kResetTime);
     m_picture->SetPicture(DefaultArtistPicture());
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnPausePlayClicked()
@@ -151,6 +170,7 @@ void PreviewWindow::OnPausePlayClicked()
     if (state == kMediaPlaying) {
         Media().MediaPause();
         SetTimerPeriod(0);
+        m_mpris->Publish();
         return;
     }
     if (state == kMediaNone) {
@@ -162,6 +182,7 @@ void PreviewWindow::OnPausePlayClicked()
     }
     Media().MediaPlay(m_slider->Position() * 1000);
     SetTimerPeriod(kTickMs);
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnSliderMoved()
@@ -171,6 +192,8 @@ void PreviewWindow::OnSliderMoved()
         Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
     else
         ShowElapsed(m_slider->Position());
+    m_mpris->AnnounceSeek();
+    m_mpris->Publish();
 }
 
 void PreviewWindow::OnTimerTick()
@@ -181,6 +204,38 @@ void PreviewWindow::OnTimerTick()
         StopPreview();
     else
         m_slider->SetPosition(m_state.PlayPosition);
+    m_mpris->Publish();
+}
+
+int PreviewWindow::MediaState()
+{
+    return Media().MediaState();
+}
+
+bool PreviewWindow::IsCounting() const
+{
+    return m_timer->isActive();
+}
+
+void PreviewWindow::MoveSliderTo(int seconds)
+{
+    m_slider->SetPosition(seconds);
+    OnSliderMoved();
+}
+
+void PreviewWindow::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_mpris->Open();
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event)
@@ -188,6 +243,7 @@ void PreviewWindow::closeEvent(QCloseEvent* event)
     ++m_resets;
     Media().MediaClose();
     SetTimerPeriod(0);
+    m_mpris->Close();
     QWidget::closeEvent(event);
 }
 

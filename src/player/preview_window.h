@@ -21,6 +21,7 @@ namespace zevo {
 class MediaPlayerControl;
 class PictureBox;
 class PositionSlider;
+class PreviewMpris;
 
 // The preview's state, kept for the whole run; the next PreviewSong sets it anew.
 struct PreviewState {
@@ -29,6 +30,15 @@ struct PreviewState {
     Text PreviewPictureAddress; // artist picture address; may be empty
     Text TotalTimeText;         // the media's length, formatted
     std::int32_t PlayPosition = 0; // estimated elapsed seconds
+};
+
+// The song being previewed as the desktop's player controls show it: name, singer and album
+// of its row, and its length once the player knows it (-1 before).
+struct PreviewTrack {
+    Text name;
+    Text singer;
+    Text album;
+    int lengthSeconds = -1;
 };
 
 class PreviewWindow : public QWidget {
@@ -55,8 +65,17 @@ public:
     void OnTimerTick();
 
     const PreviewState& State() const { return m_state; }
+    const PreviewTrack& Track() const { return m_track; }
+    int MediaState();
+    // The 2000 ms estimate is running.
+    bool IsCounting() const;
+    // A move of the slider to `seconds`, as if the user had made it.
+    void MoveSliderTo(int seconds);
+    // Shows the window in front of the others, restored when minimised.
+    void BringToFront();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -68,6 +87,7 @@ private:
 
     AppContext& m_context;
     PreviewState m_state;
+    PreviewTrack m_track;
     int m_timerPeriod = 0;
     // Counts stops and closes, so a start that waited on the player can tell it was overtaken.
     unsigned m_resets = 0;
@@ -79,6 +99,7 @@ private:
     QTimer* m_timer = nullptr;
     QPushButton* m_pausePlay = nullptr;
     QPushButton* m_stop = nullptr;
+    PreviewMpris* m_mpris = nullptr;
 };
 
 } // namespace zevo

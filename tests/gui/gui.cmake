@@ -10,6 +10,8 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/media_environment_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_runtime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gui/program.h"
 #include "player/media_player_module.h"
@@ -78,6 +79,26 @@ TEST(MediaPlayerModuleTest, ProgramStartsWithoutMultimediaAndTheFirstPlayerLoads
 
     // A second player comes from the module already loaded.
     EXPECT_NE(CreateModuleMediaPlayer({ModuleFolder()}), nullptr);
+}
+
+std::vector<QString> g_log;
+
+// A program copied alone finds no module: the log names the module and every folder tried.
+TEST(MediaPlayerModuleTest, AMissingModuleIsNamedWithEveryFolderLookedIn)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { g_log.push_back(message); });
+    const auto player = CreateModuleMediaPlayer({first.path(), second.path()});
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(player, nullptr);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_TRUE(g_log[0].contains(MediaPlayerModuleName())) << g_log[0].toStdString();
+    EXPECT_TRUE(g_log[0].contains(first.path())) << g_log[0].toStdString();
+    EXPECT_TRUE(g_log[0].contains(second.path())) << g_log[0].toStdString();
 }
 
 TEST(MediaPlayerModuleTest, FoldersAreTheProgramsOwnThenItsLibraryFolder)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -528,6 +529,47 @@ TEST_F(PreviewWindowTest, StopWhileThePlayerWaitsEndsTheStartQuietly)
             EXPECT_EQ(Label(), "0:00/0:00");
         }
     }
+}
+
+TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
+{
+    window->show();
+    const struct {
+        const char16_t* control;
+        std::string name;
+        QAccessible::Role role;
+    } rows[] = {
+        {u"图片框1", "歌手图片", QAccessible::Graphic},
+        {u"滑块条1", "播放位置", QAccessible::Slider},
+        {u"透明标签_时间", "0:00/0:00", QAccessible::StaticText},
+        {u"媒体播放1", "媒体播放", QAccessible::Client},
+        {u"按钮_暂停_播放", "暂停/播放", QAccessible::Button},
+        {u"按钮_停止", "停止", QAccessible::Button},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Control<QWidget>(row.control));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), row.name);
+        EXPECT_EQ(face->role(), row.role);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).toStdString(),
+              "试听歌曲");
+
+    // The slider's value is the place in the song, as the time label writes it.
+    SelectSong(kSong);
+    window->PreviewSong();
+    Ticks(33);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(Slider());
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1:6");
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 66);
+    EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 185);
+    // Set by a screen reader, it seeks as a move by the user does.
+    const std::size_t before = media->calls.size();
+    slider->valueInterface()->setCurrentValue(100);
+    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 100000"}));
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1:40");
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+// What a screen reader finds in PreviewWindow beyond Qt's own: the picture box as a
+// picture, and the position slider's value as the time the window shows.
+
+namespace zevo {
+
+// Once per program; PreviewWindow calls it.
+void InstallPlayerAccessibility();
+
+} // namespace zevo

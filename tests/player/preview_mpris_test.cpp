@@ -1,0 +1,329 @@
+// The preview as a desktop sees it over MPRIS 2: a second connection to the private session
+// bus plays the desktop, calling methods and reading properties through the bus daemon.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "core/app_context.h"
+#include "core/song_list_store.h"
+#include "player/fake_media_player.h"
+#include "player/picture_samples.h"
+#include "player/position_slider.h"
+#include "player/preview_mpris.h"
+#include "player/preview_window.h"
+#include "support/fake_runtime.h"
+#include "text/gbk.h"
+
+namespace zevo {
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.zevo");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+constexpr qlonglong kSecond = 1000000;
+
+// Records the PropertiesChanged signals of the player interface.
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QVariantMap> changes;
+
+public slots:
+    void Record(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface == kPlayer)
+            changes.push_back(changed);
+    }
+};
+
+class PreviewMprisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+        desktop = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop")));
+        ASSERT_TRUE(desktop->isConnected());
+        auto player = std::make_unique<test::FakeMediaPlayer>();
+        media = player.get();
+        window = new PreviewWindow(&owner, context, std::move(player));
+        runtime.httpReadFile = [this](const Text&) { return pictureBytes; };
+        ASSERT_TRUE(desktop->connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("PropertiesChanged"), &recorder,
+                                     SLOT(Record(QString, QVariantMap, QStringList))));
+    }
+
+    void TearDown() override
+    {
+        if (!desktop)
+            return;
+        delete window;
+        desktop.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+    }
+
+    void PreviewSong()
+    {
+        const int row = songs.AppendRow();
+        songs.SetCell(row, kColumnName, Gbk("晴天"));
+        songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
+        songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));
+        songs.SetCell(row, kColumnRid, "MUSIC_1");
+        songs.SetCell(row, kColumnPicture, "http://pictures.test/jay.jpg");
+        songs.SetCell(row, kColumnAac, "http://media.test/qingtian.aac");
+        songs.SetSelectedRow(row);
+        window->show();
+        window->PreviewSong();
+    }
+
+    bool NameOwned() const
+    {
+        return desktop->interface()->isServiceRegistered(kService).value();
+    }
+
+    // A call through the bus, waited for with the event loop running, as the service
+    // answers from this thread.
+    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+        message.setArguments(args);
+        QDBusPendingCall pending = desktop->asyncCall(message, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000));
+        const QDBusMessage reply = pending.reply();
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply;
+    }
+
+    QVariant Property(const QString& name, const QString& interface = kPlayer)
+    {
+        const QDBusMessage reply = Call(QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {interface, name});
+        if (reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    QVariantMap Metadata()
+    {
+        return qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata")).value<QDBusArgument>());
+    }
+
+    std::string Status() { return Property(QStringLiteral("PlaybackStatus")).toString().toStdString(); }
+
+    // Waits for a PropertiesChanged that gives `name` a value `matches` accepts.
+    bool Heard(const QString& name, const std::function<bool(const QVariant&)>& matches)
+    {
+        const bool heard = QTest::qWaitFor([&] {
+            for (const QVariantMap& change : recorder.changes)
+                if (change.contains(name) && matches(change.value(name)))
+                    return true;
+            return false;
+        }, 3000);
+        recorder.changes.clear();
+        return heard;
+    }
+
+    bool Heard(const QString& name, const QVariant& expected)
+    {
+        return Heard(name, [&](const QVariant& value) { return value == expected; });
+    }
+
+    std::string LastCall() const { return media->calls.empty() ? "" : media->calls.back(); }
+    PositionSlider* Slider() const { return window->findChild<PositionSlider*>(QStringLiteral("滑块条1")); }
+    std::string Label() const
+    {
+        return window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString();
+    }
+
+    std::unique_ptr<QDBusConnection> desktop;
+    ChangeRecorder recorder;
+    test::FakeRuntime runtime;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    QWidget owner;
+    PreviewWindow* window = nullptr;
+    test::FakeMediaPlayer* media = nullptr;
+    Bytes pictureBytes = test::EncodeJpeg(4, 4, 3, test::TwoColourRgb(4, 4));
+};
+
+TEST_F(PreviewMprisTest, HoldsTheNameOnlyWhileTheWindowIsOpen)
+{
+    EXPECT_FALSE(NameOwned());
+    window->show();
+    EXPECT_TRUE(NameOwned());
+    EXPECT_EQ(Property(QStringLiteral("Identity"), kRoot).toString().toStdString(), "zevo");
+    EXPECT_EQ(Property(QStringLiteral("DesktopEntry"), kRoot).toString().toStdString(), "zevo");
+    EXPECT_TRUE(Property(QStringLiteral("CanRaise"), kRoot).toBool());
+    EXPECT_TRUE(Property(QStringLiteral("CanControl")).toBool());
+    EXPECT_TRUE(Property(QStringLiteral("CanSeek")).toBool());
+    EXPECT_EQ(Status(), "Stopped");
+
+    window->close();
+    EXPECT_FALSE(NameOwned());
+    window->show(); // "试听歌曲" again
+    EXPECT_TRUE(NameOwned());
+}
+
+TEST_F(PreviewMprisTest, MethodsDoWhatTheButtonsAndTheSliderDo)
+{
+    PreviewSong();
+    ASSERT_TRUE(NameOwned());
+    EXPECT_EQ(Status(), "Playing");
+    for (int i = 0; i < 10; ++i)
+        window->OnTimerTick();
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 20 * kSecond);
+
+    Call(kPlayer, QStringLiteral("Pause"));
+    EXPECT_EQ(LastCall(), "pause");
+    EXPECT_EQ(Status(), "Paused");
+    const std::size_t calls = media->calls.size();
+    Call(kPlayer, QStringLiteral("Pause")); // already paused: nothing
+    EXPECT_EQ(media->calls.size(), calls);
+
+    // Seeking while paused shows the place at once, as the slider does.
+    Call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong{30 * kSecond})});
+    EXPECT_EQ(Slider()->Position(), 50);
+    EXPECT_EQ(Label(), "0:50/3:5");
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 50 * kSecond);
+    Call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong{-100 * kSecond})});
+    EXPECT_EQ(Slider()->Position(), 0);
+
+    Call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(LastCall(), "play 0");
+    EXPECT_EQ(Status(), "Playing");
+    Call(kPlayer, QStringLiteral("Play")); // already playing: nothing
+    EXPECT_EQ(LastCall(), "play 0");
+
+    const QDBusObjectPath track =
+        qdbus_cast<QDBusObjectPath>(Metadata().value(QStringLiteral("mpris:trackid")));
+    Call(kPlayer, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(track), QVariant::fromValue(qlonglong{100 * kSecond})});
+    EXPECT_EQ(LastCall(), "play 100000");
+    EXPECT_EQ(window->State().PlayPosition, 100);
+    // Another track's id, or a place past the end, is ignored.
+    Call(kPlayer, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/zevo/track/999"))),
+          QVariant::fromValue(qlonglong{10 * kSecond})});
+    Call(kPlayer, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(track), QVariant::fromValue(qlonglong{186 * kSecond})});
+    EXPECT_EQ(window->State().PlayPosition, 100);
+
+    Call(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_EQ(LastCall(), "pause");
+    Call(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_EQ(LastCall(), "play 100000");
+
+    Call(kPlayer, QStringLiteral("Stop"));
+    EXPECT_EQ(LastCall(), "close");
+    EXPECT_EQ(Label(), "0:00/0:00");
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 0);
+}
+
+TEST_F(PreviewMprisTest, MetadataComesFromTheRowAndThePlayer)
+{
+    PreviewSong();
+    const QVariantMap metadata = Metadata();
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString().toStdString(), "晴天");
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+              QStringList{QStringLiteral("周杰伦")});
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:album")).toString().toStdString(), "叶惠美");
+    EXPECT_EQ(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 185 * kSecond);
+    EXPECT_TRUE(qdbus_cast<QDBusObjectPath>(metadata.value(QStringLiteral("mpris:trackid")))
+                    .path()
+                    .startsWith(QStringLiteral("/org/mpris/MediaPlayer2/zevo/")));
+
+    // The picture is a private copy, byte for byte what the service sent.
+    const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile());
+    QFile copy(art.toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().toStdString(), pictureBytes);
+    EXPECT_EQ(QFile(art.toLocalFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions{});
+
+    // The next song: new track id, its own picture; the old copy is gone.
+    const QVariant firstTrack = metadata.value(QStringLiteral("mpris:trackid"));
+    pictureBytes = test::EncodePng(2, 2, 1, {0, 255, 255, 0});
+    PreviewSong();
+    const QVariantMap next = Metadata();
+    EXPECT_NE(qdbus_cast<QDBusObjectPath>(next.value(QStringLiteral("mpris:trackid"))),
+              qdbus_cast<QDBusObjectPath>(firstTrack));
+    EXPECT_FALSE(QFile::exists(art.toLocalFile()));
+    QFile second(QUrl(next.value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile());
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll().toStdString(), pictureBytes);
+
+    // A song that does not open has no length yet.
+    media->openResult = false;
+    PreviewSong();
+    EXPECT_FALSE(Metadata().contains(QStringLiteral("mpris:length")));
+}
+
+TEST_F(PreviewMprisTest, TheDesktopHearsWhatChanged)
+{
+    window->show();
+    PreviewSong();
+    EXPECT_TRUE(Heard(QStringLiteral("Metadata"), [](const QVariant& value) {
+        const auto metadata = qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+        return metadata.value(QStringLiteral("xesam:title")).toString() == QStringLiteral("晴天") &&
+               metadata.value(QStringLiteral("mpris:length")).toLongLong() == 185 * kSecond;
+    }));
+
+    window->OnPausePlayClicked();
+    EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")));
+    window->OnPausePlayClicked();
+    EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
+    window->OnTimerTick();
+    EXPECT_TRUE(Heard(QStringLiteral("Position"), QVariant(qlonglong{2 * kSecond})));
+    window->StopPreview();
+    EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
+}
+
+TEST_F(PreviewMprisTest, RaiseBringsTheWindowBack)
+{
+    window->show();
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    Call(kRoot, QStringLiteral("Raise"));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(PreviewMprisTest, ASecondZevoTakesANameOfItsOwn)
+{
+    // Another program already holds the plain name.
+    ASSERT_TRUE(desktop->interface()->registerService(kService).isValid());
+    window->show();
+    auto* mpris = window->findChild<PreviewMpris*>();
+    ASSERT_NE(mpris, nullptr);
+    EXPECT_TRUE(mpris->IsOpen());
+    EXPECT_TRUE(mpris->ServiceName().startsWith(kService + QStringLiteral(".instance")));
+    desktop->interface()->unregisterService(kService);
+}
+
+} // namespace
+} // namespace zevo
+
+#include "preview_mpris_test.moc"
