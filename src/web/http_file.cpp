@@ -13,7 +13,33 @@ constexpr long kStallMs = 60000;
 constexpr size_t kMaxBytes = size_t{64} << 20;
 constexpr long kMaxRedirects = 10;
 
+// Sets up one read of `url` into `response`; the limits are the caller's.
+bool PrepareRead(CurlHandle& curl, CurlStallGuard& stallGuard, ResponseCapture& response,
+                 const PreparedUrl& url, const std::string& caFile)
+{
+    stallGuard.stallMs = kStallMs;
+    return curl && SetFileRequestOptions(curl, url, kConnectMs, kMaxRedirects, caFile)
+        && stallGuard.InstallOn(curl) && response.InstallOn(curl);
+}
+
 } // namespace
+
+Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds,
+                          const std::string& caFile)
+{
+    const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
+    if (!url)
+        return {};
+    CurlHandle curl;
+    CurlStallGuard stallGuard;
+    ResponseCapture response(maxBytes, true);
+    if (!PrepareRead(curl, stallGuard, response, *url, caFile)
+        || !curl.Set(CURLOPT_TIMEOUT_MS, maxSeconds * 1000))
+        return {};
+    if (curl_easy_perform(curl.Get()) != CURLE_OK || response.BodyCapped())
+        return {};
+    return response.Body();
+}
 
 Bytes HttpReadFile(const Text& address, const std::string& caFile)
 {
@@ -22,10 +48,8 @@ Bytes HttpReadFile(const Text& address, const std::string& caFile)
         return {};
     CurlHandle curl;
     CurlStallGuard stallGuard;
-    stallGuard.stallMs = kStallMs;
     ResponseCapture response(kMaxBytes, true);
-    if (!curl || !SetFileRequestOptions(curl, *url, kConnectMs, kMaxRedirects, caFile)
-        || !stallGuard.InstallOn(curl) || !response.InstallOn(curl))
+    if (!PrepareRead(curl, stallGuard, response, *url, caFile))
         return {};
     const CURLcode code = curl_easy_perform(curl.Get());
     // A failed connection or request gives nothing; a body that broke off gives what came.
