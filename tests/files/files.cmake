@@ -11,3 +11,5 @@ zevo_add_test(test_files
   LIBS zevo_files zevo_test_tls
   THREADS
   TIMEOUT 120)
+add_dependencies(test_files zevo_no_rename_shim)
+target_compile_definitions(test_files PRIVATE ZEVO_NO_RENAME_SHIM="$<TARGET_FILE:zevo_no_rename_shim>")
