@@ -5,6 +5,7 @@ zevo_add_test(test_files
     ${CMAKE_CURRENT_SOURCE_DIR}/song_files_fixture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/http_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/song_download_files_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/nginx_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
