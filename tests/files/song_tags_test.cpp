@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -437,6 +438,8 @@ TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 }
 
 const std::string kServedSong = PatternedMp3(300);
+// 240 KiB of frames: fits a 256 KiB tmpfs once, not twice.
+const std::string kLargeSong = PatternedMp3(240 * 1024 / 417);
 const std::string kBigCover = SamplePng() + BinaryPatternBytes(40000, 9);
 
 // kServedSong with ID3v2.4 and ID3v1 tags of its own.
@@ -463,6 +466,8 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
         return ScriptedResponse::Ok(SamplePng(), "image/png");
     if (request.target == "/big.png")
         return ScriptedResponse::Ok(kBigCover, "image/png");
+    if (request.target == "/large.mp3")
+        return ScriptedResponse::Ok(kLargeSong, "audio/mpeg");
     if (request.target == "/own-tags.mp3")
         return ScriptedResponse::Ok(ServedSongWithOwnTags(), "audio/mpeg");
     return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
@@ -629,6 +634,42 @@ TEST_F(DownloadTagsTest, FullDiskDuringTransferLeavesNothing)
     }
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
+}
+
+// Tagging never costs the song: when the tagged copy does not fit (a file size limit, a
+// nearly full disk) the song is kept exactly as served, with the status it would have had
+// untagged, and nothing else is left behind.
+TEST_F(DownloadTagsTest, TagThatDoesNotFitKeepsTheSongAsServed)
+{
+    const int row = AddResolvedRow("/artist.png");
+    {
+        FileSizeLimit limit(kServedSong.size() + 100);
+        ASSERT_TRUE(limit.Set());
+        DownloadSong(m_context);
+    }
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+}
+
+// The same on a real small file system: a 240 KiB song on a 256 KiB tmpfs.
+TEST_F(DownloadTagsTest, SongThatFitsAFullTmpfsUntaggedIsKept)
+{
+    const std::string mountPoint = m_root + "/small";
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    m_saveFolder.Set(TextFromFileSystemName(mountPoint));
+    const int row = AddResolvedRow("/artist.png", "/large.mp3");
+    DownloadSong(m_context);
+    const std::string song = ReadFileBytes(mountPoint + "/周杰伦 - 晴天.mp3");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
+        left.push_back(entry.path().filename().string());
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_TRUE(song == kLargeSong) << song.size() << " bytes";
+    EXPECT_EQ(left, std::vector<std::string>{"周杰伦 - 晴天.mp3"});
 }
 
 } // namespace
