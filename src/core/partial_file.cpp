@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include <dirent.h>
@@ -23,11 +24,14 @@ struct HeldName {
     char path[PATH_MAX];
 };
 HeldName g_held[256];
+// Orders the threads' uses of the table; the signal handler reads it without.
+std::mutex g_heldMutex;
 
 int HoldName(const std::string& path)
 {
     if (path.size() >= PATH_MAX)
         return -1;
+    const std::lock_guard lock(g_heldMutex);
     for (int slot = 0; slot < static_cast<int>(std::size(g_held)); ++slot) {
         int expected = 0;
         if (!g_held[slot].state.compare_exchange_strong(expected, 1))
@@ -39,10 +43,24 @@ int HoldName(const std::string& path)
     return -1;
 }
 
+// Whether this process holds `path`: where flock is emulated with per-process locks (NFS),
+// the lock alone would not keep another worker of this process from taking it for stale.
+bool HeldHere(const std::string& path)
+{
+    const std::lock_guard lock(g_heldMutex);
+    for (HeldName& held : g_held) {
+        if (held.state.load() == 2 && path == held.path)
+            return true;
+    }
+    return false;
+}
+
 void ReleaseName(int slot)
 {
-    if (slot >= 0)
-        g_held[slot].state.store(0);
+    if (slot < 0)
+        return;
+    const std::lock_guard lock(g_heldMutex);
+    g_held[slot].state.store(0);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -129,7 +147,7 @@ void RemoveStalePartialFiles(const std::string& folder)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsPartialFileName(entry->d_name))
+        if (!IsPartialFileName(entry->d_name) || HeldHere(folder + "/" + entry->d_name))
             continue;
         // Symlinks and anything but a plain file are not ours.
         const int fd = ::openat(dirFd, entry->d_name,
