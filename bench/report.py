@@ -125,8 +125,8 @@ def main(folder):
 
     share = tags["tags_share_percent"]
     table.add("tagging 10 MB song / its download", f"{tags['tags_10mb_ms']:.1f} ms",
-              f"{tags['tags_download_10mb_ms']:.1f} ms (loopback)", f"{share / 100:.2f}x", "-",
-              "<= 0.10x", "yes" if share <= 10 else "NO")
+              f"{tags['tags_download_10mb_ms']:.1f} ms (100 Mbit/s)", f"{share / 100:.3f}x", "-",
+              "<= 0.05x", "yes" if share <= 5 else "NO")
 
     ratios = startup_rounds["startup_ratio"]
     median = statistics.median(ratios)

@@ -1,7 +1,8 @@
-// Downloads a 10 MB mp3 from a loopback server with zevo::DownloadFile, leaving room in
-// front for the tag as the program does, then tags the downloaded file with
-// WriteSongTagsBehindGap (Chinese texts and a 100 KB cover), several rounds. The figure is
-// the tagging time as a share of the download time of the same round.
+// Downloads a 10 MB mp3 served at 100 Mbit/s (a loopback server that paces its body, as a
+// good home line would deliver it) into a partial file with zevo::DownloadIntoFile, then
+// tags it as a download does: the first bytes say mp3, the 100 KB cover is fetched (at the
+// same rate) and the tagged copy is written with WriteTaggedCopy (Chinese texts), several
+// rounds. The figure is the tagging time as a share of the download time of the same round.
 //
 //   bench_tags [rounds]   (default 9)
 // Prints a table and `RESULT <name> <value> <unit>` lines.
@@ -18,16 +19,21 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include "core/partial_file.h"
 #include "files/song_tag_writer.h"
 #include "files/song_tags.h"
 #include "service/fake_music_media.h"
 #include "text/codepage.h"
 #include "web/http_download.h"
+#include "web/http_file.h"
 
 namespace {
 
 constexpr size_t kSongBytes = size_t{10} << 20;
 constexpr size_t kCoverBytes = 100 * 1024;
+// 100 Mbit/s.
+constexpr double kBytesPerSecond = 100e6 / 8;
+constexpr size_t kChunk = 64 * 1024;
 
 double Median(std::vector<double> values)
 {
@@ -40,6 +46,24 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Serves `body` at kBytesPerSecond: each chunk leaves when the rate says it is due.
+void ServePaced(httplib::Response& response, const std::string& body, const char* type)
+{
+    const auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+    response.set_content_provider(
+        body.size(), type,
+        [&body, start](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset == 0)
+                *start = std::chrono::steady_clock::now();
+            const auto due = *start
+                + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(offset / kBytesPerSecond));
+            std::this_thread::sleep_until(due);
+            const size_t size = std::min(length, kChunk);
+            return sink.write(body.data() + offset, size);
+        });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,14 +72,15 @@ int main(int argc, char** argv)
 
     // 128 kbit/s for 655 s: 10 MB of real MPEG frames.
     static const std::string song = zevo::test::SilentMp3(kSongBytes * 8.0 / 128000.0);
-    std::string cover = zevo::test::SampleJpeg();
+    static std::string cover = zevo::test::SampleJpeg();
     cover.resize(kCoverBytes, 'x');
-    const zevo::SongTags tags{zevo::Utf8ToGbk("晴天"), zevo::Utf8ToGbk("周杰伦"),
-                              zevo::Utf8ToGbk("叶惠美"), cover};
 
     httplib::Server server;
     server.Get("/song.mp3", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(song, "audio/mpeg");
+        ServePaced(response, song, "audio/mpeg");
+    });
+    server.Get("/cover.jpg", [](const httplib::Request&, httplib::Response& response) {
+        ServePaced(response, cover, "image/jpeg");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
@@ -67,24 +92,30 @@ int main(int argc, char** argv)
     char folderPattern[] = "/tmp/zevo-bench-tags-XXXXXX";
     const char* folder = ::mkdtemp(folderPattern);
     bool ok = folder != nullptr;
-    const std::string file = ok ? std::string(folder) + "/.zevo-download-1.part" : std::string();
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/song.mp3";
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     std::vector<double> downloads;
     std::vector<double> taggings;
     std::vector<double> shares;
     for (int round = 0; ok && round < rounds; ++round) {
-        std::filesystem::remove(file);
+        zevo::PartialFile partial(folder);
         auto start = std::chrono::steady_clock::now();
-        zevo::DownloadLimits limits;
-        limits.leadingGap = zevo::TagRoom(tags);
-        const zevo::DownloadOutcome outcome = zevo::DownloadFile(url, file, {}, limits);
+        const zevo::DownloadOutcome outcome =
+            zevo::DownloadIntoFile(base + "/song.mp3", partial.Fd(), {});
         const double download = SecondsSince(start);
+
         start = std::chrono::steady_clock::now();
+        const bool mp3 = zevo::StartsLikeMp3(partial.Fd());
+        const zevo::SongTags tags{
+            zevo::Utf8ToGbk("晴天"), zevo::Utf8ToGbk("周杰伦"), zevo::Utf8ToGbk("叶惠美"),
+            zevo::HttpReadBoundedFile(base + "/cover.jpg", zevo::kMaxCoverBytes,
+                                      zevo::kMaxCoverSeconds)};
+        zevo::PartialFile tagged(folder);
         const zevo::TagWriteResult result =
-            zevo::WriteSongTagsBehindGap(file, limits.leadingGap, tags);
+            zevo::WriteTaggedCopy(partial.Path(), tagged.Path(), tagged.Fd(), tags);
         const double tagging = SecondsSince(start);
-        if (!outcome.complete || result != zevo::TagWriteResult::Tagged) {
+        if (!outcome.complete || !mp3 || tags.picture.size() != kCoverBytes
+            || result != zevo::TagWriteResult::Tagged) {
             std::fprintf(stderr, "round %d: download or tagging failed\n", round);
             ok = false;
             break;
@@ -100,10 +131,10 @@ int main(int argc, char** argv)
     if (!ok)
         return 1;
 
-    std::printf("%-22s %10s %10s\n", "10 MB song", "median", "best");
-    std::printf("%-22s %8.1f ms %7.1f ms\n", "loopback download", Median(downloads),
+    std::printf("%-26s %10s %10s\n", "10 MB song at 100 Mbit/s", "median", "best");
+    std::printf("%-26s %8.1f ms %7.1f ms\n", "download", Median(downloads),
                 *std::min_element(downloads.begin(), downloads.end()));
-    std::printf("%-22s %8.1f ms %7.1f ms\n", "tagging", Median(taggings),
+    std::printf("%-26s %8.1f ms %7.1f ms\n", "tagging (cover and copy)", Median(taggings),
                 *std::min_element(taggings.begin(), taggings.end()));
     // Paired per round, so other load on the machine weighs on both alike.
     std::printf("tagging / download: median of paired shares %.1f %%\n", Median(shares));

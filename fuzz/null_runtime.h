@@ -28,8 +28,8 @@ public:
     bool LoadWindow(ProgramWindow) override { return false; }
     void ProcessEvents() override {}
     bool ShowFileInFolder(const Text&) override { return false; }
-    DownloadOutcome DownloadToFile(const Text&, const Text&, const DownloadProgress&,
-                                   long long) override
+    Bytes HttpReadBoundedFile(const Text&, size_t, long) override { return {}; }
+    DownloadOutcome DownloadToFile(const Text&, int, const DownloadProgress&) override
     {
         return {};
     }

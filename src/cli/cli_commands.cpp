@@ -8,18 +8,18 @@
 #include <system_error>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "cli/download_board.h"
-#include "cli/pinned_song_list.h"
 #include "cli/song_table.h"
 #include "cli/terminal_runtime.h"
 #include "cli/terminal_text.h"
 #include "core/app_context.h"
 #include "core/file_services.h"
+#include "core/partial_file.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
-#include "files/song_actions.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "files/song_tags.h"
@@ -78,12 +78,8 @@ public:
     SongListStore& Songs() { return m_songs; }
     AppContext& Context() { return m_context; }
 
-    // A context whose selected row is `row`, for routines run on that row.
-    AppContext ContextFor(PinnedSongList& pinned)
-    {
-        return AppContext{m_runtime, pinned, m_saveFolder, m_context.hosts,
-                          m_context.standardQuality, m_context.searchText, m_context.writeTags};
-    }
+    // Row `row` (0-based) of the list the search filled.
+    RowRef Row(int row) const { return RowRef{row, m_songs.Generation()}; }
 
     // Runs SearchSongs; false when it did not search (the routine told why).
     bool Search()
@@ -100,33 +96,6 @@ private:
     AppContext m_context;
 };
 
-// What one song's routines told on its worker.
-class SongNews : public SongListener {
-public:
-    SongNews(DownloadBoard& board, int index) : m_board(board), m_index(index) {}
-
-    void OnMessage(const Text& text) override
-    {
-        if (m_message.empty())
-            m_message = text;
-    }
-    void OnTransfer(long long received, long long total) override
-    {
-        m_board.Transfer(m_index, received, total);
-    }
-    void OnShowFile(const Text& path) override { m_file = path; }
-
-    const Text& Message() const { return m_message; }
-    void ClearMessage() { m_message.clear(); }
-    const Text& File() const { return m_file; }
-
-private:
-    DownloadBoard& m_board;
-    int m_index;
-    Text m_message;
-    Text m_file;
-};
-
 struct SongResult {
     bool done = false;
     Text message;  // what the window would have shown in a box, if anything
@@ -136,38 +105,57 @@ struct SongResult {
 // downloaded or its file was already there.
 SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
 {
-    static const Text alreadyThere = Gbk("别贪心，已经下载过了");
-    PinnedSongList pinned(session.Songs(), row);
-    AppContext context = session.ContextFor(pinned);
-    SongNews news(board, index);
-    ListenScope scope(&news);
-
-    ResolveSongAddress(context);
-    DownloadSong(context);
-
-    const Text status = session.Songs().GetCell(row, kColumnStatus);
-    const Text message = news.Message();
-    Text outcome = status;
-    bool done = status == StatusDownloaded() || status == StatusRenameByHand();
-    if (message == alreadyThere) {
-        outcome = alreadyThere;
+    const RowRef ref = session.Row(row);
+    const Text resolved = ResolveRowAddress(session.Context(), ref);
+    const SongDownloadResult result =
+        DownloadSongRow(session.Context(), ref, [&board, index](long long received, long long total) {
+            board.Transfer(index, received, total);
+        });
+    Text outcome;
+    bool done = false;
+    switch (result.outcome) {
+    case SongDownloadOutcome::AlreadyThere:
+        outcome = result.message;
         done = true;
-    } else if (!message.empty()) {
-        // No address to download: the row says why ("获取失败"), else the message does.
-        outcome = status.empty() || status.find(".mp3") != Text::npos ? message : status;
-        done = false;
+        break;
+    case SongDownloadOutcome::NoAddress:
+        // The resolution says why ("获取失败", an answer without ".mp3").
+        outcome = resolved.empty() ? result.message : resolved;
+        break;
+    case SongDownloadOutcome::Failed:
+        outcome = DownloadStatus(result.outcome);
+        break;
+    case SongDownloadOutcome::Downloaded:
+    case SongDownloadOutcome::RenameByHand:
+        outcome = DownloadStatus(result.outcome);
+        done = true;
+        break;
     }
-    if (done) {
-        // The file the song lies in, by the rule of "定位歌曲文件".
-        news.ClearMessage();
-        LocateSongFile(context);
-    }
-    board.Finish(index, outcome, done ? news.File() : Text());
-    return SongResult{done, message};
+    board.Finish(index, outcome, done ? result.storedFile : Text());
+    return SongResult{done, result.message};
+}
+
+// Ctrl-C, a kill or a closed pipe end the program in the middle of a transfer: its hidden
+// partial files go with it.
+void RemovePartialFilesAndDie(int signal)
+{
+    RemoveHeldPartialFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void RemovePartialFilesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = &RemovePartialFilesAndDie;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 int RunGet(Session& session, const Options& options, int rowCount)
 {
+    RemovePartialFilesOnSignals();
     DownloadBoard board(session.Songs(), stdout, IsLiveTerminal(stdout));
     std::vector<std::pair<int, int>> work;  // row, board index
     const std::vector<int> listed = ListedRows(options.rows, rowCount);
@@ -210,13 +198,15 @@ int RunUrl(Session& session, const Options& options, int rowCount)
         std::fputs((shown + "\n").c_str(), stdout);
         copied = true;
     });
-    PinnedSongList pinned(session.Songs(), number - 1);
-    AppContext context = session.ContextFor(pinned);
-    ResolveSongAddress(context);
-    const Text status = session.Songs().GetCell(number - 1, kColumnStatus);
-    if (!status.empty() && status.find(".mp3") == Text::npos)
-        session.Runtime().MessageBox(status, kIconInformation);
-    CopySongAddress(context);
+    const Text address = ResolveRowAddress(session.Context(), session.Row(number - 1));
+    if (address.find(".mp3") != Text::npos) {
+        session.Runtime().SetClipboardText(address);
+    } else {
+        // What the window would show: the row's status, then the copy's refusal.
+        if (!address.empty())
+            session.Runtime().MessageBox(address, kIconInformation);
+        session.Runtime().MessageBox(NeedAddressMessage(), kIconInformation);
+    }
     return copied ? kExitDone : kExitFailed;
 }
 

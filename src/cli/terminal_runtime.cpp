@@ -5,28 +5,9 @@
 #include "cli/terminal_text.h"
 
 namespace zevo::cli {
-namespace {
-
-thread_local SongListener* t_listener = nullptr;
-
-} // namespace
-
-ListenScope::ListenScope(SongListener* listener) : m_previous(t_listener)
-{
-    t_listener = listener;
-}
-
-ListenScope::~ListenScope()
-{
-    t_listener = m_previous;
-}
 
 void TerminalRuntime::MessageBox(const Text& text, int /*iconFlag*/)
 {
-    if (t_listener) {
-        t_listener->OnMessage(text);
-        return;
-    }
     const std::string line = ShownMessage(text) + "\n";
     std::lock_guard lock(m_stderr);
     std::fputs(line.c_str(), stderr);
@@ -63,27 +44,9 @@ bool TerminalRuntime::LoadWindow(ProgramWindow /*window*/)
 
 void TerminalRuntime::ProcessEvents() {}
 
-bool TerminalRuntime::ShowFileInFolder(const Text& path)
+bool TerminalRuntime::ShowFileInFolder(const Text& /*path*/)
 {
-    if (!t_listener)
-        return false;
-    t_listener->OnShowFile(path);
-    return true;
-}
-
-DownloadOutcome TerminalRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                                const DownloadProgress& progress,
-                                                long long leadingGap)
-{
-    SongListener* listener = t_listener;
-    return SystemRuntime::DownloadToFile(
-        address, fileName, [listener, &progress](long long received, long long total) {
-            if (listener)
-                listener->OnTransfer(received, total);
-            if (progress)
-                progress(received, total);
-        },
-        leadingGap);
+    return false;
 }
 
 } // namespace zevo::cli

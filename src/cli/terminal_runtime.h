@@ -1,8 +1,8 @@
 #pragma once
 
-// The runtime services in a terminal. Message boxes become lines on stderr, or, on a thread
-// that works for one song, that song's news; the clipboard is whatever the command makes
-// of it (url prints it); nothing has menus or windows.
+// The runtime services in a terminal. Message boxes become lines on stderr; the clipboard
+// is whatever the command makes of it (url prints it); nothing has menus, windows or a file
+// manager.
 
 #include <functional>
 #include <mutex>
@@ -10,15 +10,6 @@
 #include "core/system_runtime.h"
 
 namespace zevo::cli {
-
-// What the routines of one song tell while a worker runs them.
-class SongListener {
-public:
-    virtual ~SongListener() = default;
-    virtual void OnMessage(const Text& text) = 0;
-    virtual void OnTransfer(long long received, long long total) = 0;
-    virtual void OnShowFile(const Text& path) = 0;
-};
 
 class TerminalRuntime : public SystemRuntime {
 public:
@@ -29,29 +20,13 @@ public:
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
-    // Tells the listener of the calling thread which file a song lies in; false without one.
     bool ShowFileInFolder(const Text& path) override;
-    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress,
-                                   long long leadingGap = 0) override;
 
     void SetClipboard(std::function<void(const Text&)> clipboard);
 
 private:
     std::mutex m_stderr;
     std::function<void(const Text&)> m_clipboard;
-};
-
-// Routes the runtime's news on this thread to `listener` while the scope lives.
-class ListenScope {
-public:
-    explicit ListenScope(SongListener* listener);
-    ~ListenScope();
-    ListenScope(const ListenScope&) = delete;
-    ListenScope& operator=(const ListenScope&) = delete;
-
-private:
-    SongListener* m_previous;
 };
 
 } // namespace zevo::cli

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/file_copy.h"
 #include "text/codepage.h"
 
 #ifndef RENAME_NOREPLACE
@@ -52,17 +53,31 @@ bool RenameNoReplace(const std::string& oldName, const std::string& newName)
 {
     if (oldName.empty() || newName.empty())
         return false;
+    // How file systems (network, FUSE) say they cannot do an operation at all.
+    const auto refused = [] {
+        return errno == EINVAL || errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP;
+    };
     if (::syscall(SYS_renameat2, AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(),
                   RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!refused())
         return false;
     // File systems without RENAME_NOREPLACE: a hard link fails when the target exists, so
     // the existing file can never be lost; then drop the old name.
-    if (::link(oldName.c_str(), newName.c_str()) != 0)
+    if (::link(oldName.c_str(), newName.c_str()) == 0) {
+        ::unlink(oldName.c_str());
+        return true;
+    }
+    if (!refused())
         return false;
-    ::unlink(oldName.c_str());
-    return true;
+    // Neither: a copy into a file created exclusively under the new name.
+    return CopyToNewName(oldName, newName);
+}
+
+bool NameTaken(const std::string& name)
+{
+    struct stat info {};
+    return !name.empty() && ::lstat(name.c_str(), &info) == 0;
 }
 
 std::string FileSystemName(const Text& name)

@@ -35,6 +35,9 @@ public:
     // Runs `routine` on a new thread; returns at once; the thread is never joined.
     virtual void StartThread(std::function<void()> routine) = 0;
     virtual Bytes HttpReadFile(const Text& address) = 0;
+    // The HTTP file read for a small file that must come whole and soon: empty once the body
+    // passes `maxBytes` or the read takes longer than `maxSeconds` in all.
+    virtual Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) = 0;
     virtual bool FileExists(const Text& name) = 0;
     virtual bool WriteFile(const Text& name, const Bytes& bytes) = 0;
     // Never replaces an existing file.
@@ -59,15 +62,12 @@ public:
 
     // Shows the file selected in a file-manager window; false when none could be opened.
     virtual bool ShowFileInFolder(const Text& path) = 0;
-    // Streams one GET of `address` into the new file `fileName`, redirects followed. The file
-    // is created exclusively: an existing one is never opened (`written` false). It is kept
-    // only when the transfer is complete. `progress` hears of the bytes received and the
-    // announced total (-1 when unknown). See DownloadOutcome for what counts as complete.
-    // The body starts at offset `leadingGap` of the file, a hole before it; `progress` and
-    // the outcome count the body alone.
-    virtual DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                           const DownloadProgress& progress,
-                                           long long leadingGap = 0) = 0;
+    // Streams one GET of `address` into `fd`, an empty file the caller created and owns,
+    // redirects followed. `progress` hears of the bytes received and the announced total
+    // (-1 when unknown). See DownloadOutcome for what counts as complete; the caller decides
+    // what becomes of the file.
+    virtual DownloadOutcome DownloadToFile(const Text& address, int fd,
+                                           const DownloadProgress& progress) = 0;
 
     // Where an installed program keeps its settings (see ChooseSettingsLocation). The
     // defaults describe a portable program whose settings file lives beside it.

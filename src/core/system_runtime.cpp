@@ -69,13 +69,15 @@ Bytes SystemRuntime::HttpReadFile(const Text& address)
     return zevo::HttpReadFile(address);
 }
 
-DownloadOutcome SystemRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                              const DownloadProgress& progress,
-                                              long long leadingGap)
+Bytes SystemRuntime::HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds)
 {
-    DownloadLimits limits;
-    limits.leadingGap = leadingGap;
-    return DownloadFile(address, FileSystemName(fileName), progress, limits);
+    return zevo::HttpReadBoundedFile(address, maxBytes, maxSeconds);
+}
+
+DownloadOutcome SystemRuntime::DownloadToFile(const Text& address, int fd,
+                                              const DownloadProgress& progress)
+{
+    return DownloadIntoFile(address, fd, progress);
 }
 
 bool SystemRuntime::FileExists(const Text& name)

@@ -24,9 +24,9 @@ public:
                  const Text& defaultValue) override;
     bool IniWrite(const Text& file, const Text& section, const Text& key,
                   const Text& value) override;
-    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress,
-                                   long long leadingGap = 0) override;
+    Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
+    DownloadOutcome DownloadToFile(const Text& address, int fd,
+                                   const DownloadProgress& progress) override;
 
     // The executable's directory, found through /proc/self/exe (links resolved).
     Text ProgramDirectory() override;

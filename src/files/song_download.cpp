@@ -1,11 +1,12 @@
 #include "files/song_download.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <optional>
 
-#include <unistd.h>
-
 #include "core/file_services.h"
+#include "core/partial_file.h"
 #include "files/song_file_names.h"
 #include "files/song_tags.h"
 #include "text/gbk.h"
@@ -19,13 +20,16 @@ namespace {
 class ProgressReporter {
 public:
     // Starts the row at 0, so the figure of an earlier download of it is not shown again.
-    ProgressReporter(SongList& songs, const RowRef& ref) : m_songs(songs), m_ref(ref)
+    ProgressReporter(SongList& songs, const RowRef& ref, const DownloadProgress& onTransfer)
+        : m_songs(songs), m_ref(ref), m_onTransfer(onTransfer)
     {
         m_songs.SetProgress(m_ref, m_last);
     }
 
     void Report(long long received, long long total)
     {
+        if (m_onTransfer)
+            m_onTransfer(received, total);
         int percent = -1;
         if (total > 0)
             percent = static_cast<int>(std::min(received, total) * 100 / total);
@@ -38,44 +42,9 @@ public:
 private:
     SongList& m_songs;
     RowRef m_ref;
+    const DownloadProgress& m_onTransfer;
     int m_last = 0;
 };
-
-// A complete file that no name would take is dropped: nothing is kept that the row cannot
-// point to.
-void RemovePartialFile(const Text& name)
-{
-    ::unlink(FileSystemName(name).c_str());
-}
-
-// Bounds the search for a free name; a folder with this many leftovers of one kind has
-// something wrong with it.
-constexpr int kMaxNumberedNames = 1000;
-
-// Streams the song into a hidden file that this download creates itself, so no file that
-// was there before is ever opened for writing. The name of the complete file, or nothing
-// (an incomplete transfer leaves no file).
-std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
-                                          const Text& address, ProgressReporter& reporter,
-                                          long long leadingGap)
-{
-    const DownloadProgress progress = [&reporter](long long received, long long total) {
-        reporter.Report(received, total);
-    };
-    for (int number = 1; number <= kMaxNumberedNames; ++number) {
-        const Text partial = PartialFileName(folder, number);
-        if (runtime.FileExists(partial))
-            continue;
-        const DownloadOutcome outcome =
-            runtime.DownloadToFile(address, partial, progress, leadingGap);
-        if (outcome.complete)
-            return partial;
-        // Not created although it was free a moment ago: another download took the name.
-        if (outcome.written || !runtime.FileExists(partial))
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 // Moves the complete file to the song file name (when it names a file in SaveFolder), else
 // to the rid name, else to the first free numbered rid name; never over an existing file.
@@ -85,29 +54,38 @@ Text MoveToFinalName(Runtime& runtime, const Text& partial, const std::optional<
 {
     if (songFile && runtime.RenameFile(partial, *songFile))
         return *songFile;
-    const Text ridFile = DownloadFileName(folder, rid);
-    if (runtime.RenameFile(partial, ridFile))
-        return ridFile;
-    for (int number = 2; number <= kMaxNumberedNames; ++number) {
-        const Text numbered = NumberedDownloadFileName(folder, rid, number);
-        if (runtime.RenameFile(partial, numbered))
-            return numbered;
-        // Refused although free: the name itself is unusable, and so are higher numbers.
-        if (!runtime.FileExists(numbered))
+    Text target = DownloadFileName(folder, rid);
+    for (int number = 2; number < INT_MAX; ++number) {
+        if (runtime.RenameFile(partial, target))
+            return target;
+        // Refused with nothing of that name there: the name itself is unusable, and so are
+        // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
+        if (!NameTaken(FileSystemName(target)))
             break;
+        target = NumberedDownloadFileName(folder, rid, number);
     }
     return {};
 }
 
+SongDownloadResult Ended(SongDownloadOutcome outcome, const Text& storedFile = {})
+{
+    return SongDownloadResult{outcome, storedFile, {}};
+}
+
 } // namespace
+
+const Text& NeedAddressMessage()
+{
+    static const Text text = Gbk("请先获取歌曲地址");
+    return text;
+}
 
 bool RequireAddress(AppContext& context, int column, const Text& marker)
 {
-    static const Text kNeedAddress = Gbk("请先获取歌曲地址");
     const int row = context.songs.SelectedRow();
     if (FindText(context.songs.GetCell(row, column), marker) > 0)
         return true;
-    context.runtime.MessageBox(kNeedAddress, kIconInformation);
+    context.runtime.MessageBox(NeedAddressMessage(), kIconInformation);
     return false;
 }
 
@@ -116,64 +94,91 @@ void StartDownload(AppContext& context)
     context.runtime.StartThread([&context] { DownloadSong(context); });
 }
 
-void DownloadSong(AppContext& context)
+SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
+                                   const DownloadProgress& onTransfer)
 {
     static const Text kAlreadyDownloaded = Gbk("别贪心，已经下载过了");
     static const Text kMp3Marker = ".mp3";
     SongList& songs = context.songs;
     Runtime& runtime = context.runtime;
 
-    // The row is read once; a later search starts a new generation and the writes below
-    // then land nowhere instead of on a stranger's row.
-    const RowRef ref = songs.SelectedRowRef();
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
     const Text songFile = SongFileName(context.saveFolder.Get(), singer, songName);
-    if (runtime.FileExists(songFile)) {
-        runtime.MessageBox(kAlreadyDownloaded, kIconInformation);
-        return;
-    }
-    if (!RequireAddress(context, kColumnStatus, kMp3Marker))
-        return;
+    if (runtime.FileExists(songFile))
+        return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
     const Text address = songs.GetCell(ref, kColumnStatus);
+    if (FindText(address, kMp3Marker) <= 0)
+        return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage()};
+    // The bar starts from 0 the moment the row reads "歌曲下载中...".
+    ProgressReporter reporter(songs, ref, onTransfer);
     songs.SetCell(ref, kColumnStatus, StatusDownloading());
 
     const Text rid = songs.GetCell(ref, kColumnRid);
-    if (!IsUsableRid(rid)) {
-        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
-        return;
-    }
+    if (!IsUsableRid(rid))
+        return Ended(SongDownloadOutcome::Failed);
     const Text folder = context.saveFolder.Get();
+    const std::string folderName = FileSystemName(folder);
 
-    // The cover is known before the transfer, so the body can land behind room for the
-    // tag and tagging never has to move the song.
-    const std::optional<SongTags> tags = DownloadTags(context, ref);
-    const long long gap = tags ? TagRoom(*tags) : 0;
-    ProgressReporter reporter(songs, ref);
-    const std::optional<Text> partial =
-        TransferToPartialFile(runtime, folder, address, reporter, gap);
-    if (!partial) {
-        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
-        return;
-    }
-    if (tags && !TagDownloadedSong(*partial, gap, *tags)) {
-        RemovePartialFile(*partial);
-        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
-        return;
-    }
+    // Partial files a closed or killed run left behind go first; those of running
+    // downloads are locked and stay.
+    RemoveStalePartialFiles(folderName);
+    PartialFile partial(folderName);
+    if (!partial.Valid())
+        return Ended(SongDownloadOutcome::Failed);
+    const DownloadProgress progress = [&reporter](long long received, long long total) {
+        reporter.Report(received, total);
+    };
+    if (!runtime.DownloadToFile(address, partial.Fd(), progress).complete)
+        return Ended(SongDownloadOutcome::Failed);
+    // Tagging never costs the song: without a tagged copy the song goes on as served.
+    const std::unique_ptr<PartialFile> tagged = TagDownloadedSong(context, ref, partial, folderName);
+    PartialFile& song = tagged ? *tagged : partial;
+
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.
     const std::optional<Text> usableSongFile =
         IsUsableSongName(singer, songName) ? std::optional<Text>(songFile) : std::nullopt;
-    const Text stored = MoveToFinalName(runtime, *partial, usableSongFile, folder, rid);
-    if (stored.empty()) {
-        RemovePartialFile(*partial);
-        songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
+    const Text stored = MoveToFinalName(runtime, TextFromFileSystemName(song.Path()),
+                                        usableSongFile, folder, rid);
+    if (stored.empty())
+        return Ended(SongDownloadOutcome::Failed);
+    song.Keep();
+    return Ended(stored == songFile ? SongDownloadOutcome::Downloaded
+                                    : SongDownloadOutcome::RenameByHand,
+                 stored);
+}
+
+const Text& DownloadStatus(SongDownloadOutcome outcome)
+{
+    static const Text none;
+    switch (outcome) {
+    case SongDownloadOutcome::Failed:
+        return StatusDownloadFailed();
+    case SongDownloadOutcome::Downloaded:
+        return StatusDownloaded();
+    case SongDownloadOutcome::RenameByHand:
+        return StatusRenameByHand();
+    case SongDownloadOutcome::AlreadyThere:
+    case SongDownloadOutcome::NoAddress:
+        break;
+    }
+    return none;
+}
+
+void DownloadSong(AppContext& context)
+{
+    // The row is read once; a later search starts a new generation and the writes below
+    // then land nowhere instead of on a stranger's row.
+    const RowRef ref = context.songs.SelectedRowRef();
+    const SongDownloadResult result = DownloadSongRow(context, ref);
+    if (!result.message.empty()) {
+        context.runtime.MessageBox(result.message, kIconInformation);
         return;
     }
-    songs.SetStoredFile(ref, stored);
-    songs.SetCell(ref, kColumnStatus,
-                  stored == songFile ? StatusDownloaded() : StatusRenameByHand());
+    if (!result.storedFile.empty())
+        context.songs.SetStoredFile(ref, result.storedFile);
+    context.songs.SetCell(ref, kColumnStatus, DownloadStatus(result.outcome));
 }
 
 } // namespace zevo

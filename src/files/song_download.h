@@ -1,20 +1,48 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "web/download_outcome.h"
 
 namespace zevo {
+
+// How a download of one row ended.
+enum class SongDownloadOutcome {
+    AlreadyThere,  // the song file was there already: nothing done
+    NoAddress,     // the row holds no mp3 address: nothing done
+    Failed,        // "下载失败": no file kept
+    Downloaded,    // "下载成功": stored under the song file name
+    RenameByHand,  // "需手动定位修改歌名！": stored under the rid name or a numbered one
+};
+
+// What a download did: the outcome, the file the song lies in (the song file for
+// AlreadyThere) and the message the user is to see (AlreadyThere, NoAddress), else empty.
+struct SongDownloadResult {
+    SongDownloadOutcome outcome = SongDownloadOutcome::Failed;
+    Text storedFile;
+    Text message;
+};
 
 // True when the selected row's `column` contains `marker`; otherwise shows
 // "请先获取歌曲地址" and returns false. Runs on its caller's thread.
 bool RequireAddress(AppContext& context, int column, const Text& marker);
+// "请先获取歌曲地址".
+const Text& NeedAddressMessage();
 // Menu "下载歌曲": starts DownloadSong on a new worker and returns at once.
 void StartDownload(AppContext& context);
-// Downloads the selected row's song into SaveFolder and stores it as "singer - song name.mp3",
+// Downloads the song of row `ref` into SaveFolder and stores it as "singer - song name.mp3",
 // else under its rid name, else under a numbered rid name; never over a file that is there.
-// The transfer goes into a hidden file of its own first, behind room for the tag, and is
-// tagged (TagDownloadedSong) before it is moved. Only a whole 2xx body counts: anything
-// less ends in "下载失败" with no file left behind, and a rid that would leave
-// SaveFolder is refused the same way. Runs on a worker.
+// Once it has an address the row reads "歌曲下载中..." with its progress from 0 (and
+// `onTransfer` hears of the bytes); the final status is the caller's to show. The transfer
+// goes into a hidden partial file of its own, is tagged there when it is an mp3, and only
+// then moved. Only a whole 2xx body as served counts: anything less ends in Failed with no
+// file left behind, and so does a rid that would leave SaveFolder. Runs on a worker.
+SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
+                                   const DownloadProgress& onTransfer = {});
+// The status column 5 shows for a download that stored or lost the song; empty for the
+// outcomes that leave the row alone.
+const Text& DownloadStatus(SongDownloadOutcome outcome);
+// The selected row's download: DownloadSongRow, then its message box, or the row's final
+// status and stored file. Runs on a worker.
 void DownloadSong(AppContext& context);
 
 } // namespace zevo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/partial_file.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -23,7 +24,7 @@ Text NumberedDownloadFileName(const Text& saveFolder, const Text& rid, int numbe
 
 Text PartialFileName(const Text& saveFolder, int number)
 {
-    return saveFolder + "/.zevo-download-" + std::to_string(number) + ".part";
+    return saveFolder + "/" + kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix;
 }
 
 bool IsUsableRid(const Text& rid)

@@ -14,8 +14,8 @@ Text DownloadFileName(const Text& saveFolder, const Text& rid);
 // SaveFolder + "/" + rid + " (n).mp3": where the song goes when the rid name is taken.
 Text NumberedDownloadFileName(const Text& saveFolder, const Text& rid, int number);
 // SaveFolder + "/.zevo-download-n.part": the hidden file a transfer is written into before
-// it is moved to a song's name. It never looks like a song, so a transfer cut off by the
-// end of the program is not taken for one.
+// it is moved to a song's name (see PartialFile). It never looks like a song, so a transfer
+// cut off by the end of the program is not taken for one.
 Text PartialFileName(const Text& saveFolder, int number);
 // False for a rid that would not name a plain file inside SaveFolder: empty, holding a
 // path separator, "..", or a zero byte.

@@ -1,8 +1,8 @@
 #pragma once
 
 // Title, artist, album and cover in a downloaded mp3, written with TagLib as ID3v2.3 (the
-// version every player, phone and car radio reads). The song on disk is replaced only by a
-// complete, checked copy: a failure leaves the file exactly as it was.
+// version every player, phone and car radio reads). The tagged song is a new file: the
+// tag, then the served audio copied as it is, so a failure never harms the served file.
 
 #include <string>
 
@@ -20,28 +20,28 @@ struct SongTags {
 };
 
 enum class TagWriteResult {
-    Tagged,     // the file now holds the tag, its audio bytes unchanged
-    Untouched,  // nothing to write, or not MPEG audio TagLib can handle: left as it was
-    Failed,     // tagging or replacing the file failed: left as it was
-    Broken,     // the served bytes could not be laid out again: the file is no song
+    Tagged,     // the tagged song was written, its audio bytes those served
+    Untouched,  // nothing to write, or no mp3: nothing was written
+    Failed,     // writing or checking the tagged song failed
 };
 
 // The MIME type of a JPEG or PNG picture by its signature; empty for anything else.
 std::string PictureMimeType(const Bytes& picture);
 
-// True when `path` (a file-system name) is MPEG audio that WriteSongTags can tag.
+// True when the file open as `fd` starts as an mp3 does: MPEG audio frame header, or an
+// ID3v2 tag with one right behind it. Reads a few bytes; TagLib never sees anything else.
+bool StartsLikeMp3(int fd);
+
+// True when `path` (a file-system name) is an mp3 that tagging takes.
 bool IsTaggableSong(const std::string& path);
 
-// Tags the mp3 `path` (a file-system name) in place. The file must belong to the caller:
-// it is replaced through a hidden sibling created for the purpose.
-TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags);
+// Writes the mp3 `servedPath` with the tag into `copyFd`, the empty file `copyPath` that the
+// caller owns (file-system names), and checks it there. `servedPath` is only read.
+TagWriteResult WriteTaggedCopy(const std::string& servedPath, const std::string& copyPath,
+                               int copyFd, const SongTags& tags);
 
-// Tags the download `path` whose served bytes start at offset `gap`, the room in front
-// left for the tag. When the tag fits the room and the served file's own leading tag, it
-// is written there, padded, and the audio never moves; a larger tag is written with a copy
-// of the audio as WriteSongTags does. Whatever else happens, the room is removed again:
-// the file is then exactly the served bytes (Untouched, Failed), or, should even that
-// fail, Broken, and the file must not be kept.
-TagWriteResult WriteSongTagsBehindGap(const std::string& path, long long gap, const SongTags& tags);
+// Tags the mp3 `path` (a file-system name) in place: the tagged copy, written into a hidden
+// sibling created for the purpose, replaces it. A failure leaves the file as it was.
+TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags);
 
 } // namespace zevo

@@ -14,36 +14,29 @@ Bytes FetchCoverPicture(Runtime& runtime, const Text& address)
 {
     if (address.empty())
         return {};
-    Bytes picture = runtime.HttpReadFile(address);
+    Bytes picture = runtime.HttpReadBoundedFile(address, kMaxCoverBytes, kMaxCoverSeconds);
     if (picture.size() > kMaxCoverBytes || PictureMimeType(picture).empty())
         return {};
     return picture;
 }
 
-std::optional<SongTags> DownloadTags(AppContext& context, const RowRef& ref)
+std::unique_ptr<PartialFile> TagDownloadedSong(AppContext& context, const RowRef& ref,
+                                               const PartialFile& served,
+                                               const std::string& folder)
 {
-    if (!context.writeTags)
-        return std::nullopt;
+    if (!context.writeTags || !StartsLikeMp3(served.Fd()))
+        return nullptr;
     SongTags tags;
     tags.title = context.songs.GetCell(ref, kColumnName);
     tags.artist = context.songs.GetCell(ref, kColumnSinger);
     tags.album = context.songs.GetCell(ref, kColumnAlbum);
     tags.picture = FetchCoverPicture(context.runtime, context.songs.GetCell(ref, kColumnPicture));
-    if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && tags.picture.empty())
-        return std::nullopt;
-    return tags;
-}
-
-long long TagRoom(const SongTags& tags)
-{
-    constexpr long long kBlock = 4096;
-    const long long room = static_cast<long long>(tags.picture.size()) + kTagMargin;
-    return (room + kBlock - 1) / kBlock * kBlock;
-}
-
-bool TagDownloadedSong(const Text& fileName, long long gap, const SongTags& tags)
-{
-    return WriteSongTagsBehindGap(FileSystemName(fileName), gap, tags) != TagWriteResult::Broken;
+    auto tagged = std::make_unique<PartialFile>(folder);
+    if (!tagged->Valid()
+        || WriteTaggedCopy(served.Path(), tagged->Path(), tagged->Fd(), tags)
+               != TagWriteResult::Tagged)
+        return nullptr;
+    return tagged;
 }
 
 } // namespace zevo

@@ -44,13 +44,17 @@ void StartAddressResolution(AppContext& context)
 
 void ResolveSongAddress(AppContext& context)
 {
+    // The row and the list content it belongs to are fixed now: once a later search has
+    // replaced the list, the writes are dropped instead of landing in foreign rows.
+    ResolveRowAddress(context, context.songs.SelectedRowRef());
+}
+
+Text ResolveRowAddress(AppContext& context, const RowRef& row)
+{
     static const Text fetching = Gbk("歌曲获取中...");
     static const Text failed = Gbk("获取失败");
 
     SongList& songs = context.songs;
-    // The row and the list content it belongs to are fixed now: once a later search has
-    // replaced the list, the writes below are dropped instead of landing in foreign rows.
-    const RowRef row = songs.SelectedRowRef();
     const Text rid = songs.GetCell(row, kColumnRid);
     songs.SetCell(row, kColumnStatus, fetching);
 
@@ -58,7 +62,7 @@ void ResolveSongAddress(AppContext& context)
     // '.' is never the second byte of a GBK character, so a byte search is exact here.
     if (document.find(".mp3") == Text::npos) {
         songs.SetCell(row, kColumnStatus, failed);
-        return;
+        return failed;
     }
     // The quality switch counts as it stands now, not as it stood at the click.
     const Text mp3 = StandardQualityChosen(context)
@@ -71,6 +75,7 @@ void ResolveSongAddress(AppContext& context)
     songs.SetCell(row, kColumnStatus, mp3);
     songs.SetCell(row, kColumnPicture, picture);
     songs.SetCell(row, kColumnAac, aac);
+    return mp3;
 }
 
 } // namespace zevo

@@ -8,5 +8,9 @@ namespace zevo {
 void StartAddressResolution(AppContext& context);
 // Fills the selected row's mp3, picture and aac addresses. Runs on a worker.
 void ResolveSongAddress(AppContext& context);
+// Fills row `row`'s addresses as ResolveSongAddress does; what it wrote into the status
+// column: the mp3 address (for high quality, the link-conversion host's answer as it came)
+// or "获取失败".
+Text ResolveRowAddress(AppContext& context, const RowRef& row);
 
 } // namespace zevo

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "text/ascii_case.h"
 #include "web/curl_handle.h"
 #include "web/file_request.h"
 #include "web/unique_fd.h"
@@ -28,8 +29,27 @@ struct TransferState {
     const DownloadProgress* progress = nullptr;
     long long received = 0;
     long long total = -1;
+    long long maxBytes = kMaxSongBytes;
     bool writeFailed = false;
+    bool tooLarge = false;
+    bool encoded = false;
 };
+
+// A Content-Encoding nobody asked for (the request sends no Accept-Encoding) would store
+// compressed bytes as the song; "identity" is the body as it is.
+bool HasContentEncoding(CURL* curl)
+{
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, "Content-Encoding", 0, CURLH_HEADER, -1, &header) != CURLHE_OK
+        || !header || !header->value)
+        return false;
+    std::string_view value = header->value;
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return !value.empty() && !EqualsIgnoringAsciiCase(value, "identity");
+}
 
 // Only the body of a 2xx answer is stored: an error page is no song, so the transfer
 // stops at its first byte.
@@ -41,6 +61,14 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     if (!IsSuccessStatus(status))
         return 0;
+    if (transfer.received == 0 && HasContentEncoding(transfer.curl)) {
+        transfer.encoded = true;
+        return 0;
+    }
+    if (static_cast<long long>(length) > transfer.maxBytes - transfer.received) {
+        transfer.tooLarge = true;
+        return 0;
+    }
     if (!WriteAll(transfer.fd, data, length)) {
         transfer.writeFailed = true;
         return 0;
@@ -102,7 +130,7 @@ bool RangeCoversWholeResource(CURL* curl, long long received)
         && range.empty() && first == 0 && total > 0 && last == total - 1 && received == total;
 }
 
-bool Transfer(const Text& address, UniqueFd& file, const DownloadProgress& progress,
+bool Transfer(const Text& address, int fd, const DownloadProgress& progress,
               const DownloadLimits& limits, const std::string& caFile, DownloadOutcome& outcome)
 {
     const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
@@ -112,8 +140,9 @@ bool Transfer(const Text& address, UniqueFd& file, const DownloadProgress& progr
 
     TransferState transfer;
     transfer.curl = curl.Get();
-    transfer.fd = file.Get();
+    transfer.fd = fd;
     transfer.progress = &progress;
+    transfer.maxBytes = limits.maxBytes;
     if (!SetTransferOptions(curl, *url, transfer, limits, caFile))
         return false;
     // Given up only when no byte has moved for the stall time. libcurl's low-speed limit
@@ -127,11 +156,10 @@ bool Transfer(const Text& address, UniqueFd& file, const DownloadProgress& progr
     const CURLcode result = curl_easy_perform(curl.Get());
     curl_easy_getinfo(curl.Get(), CURLINFO_RESPONSE_CODE, &outcome.status);
     outcome.bytes = transfer.received;
-    const bool closed = file.Close();
     const bool fullLength = transfer.total < 0 || transfer.received == transfer.total;
     const bool wholeResource =
         outcome.status != 206 || RangeCoversWholeResource(curl.Get(), transfer.received);
-    return result == CURLE_OK && closed && !transfer.writeFailed
+    return result == CURLE_OK && !transfer.writeFailed
         && IsSuccessStatus(outcome.status) && transfer.received > 0 && fullLength
         && wholeResource;
 }
@@ -142,6 +170,15 @@ DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
                              const DownloadProgress& progress)
 {
     return DownloadFile(address, fileName, progress, DownloadLimits{});
+}
+
+DownloadOutcome DownloadIntoFile(const Text& address, int fd, const DownloadProgress& progress,
+                                 const DownloadLimits& limits, const std::string& caFile)
+{
+    DownloadOutcome outcome;
+    outcome.written = true;
+    outcome.complete = Transfer(address, fd, progress, limits, caFile, outcome);
+    return outcome;
 }
 
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
@@ -156,14 +193,8 @@ DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
     UniqueFd file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.Get() < 0)
         return outcome;
-    outcome.written = true;
-    if (limits.leadingGap > 0
-        && ::lseek(file.Get(), static_cast<off_t>(limits.leadingGap), SEEK_SET) < 0) {
-        ::unlink(fileName.c_str());
-        return outcome;
-    }
-
-    outcome.complete = Transfer(address, file, progress, limits, caFile, outcome);
+    outcome = DownloadIntoFile(address, file.Get(), progress, limits, caFile);
+    outcome.complete = file.Close() && outcome.complete;
     // Only a whole song is kept; the file is this call's own, so removing it loses nothing.
     if (!outcome.complete)
         ::unlink(fileName.c_str());

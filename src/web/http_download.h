@@ -9,21 +9,30 @@
 
 namespace zevo {
 
-// How long a download may wait. No limit on the whole transfer: a large file on a slow
-// line may take as long as it needs while data keeps arriving.
+// No song comes near this size; a body that goes past it is no song (a server that never
+// stops sending), and is given up before it fills the disk.
+inline constexpr long long kMaxSongBytes = 1LL << 30;
+
+// How long a download may wait and how much it may take. No limit on the time of the whole
+// transfer: a large file on a slow line may take as long as it needs while data arrives.
 struct DownloadLimits {
     long connectSeconds = 30;
     // The transfer is given up when no byte arrives for this long.
     long stallSeconds = 60;
-    // The body is written from this offset on, the bytes before it left as a hole: room
-    // for what the caller puts in front of the body later without moving it.
-    long long leadingGap = 0;
+    // The transfer is given up once the body passes this many bytes.
+    long long maxBytes = kMaxSongBytes;
 };
 
-// `fileName` is a file-system name (UTF-8) for a new file: it is created exclusively, so an
-// existing file is never opened (`written` false), and removed again unless the transfer is
-// complete. Redirects are followed, http and https only, never from https down to http.
-// `caFile`, when given, replaces the system's trust anchors (PEM).
+// Writes the body of one GET of `address` into `fd` (an empty file the caller owns), from
+// its current position on. Redirects are followed, http and https only, never from https
+// down to http. Only a body as served counts: one with a Content-Encoding (compressed)
+// fails. `caFile`, when given, replaces the system's trust anchors (PEM). `written` is true.
+DownloadOutcome DownloadIntoFile(const Text& address, int fd, const DownloadProgress& progress,
+                                 const DownloadLimits& limits = {}, const std::string& caFile = {});
+
+// As DownloadIntoFile, into a new file `fileName` (a file-system name): it is created
+// exclusively, so an existing file is never opened (`written` false), and removed again
+// unless the transfer is complete.
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,
                              const DownloadProgress& progress);
 DownloadOutcome DownloadFile(const Text& address, const std::string& fileName,

@@ -12,4 +12,11 @@ namespace zevo {
 // transfer breaks off. `caFile`, when given, replaces the system's trust anchors (PEM).
 Bytes HttpReadFile(const Text& address, const std::string& caFile = {});
 
+// One GET of `address` as above that must finish whole and within bounds: the body, or
+// empty when it passes `maxBytes` (stopped right there, never held in full), when the whole
+// read takes longer than `maxSeconds` (however steadily the bytes trickle), or when it
+// breaks off.
+Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds,
+                          const std::string& caFile = {});
+
 } // namespace zevo

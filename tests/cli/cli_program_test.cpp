@@ -10,7 +10,14 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -469,6 +476,58 @@ TEST_F(CliLongTextsTest, AHighQualityAnswerWithoutMp3IsCutInMessages)
     EXPECT_EQ(live.exitCode, 1);
     EXPECT_LT(live.out.size(), 4000u);
     EXPECT_NE(live.out.find("z…"), std::string::npos) << live.out;
+}
+
+// Ctrl-C, a kill or a closed pipe in the middle of a transfer: zevo-cli removes its hidden
+// partial file on the way out and ends by that signal.
+TEST(CliSignalTest, PartialFileGoesWithTheProgram)
+{
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
+        if (request.target.starts_with("/webmusic/getsjplayinfo"))
+            return ScriptedResponse::Ok(
+                "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
+        if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
+                                        + "</mp3dl><mp3path>song.mp3</mp3path>");
+        // Half the song, then silence: the transfer stays in its partial file.
+        ScriptedResponse song = ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
+        song.stallAfterBytes = 200000;
+        return song;
+    });
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+    const std::string partial = folder.Downloads() + "/.zevo-download-1.part";
+
+    for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string program = folder.Program();
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("get"),
+                                const_cast<char*>("x"), const_cast<char*>("1"), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        const auto written = [&partial] {
+            std::error_code error;
+            const auto size = fs::file_size(partial, error);
+            return error ? 0 : size;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        // The head and most of the body (the head counts towards the 200000 bytes sent).
+        while (written() < 190000 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_GE(written(), 190000u) << "the transfer did not start";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(folder.DownloadedFiles().empty());
+    }
 }
 
 } // namespace

@@ -8,3 +8,5 @@ zevo_add_test(test_core
   LIBS zevo_core
   THREADS
   TIMEOUT 120)
+add_dependencies(test_core zevo_no_rename_shim)
+target_compile_definitions(test_core PRIVATE ZEVO_NO_RENAME_SHIM="$<TARGET_FILE:zevo_no_rename_shim>")

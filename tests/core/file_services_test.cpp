@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <string>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "core/file_services.h"
+#include "core/partial_file.h"
 #include "support/test_files.h"
+#include "support/under_shim.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -101,6 +113,132 @@ TEST_F(FileServicesTest, PathExistsForFilesAndFolders)
     EXPECT_TRUE(PathExistsOnDisk(m_dir));
     EXPECT_FALSE(PathExistsOnDisk(PathOf("nothing")));
     EXPECT_FALSE(PathExistsOnDisk(""));
+}
+
+// Where the file system takes neither renameat2(RENAME_NOREPLACE) nor link, the file is
+// copied into a new file created exclusively: it arrives, and nothing is ever replaced.
+TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
+{
+    if (!test::UnderShim()) {
+        EXPECT_EQ(test::RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        return;
+    }
+    // The shim is there: both ways are refused.
+    test::WriteFileBytes(PathOf("source"), "content");
+    ASSERT_NE(::syscall(SYS_renameat2, AT_FDCWD, PathOf("source").c_str(), AT_FDCWD,
+                        PathOf("x").c_str(), 1),
+              0);
+    ASSERT_NE(::link(PathOf("source").c_str(), PathOf("x").c_str()), 0);
+    ASSERT_EQ(errno, EPERM);
+
+    ASSERT_EQ(::chmod(PathOf("source").c_str(), 0640), 0);
+    EXPECT_TRUE(RenameNoReplace(PathOf("source"), PathOf("moved")));
+    EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
+    EXPECT_FALSE(PathExistsOnDisk(PathOf("source")));
+    struct stat info {};
+    ASSERT_EQ(::stat(PathOf("moved").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // Taken names stay as they are, a symlink to nowhere included; the source stays.
+    test::WriteFileBytes(PathOf("source"), "new");
+    test::WriteFileBytes(PathOf("taken"), "old");
+    ASSERT_EQ(::symlink("nowhere", PathOf("dangling").c_str()), 0);
+    for (const char* name : {"taken", "dangling", "moved"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf(name)));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new");
+    }
+    EXPECT_EQ(test::ReadFileBytes(PathOf("taken")), "old");
+    EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
+    EXPECT_FALSE(PathExistsOnDisk(PathOf("nowhere")));
+    EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf("missing/folder")));
+    EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new");
+}
+
+TEST_F(FileServicesTest, NameTakenCountsSymlinksToNowhere)
+{
+    test::WriteFileBytes(PathOf("file"), "x");
+    ASSERT_EQ(::symlink("nowhere", PathOf("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", PathOf("loop").c_str()), 0);
+    EXPECT_TRUE(NameTaken(PathOf("file")));
+    EXPECT_TRUE(NameTaken(PathOf("dangling")));
+    EXPECT_TRUE(NameTaken(PathOf("loop")));
+    EXPECT_FALSE(PathExistsOnDisk(PathOf("dangling"))) << "what stat says";
+    EXPECT_FALSE(NameTaken(PathOf("free")));
+    EXPECT_FALSE(NameTaken(""));
+}
+
+std::string PartialName(int number)
+{
+    return ".zevo-download-" + std::to_string(number) + ".part";
+}
+
+// Whatever sits at a partial file's name (a file, a symlink to nowhere or to itself, a
+// folder), the next number is taken; a thousand and more of them do not run it out.
+TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
+{
+    for (int number = 1; number <= 1200; ++number) {
+        const std::string path = PathOf(PartialName(number));
+        switch (number % 4) {
+        case 0: test::WriteFileBytes(path, "leftover"); break;
+        case 1: ASSERT_EQ(::symlink("nowhere", path.c_str()), 0); break;
+        case 2: ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); break;
+        default: std::filesystem::create_directory(path); break;
+        }
+    }
+    {
+        PartialFile partial(m_dir);
+        ASSERT_TRUE(partial.Valid());
+        EXPECT_EQ(partial.Path(), PathOf(PartialName(1201)));
+        // Another open of it finds it locked.
+        const int other = ::open(partial.Path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+        // Held files are not stale.
+        RemoveStalePartialFiles(m_dir);
+        EXPECT_TRUE(PathExistsOnDisk(partial.Path()));
+    }
+    EXPECT_FALSE(PathExistsOnDisk(PathOf(PartialName(1201)))) << "removed unless kept";
+
+    // The clean-up took the unheld leftovers (every fourth name): 4 is free again.
+    PartialFile kept(m_dir);
+    ASSERT_TRUE(kept.Valid());
+    EXPECT_EQ(kept.Path(), PathOf(PartialName(4)));
+    kept.Keep();
+    EXPECT_TRUE(PathExistsOnDisk(PathOf(PartialName(4))));
+    EXPECT_FALSE(PartialFile(m_dir + "/missing").Valid());
+}
+
+// Partial files nobody holds are leftovers of a killed run and go; held ones, symlinks and
+// files that only look alike stay.
+TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
+{
+    for (int number = 1; number <= 1100; ++number)
+        test::WriteFileBytes(PathOf(PartialName(number)), "leftover");
+    const int held = ::open(PathOf(PartialName(7)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    test::WriteFileBytes(PathOf("target"), "keep me");
+    ASSERT_EQ(::symlink(PathOf("target").c_str(), PathOf(PartialName(2000)).c_str()), 0);
+    for (const char* name : {".zevo-download-.part", ".zevo-download-1x.part", "zevo-download-1.part",
+                             ".zevo-download-3.part.mp3", "song.mp3"})
+        test::WriteFileBytes(PathOf(name), "other");
+
+    RemoveStalePartialFiles(m_dir);
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".zevo-download-.part", ".zevo-download-1x.part",
+                                              ".zevo-download-2000.part",
+                                              ".zevo-download-3.part.mp3",
+                                              ".zevo-download-7.part", "song.mp3", "target",
+                                              "zevo-download-1.part"}));
+    EXPECT_EQ(test::ReadFileBytes(PathOf("target")), "keep me");
+    ::close(held);
 }
 
 } // namespace

@@ -124,11 +124,9 @@ TEST_F(DownloadFaultTest, ResetMidBodyFailsWithoutLeftovers)
 TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 {
     const std::string earlier = PatternBytes(7000, 8);
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress, long long gap) {
+    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         WriteFileBytes(SongPath(), earlier);
-        return DownloadFile(address, FileSystemName(fileName), progress,
-                            DownloadLimits{2, 2, gap});
+        return DownloadIntoFile(address, fd, progress, DownloadLimits{2, 2});
     };
     const int row = AddResolvedRow();
 

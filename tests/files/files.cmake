@@ -5,9 +5,12 @@ zevo_add_test(test_files
     ${CMAKE_CURRENT_SOURCE_DIR}/song_files_fixture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/http_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/song_download_files_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/nginx_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
   LIBS zevo_files zevo_test_tls
   THREADS
   TIMEOUT 120)
+add_dependencies(test_files zevo_no_rename_shim)
+target_compile_definitions(test_files PRIVATE ZEVO_NO_RENAME_SHIM="$<TARGET_FILE:zevo_no_rename_shim>")

@@ -88,6 +88,12 @@ ScriptedResponse Answer(const RecordedRequest& request)
             response.body = kBody.substr(0, 1000);
         if (path == "/range-late")
             response.body = kBody.substr(1);
+    } else if (path == "/gzip" || path == "/deflate" || path == "/identity") {
+        // A compressed body nobody asked for would be stored as the song.
+        response.head += "\r\nContent-Encoding: " + path.substr(1);
+    } else if (path == "/endless") {
+        response.addContentLength = false;
+        response.endlessBody = true;
     } else if (path == "/no-content") {
         response = ScriptedResponse::Status(204, "No Content");
         response.addContentLength = false;
@@ -128,6 +134,9 @@ TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
         {"/range-open", false, 206, false},
         {"/range-none", false, 206, false},
         {"/range-late", false, 206, false},
+        {"/gzip", false, 200, true},
+        {"/deflate", false, 200, true},
+        {"/identity", true, 200, false},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -278,6 +287,37 @@ TEST_F(DownloadFileTest, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
     }
     EXPECT_EQ(secure.RequestCount(), 4);
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// The request asks for no encoding (the bytes on the wire stay as they were): a body that
+// comes encoded all the same is given up, never stored as the song.
+TEST_F(DownloadFileTest, EncodedBodyIsRefusedAndNoEncodingIsAsked)
+{
+    const std::string file = m_saveDir + "/out.mp3";
+    EXPECT_FALSE(DownloadFile(m_server.Url("/gzip"), file, {}).complete);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(m_server.Requests()[0].HeaderCount("Accept-Encoding"), 0);
+}
+
+// A body that never ends stops at the cap, in the time it takes to receive the cap.
+TEST_F(DownloadFileTest, EndlessBodyStopsAtTheCap)
+{
+    const std::string file = m_saveDir + "/out.mp3";
+    DownloadLimits limits;
+    limits.maxBytes = 5 * static_cast<long long>(kBody.size()) + 123;
+    long long lastReceived = 0;
+    const DownloadOutcome outcome = DownloadFile(
+        m_server.Url("/endless"), file,
+        [&](long long received, long long) { lastReceived = received; }, limits);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_LE(lastReceived, limits.maxBytes);
+    EXPECT_GT(lastReceived, limits.maxBytes - 600 * 1024) << "stopped long before the cap";
+    // A body of exactly the cap is whole.
+    limits.maxBytes = static_cast<long long>(kBody.size());
+    EXPECT_TRUE(DownloadFile(m_server.Url("/song.mp3"), file, {}, limits).complete);
+    EXPECT_EQ(kMaxSongBytes, 1LL << 30);
 }
 
 TEST(DownloadFileLimits, SilentServerIsGivenUp)

@@ -176,11 +176,9 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
 {
     // A song file that turns up while the transfer fails stays as it is.
     const int row = AddResolvedRow("/reset.mp3");
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress, long long gap) {
+    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         WriteFileBytes(SongFile(), "precious");
-        return DownloadFile(address, FileSystemName(fileName), progress,
-                            DownloadLimits{30, 60, gap});
+        return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
@@ -293,11 +291,9 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
         if (c.songFileAppears) {
             expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
-            m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                           const DownloadProgress& progress, long long gap) {
+            m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
                 WriteFileBytes(songPath, "before: song file");
-                return DownloadFile(address, FileSystemName(fileName), progress,
-                            DownloadLimits{30, 60, gap});
+                return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
             };
         } else {
             m_runtime.downloadToFile = nullptr;
@@ -370,10 +366,8 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                       const DownloadProgress& progress, long long gap) {
-            return DownloadFile(address, FileSystemName(fileName), progress,
-                                DownloadLimits{30, 60, gap},
+        m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+            return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60},
                                 c.trusted ? secure.CaFile() : std::string());
         };
         m_songs.ClearRows();
@@ -408,10 +402,8 @@ TEST_F(DownloadSongTest, HostileRidWritesNothing)
 TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
 {
     const int row = AddResolvedRow();
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress, long long gap) {
-        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress,
-                                                     DownloadLimits{30, 60, gap});
+    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+        const DownloadOutcome outcome = DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
         WriteFileBytes(SongFile(), "precious");
         return outcome;
     };
@@ -425,13 +417,11 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
 {
     AddResolvedRow();
     const Text fresh = Gbk("点击召唤地址");
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress, long long gap) {
+    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         // A new search replaces the list while the transfer runs.
         m_songs.ClearRows();
         AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_7", fresh);
-        return DownloadFile(address, FileSystemName(fileName), progress,
-                            DownloadLimits{30, 60, gap});
+        return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
     };
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(0, kColumnStatus), fresh);

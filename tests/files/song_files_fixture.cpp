@@ -10,8 +10,10 @@ namespace zevo::test {
 void RecordingSongList::SetCell(const RowRef& ref, int column, const Text& text)
 {
     if (column == kColumnStatus) {
+        const int progress = GetProgress(ref.row);
         std::lock_guard lock(m_recordMutex);
         m_statusWrites.push_back(text);
+        m_progressAtStatusWrites.push_back(progress);
     }
     SongListStore::SetCell(ref, column, text);
 }
@@ -29,6 +31,12 @@ std::vector<Text> RecordingSongList::StatusWrites() const
 {
     std::lock_guard lock(m_recordMutex);
     return m_statusWrites;
+}
+
+std::vector<int> RecordingSongList::ProgressAtStatusWrites() const
+{
+    std::lock_guard lock(m_recordMutex);
+    return m_progressAtStatusWrites;
 }
 
 std::vector<int> RecordingSongList::ProgressReports() const

@@ -27,11 +27,14 @@ public:
     // Texts written into column 5 through RowRefs, in order.
     std::vector<Text> StatusWrites() const;
     std::vector<int> ProgressReports() const;
+    // The row's progress at each of those writes, as the view would draw it then.
+    std::vector<int> ProgressAtStatusWrites() const;
 
 private:
     mutable std::mutex m_recordMutex;
     std::vector<Text> m_statusWrites;
     std::vector<int> m_progress;
+    std::vector<int> m_progressAtStatusWrites;
 };
 
 class SongFilesTest : public ::testing::Test {

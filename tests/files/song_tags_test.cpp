@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -99,16 +100,6 @@ void ExpectMid3v2Sees(const std::string& path, const std::string& png)
 bool HaveMid3v2()
 {
     return std::system("command -v mid3v2 >/dev/null 2>&1") == 0;
-}
-
-// Writes `served` behind `gap` bytes of room (a hole), as a download with room leaves it.
-void WriteBehindGap(const std::string& path, const std::string& served, long long gap)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, served.data(), served.size(), static_cast<off_t>(gap)),
-              static_cast<ssize_t>(served.size()));
-    ::close(fd);
 }
 
 // The size of the leading ID3v2 tag of `bytes`; 0 without one.
@@ -223,7 +214,6 @@ TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
         {"text", PatternBytes(50000)},
         {"binary", BinaryPatternBytes(50000, 3)},
         {"tag header only", damagedTag},
-        {"one lonely frame header", std::string("\xFF\xFB\x90\xC4", 4)},
     };
     for (const auto& [what, body] : bodies) {
         SCOPED_TRACE(what);
@@ -298,38 +288,28 @@ TEST_F(SongTagsTest, WriteFailureKeepsServedFile)
         << "the half-written copy is removed";
 }
 
-TEST_F(SongTagsTest, TagIsWrittenIntoTheRoomInFrontOfTheServedFile)
+TEST_F(SongTagsTest, ServedTagsAndLargeCoversAreMergedInFront)
 {
     const std::string ownTags = ServedWithOwnTags(m_saveDir, m_audio);
     const std::string bigCover = SamplePng() + BinaryPatternBytes(40000, 5);
     const SongTags full{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()};
-    const SongTags bigCoverTags{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover};
     const struct {
         const char* what;
         std::string served;
         SongTags tags;
-        long long gap;
-        bool inPlace;  // the tag exactly fills the room and the served tag
     } cases[] = {
-        {"texts and cover", m_audio, full, TagRoom(full), true},
-        {"texts without cover", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), ""},
-         TagRoom({}), true},
-        {"served v2.4 and v1 tags", ownTags, full, TagRoom(full), true},
-        {"cover larger than the margin", m_audio, bigCoverTags, TagRoom(bigCoverTags), true},
-        {"tag larger than the room", m_audio, bigCoverTags, 4096, false},
+        {"texts and cover", m_audio, full},
+        {"texts without cover", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), ""}},
+        {"served v2.4 and v1 tags", ownTags, full},
+        {"large cover", m_audio, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), bigCover}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = m_saveDir + "/.zevo-download-1.part";
-        WriteBehindGap(path, c.served, c.gap);
-        ASSERT_EQ(WriteSongTagsBehindGap(path, c.gap, c.tags), TagWriteResult::Tagged);
+        const std::string path = Served(c.served);
+        ASSERT_EQ(WriteSongTags(path, c.tags), TagWriteResult::Tagged);
 
-        const std::string tagged = ReadFileBytes(path);
-        EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
+        EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
         const size_t servedTag = LeadingTagSize(c.served);
-        if (c.inPlace) {
-            EXPECT_EQ(LeadingTagSize(tagged), static_cast<size_t>(c.gap) + servedTag);
-        }
         const SongTagReadBack back = ReadSongTags(path);
         EXPECT_EQ(back.version, 3u);
         EXPECT_FALSE(back.hasId3v1);
@@ -351,100 +331,42 @@ TEST_F(SongTagsTest, TagIsWrittenIntoTheRoomInFrontOfTheServedFile)
         // (Beside the served back cover mid3v2 words the front one differently.)
         if (HaveMid3v2() && c.tags.picture == SamplePng() && servedTag == 0)
             ExpectMid3v2Sees(path, SamplePng());
-        struct stat info {};
-        ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0644u);
-        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part"}))
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}))
             << "no helper file is left";
         std::filesystem::remove(path);
     }
 }
 
-TEST_F(SongTagsTest, UntaggedFileBehindRoomBecomesExactlyTheServedBytes)
+// Whether a body is an mp3 is decided from its first bytes: TagLib, whose scans of a large
+// body that is no audio take seconds, never sees anything else.
+TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
 {
-    std::string damagedTag = "ID3\x03";
-    damagedTag += std::string("\0\0\x7F\x7F\x7F\x7F", 6) + "abc";
-    const SongTags full{Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()};
-    const struct {
-        const char* what;
-        std::string served;
-        SongTags tags;
-    } cases[] = {
-        {"html error page", "<html><body>403 Forbidden</body></html>", full},
-        {"aac", SilentAac(1.0), full},
-        {"binary", BinaryPatternBytes(50000, 3), full},
-        {"tag header only", damagedTag, full},
-        {"one lonely frame header", std::string("\xFF\xFB\x90\xC4", 4), full},
-        {"nothing to write", m_audio, {"", "", "", "GIF89a"}},
+    const std::string frame("\xFF\xFB\x90\xC4", 4);
+    const std::string ownTags = ServedWithOwnTags(m_saveDir, m_audio);
+    const std::string tagOnly = ownTags.substr(0, LeadingTagSize(ownTags));
+    const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
+        {"frames", {m_audio, true}},
+        {"ID3v2 tag, then frames", {ownTags, true}},
+        {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), true}},
+        {"ID3v2 tag, then a page", {tagOnly + "<html>log in</html>", false}},
+        {"ID3v2 tag, then nothing", {tagOnly, false}},
+        {"page", {"<html><body>403 Forbidden</body></html>", false}},
+        {"aac", {SilentAac(1.0), false}},
+        {"binary", {BinaryPatternBytes(50000, 3), false}},
+        {"reserved MPEG version", {std::string("\xFF\xE9\x90\xC4", 4) + m_audio, false}},
+        {"bad bit rate", {std::string("\xFF\xFB\xF0\xC4", 4) + m_audio, false}},
+        {"empty", {"", false}},
     };
-    // The room is cut out in place where the file system can (ext4 here), else the served
-    // bytes are copied into a file of their own (tmpfs cannot cut).
-    std::vector<std::string> folders{m_saveDir};
-    char shm[] = "/dev/shm/zevo-tags-test-XXXXXX";
-    const bool haveShm = ::mkdtemp(shm) != nullptr;
-    if (haveShm)
-        folders.push_back(shm);
-    for (const std::string& folder : folders) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(folder + ": " + c.what);
-            const std::string path = folder + "/.zevo-download-1.part";
-            const long long gap = TagRoom(c.tags);
-            WriteBehindGap(path, c.served, gap);
-            const TagWriteResult result = WriteSongTagsBehindGap(path, gap, c.tags);
-            EXPECT_TRUE(result == TagWriteResult::Untouched || result == TagWriteResult::Failed);
-            EXPECT_TRUE(ReadFileBytes(path) == c.served) << "not the served bytes";
-            struct stat info {};
-            ASSERT_EQ(::stat(path.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0644u);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
-                                    std::filesystem::directory_iterator()), 1)
-                << "no helper file is left";
-            std::filesystem::remove(path);
-        }
+    for (const auto& [what, c] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = Served(c.first);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(StartsLikeMp3(fd), c.second);
+        ::close(fd);
+        EXPECT_EQ(IsTaggableSong(path), c.second);
+        std::filesystem::remove(path);
     }
-    if (haveShm)
-        std::filesystem::remove_all(shm);
-}
-
-TEST_F(SongTagsTest, FullDiskBehindRoomLeavesServedBytes)
-{
-    // Too large for the room, so the audio has to be copied; the copy hits the limit.
-    const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
-    const std::string bigCover = SamplePng() + BinaryPatternBytes(40000, 5);
-    const std::string path = m_saveDir + "/.zevo-download-1.part";
-    WriteBehindGap(path, served, 4096);
-    {
-        FileSizeLimit limit(served.size() / 2);
-        ASSERT_TRUE(limit.Set());
-        const SongTags tags{Gbk("晴天"), Gbk("周杰伦"), "", bigCover};
-        EXPECT_EQ(WriteSongTagsBehindGap(path, 4096, tags), TagWriteResult::Failed);
-    }
-    EXPECT_TRUE(ReadFileBytes(path) == served);
-    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part"}))
-        << "the half-written copy is removed";
-}
-
-TEST_F(SongTagsTest, RoomThatCannotBeRemovedIsReportedBroken)
-{
-    // tmpfs cannot cut the room out, and a full disk stops the copy of the served bytes:
-    // the file is then neither tagged nor as served, and must not pass for a song.
-    char shm[] = "/dev/shm/zevo-tags-test-XXXXXX";
-    if (!::mkdtemp(shm))
-        GTEST_SKIP() << "no /dev/shm";
-    const std::string body = BinaryPatternBytes(50000, 3);
-    const std::string path = std::string(shm) + "/.zevo-download-1.part";
-    WriteBehindGap(path, body, 20480);
-    TagWriteResult result = TagWriteResult::Tagged;
-    {
-        FileSizeLimit limit(body.size() / 2);
-        ASSERT_TRUE(limit.Set());
-        result = WriteSongTagsBehindGap(path, 20480, {Gbk("晴天"), "", "", ""});
-    }
-    EXPECT_EQ(result, TagWriteResult::Broken);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shm),
-                            std::filesystem::directory_iterator()), 1)
-        << "the half-written copy is removed";
-    std::filesystem::remove_all(shm);
 }
 
 TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
@@ -486,6 +408,18 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
         EXPECT_TRUE(FetchCoverPicture(m_runtime, "http://pic/a.jpg") == (kept ? bytes : Bytes()));
     }
     EXPECT_EQ(requested.size(), std::size(answers));
+
+    // The bounds hold during the read: the cap and the whole time go to the read itself.
+    size_t cap = 0;
+    long seconds = 0;
+    m_runtime.httpReadBoundedFile = [&](const Text&, size_t maxBytes, long maxSeconds) {
+        cap = maxBytes;
+        seconds = maxSeconds;
+        return SampleJpeg();
+    };
+    EXPECT_TRUE(FetchCoverPicture(m_runtime, "http://pic/a.jpg") == SampleJpeg());
+    EXPECT_EQ(cap, kMaxCoverBytes);
+    EXPECT_EQ(seconds, 15);
 }
 
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
@@ -504,6 +438,8 @@ TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 }
 
 const std::string kServedSong = PatternedMp3(300);
+// 240 KiB of frames: fits a 256 KiB tmpfs once, not twice.
+const std::string kLargeSong = PatternedMp3(240 * 1024 / 417);
 const std::string kBigCover = SamplePng() + BinaryPatternBytes(40000, 9);
 
 // kServedSong with ID3v2.4 and ID3v1 tags of its own.
@@ -530,6 +466,8 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
         return ScriptedResponse::Ok(SamplePng(), "image/png");
     if (request.target == "/big.png")
         return ScriptedResponse::Ok(kBigCover, "image/png");
+    if (request.target == "/large.mp3")
+        return ScriptedResponse::Ok(kLargeSong, "audio/mpeg");
     if (request.target == "/own-tags.mp3")
         return ScriptedResponse::Ok(ServedSongWithOwnTags(), "audio/mpeg");
     return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
@@ -584,9 +522,6 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
                   m_statuses);
         const std::string song = ReadFileBytes(SongFile());
         EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
-        const Bytes cover = c.withCover ? SamplePng() : Bytes();
-        EXPECT_EQ(LeadingTagSize(song), TagRoom({"", "", "", cover}))
-            << "the tag fills the room left in front of the song";
         const SongTagReadBack back = ReadSongTags(SongFile());
         EXPECT_EQ(back.version, 3u);
         EXPECT_EQ(back.title, "晴天");
@@ -601,9 +536,9 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
         EXPECT_EQ(TreeEntries(),
                   (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
     }
-    // The cover comes first: the transfer leaves room for it in front of the song.
-    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/artist.png", "/song.mp3",
-                                                            "/gone.jpg", "/song.mp3",
+    // The song comes first: the cover is asked for once the song is there.
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png",
+                                                            "/song.mp3", "/gone.jpg",
                                                             "/song.mp3"}));
 }
 
@@ -614,7 +549,8 @@ TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServed)
 
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
     EXPECT_EQ(ReadFileBytes(SongFile()), "<html>Please log in</html>");
-    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/artist.png", "/page.mp3"}));
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/page.mp3"}))
+        << "no cover for a body that is no mp3";
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
 }
 
@@ -629,7 +565,7 @@ TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
     EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3"})) << "no cover fetched";
 }
 
-TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
+TEST_F(DownloadTagsTest, TransferCountsServedBytesAndTagIsWrittenAfterIt)
 {
     const struct {
         const char* what;
@@ -649,18 +585,15 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
         std::filesystem::remove(SongFile());
         m_songs.ClearRows();
         m_context.writeTags = c.writeTags;
-        long long gap = -1;
         long long lastReceived = -1;
         DownloadOutcome outcome;
-        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
-                                       const DownloadProgress& progress, long long leadingGap) {
-            gap = leadingGap;
+        m_runtime.downloadToFile = [&](const Text& address, int fd,
+                                       const DownloadProgress& progress) {
             const DownloadProgress recording = [&](long long received, long long total) {
                 lastReceived = received;
                 progress(received, total);
             };
-            outcome = DownloadFile(address, FileSystemName(fileName), recording,
-                                   DownloadLimits{30, 60, leadingGap});
+            outcome = DownloadIntoFile(address, fd, recording);
             return outcome;
         };
         const int row = AddResolvedRow(c.picturePath, c.songPath);
@@ -669,8 +602,6 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
         const std::string served =
             c.songPath == "/song.mp3" ? kServedSong : ServedSongWithOwnTags();
         EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
-        EXPECT_EQ(gap, c.writeTags ? TagRoom({"", "", "", c.cover}) : 0);
-        EXPECT_EQ(gap % 4096, 0);
         EXPECT_EQ(outcome.bytes, static_cast<long long>(served.size()));
         EXPECT_EQ(lastReceived, static_cast<long long>(served.size()));
         EXPECT_EQ(m_songs.GetProgress(row), 100);
@@ -679,8 +610,6 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
             EXPECT_TRUE(song == served);
         } else {
             EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
-            EXPECT_EQ(LeadingTagSize(song), static_cast<size_t>(gap) + LeadingTagSize(served))
-                << "the tag fills the room and the served tag";
             const SongTagReadBack back = ReadSongTags(SongFile());
             EXPECT_EQ(back.version, 3u);
             EXPECT_FALSE(back.hasId3v1);
@@ -695,16 +624,52 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
     }
 }
 
-TEST_F(DownloadTagsTest, FullDiskDuringTransferWithRoomLeavesNothing)
+TEST_F(DownloadTagsTest, FullDiskDuringTransferLeavesNothing)
 {
     const int row = AddResolvedRow("/artist.png");
     {
-        FileSizeLimit limit(kServedSong.size());
+        FileSizeLimit limit(kServedSong.size() - 1);
         ASSERT_TRUE(limit.Set());
         DownloadSong(m_context);
     }
     EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
+}
+
+// Tagging never costs the song: when the tagged copy does not fit (a file size limit, a
+// nearly full disk) the song is kept exactly as served, with the status it would have had
+// untagged, and nothing else is left behind.
+TEST_F(DownloadTagsTest, TagThatDoesNotFitKeepsTheSongAsServed)
+{
+    const int row = AddResolvedRow("/artist.png");
+    {
+        FileSizeLimit limit(kServedSong.size() + 100);
+        ASSERT_TRUE(limit.Set());
+        DownloadSong(m_context);
+    }
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+}
+
+// The same on a real small file system: a 240 KiB song on a 256 KiB tmpfs.
+TEST_F(DownloadTagsTest, SongThatFitsAFullTmpfsUntaggedIsKept)
+{
+    const std::string mountPoint = m_root + "/small";
+    std::filesystem::create_directory(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    m_saveFolder.Set(TextFromFileSystemName(mountPoint));
+    const int row = AddResolvedRow("/artist.png", "/large.mp3");
+    DownloadSong(m_context);
+    const std::string song = ReadFileBytes(mountPoint + "/周杰伦 - 晴天.mp3");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
+        left.push_back(entry.path().filename().string());
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_TRUE(song == kLargeSong) << song.size() << " bytes";
+    EXPECT_EQ(left, std::vector<std::string>{"周杰伦 - 晴天.mp3"});
 }
 
 } // namespace

@@ -123,15 +123,23 @@ bool FakeRuntime::ShowFileInFolder(const Text& path)
     return showFileResult;
 }
 
-DownloadOutcome FakeRuntime::DownloadToFile(const Text& address, const Text& fileName,
-                                            const DownloadProgress& progress,
-                                            long long leadingGap)
+Bytes FakeRuntime::HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds)
+{
+    if (httpReadBoundedFile)
+        return httpReadBoundedFile(address, maxBytes, maxSeconds);
+    if (httpReadFile) {
+        Bytes bytes = httpReadFile(address);
+        return bytes.size() > maxBytes ? Bytes() : bytes;
+    }
+    return zevo::HttpReadBoundedFile(address, maxBytes, maxSeconds);
+}
+
+DownloadOutcome FakeRuntime::DownloadToFile(const Text& address, int fd,
+                                            const DownloadProgress& progress)
 {
     if (downloadToFile)
-        return downloadToFile(address, fileName, progress, leadingGap);
-    DownloadLimits limits;
-    limits.leadingGap = leadingGap;
-    return DownloadFile(address, FileSystemName(fileName), progress, limits);
+        return downloadToFile(address, fd, progress);
+    return DownloadIntoFile(address, fd, progress);
 }
 
 std::vector<Text> FakeRuntime::ShownFiles() const

@@ -45,9 +45,9 @@ public:
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
     bool ShowFileInFolder(const Text& path) override;
-    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
-                                   const DownloadProgress& progress,
-                                   long long leadingGap = 0) override;
+    Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
+    DownloadOutcome DownloadToFile(const Text& address, int fd,
+                                   const DownloadProgress& progress) override;
 
     // Waits for every thread started so far (and those they start).
     void JoinThreads();
@@ -66,11 +66,11 @@ public:
     ScreenPoint mousePosition{};
     bool loadWindowResult = true;
     bool showFileResult = true;
-    // Replace the real HTTP file read and download when set.
+    // Replace the real HTTP file reads and download when set. The bounded read hands its
+    // bounds to `httpReadBoundedFile`, else takes `httpReadFile` and drops what is too large.
     std::function<Bytes(const Text&)> httpReadFile;
-    // Replaces the transfer; gets the leading gap DownloadSong asks for.
-    std::function<DownloadOutcome(const Text&, const Text&, const DownloadProgress&, long long)>
-        downloadToFile;
+    std::function<Bytes(const Text&, size_t, long)> httpReadBoundedFile;
+    std::function<DownloadOutcome(const Text&, int, const DownloadProgress&)> downloadToFile;
 
 private:
     mutable std::mutex m_mutex;

@@ -351,6 +351,10 @@ bool RawHttpServer::SendResponse(int fd, const RecordedRequest& request,
     } else {
         sent = SendAll(fd, wire);
     }
+    while (sent && response.endlessBody && !m_stopping && !response.body.empty())
+        sent = SendAll(fd, response.body);
+    if (response.endlessBody)
+        return false;
     if (response.resetAfterBytes >= 0) {
         // Closing with a zero linger time sends a reset instead of an orderly end. The pause
         // first lets the client read what was sent, which a reset could otherwise discard.

@@ -47,6 +47,9 @@ struct ScriptedResponse {
     long resetAfterBytes = -1; // sends this many bytes of the whole answer, then resets
     long stallAfterBytes = -1; // sends this many bytes, then falls silent like neverAnswer
     int trickleMs = 0;         // pause between single bytes of the answer
+    // Sends the body again and again, without end, until the client leaves (give the head
+    // no Content-Length: set addContentLength false).
+    bool endlessBody = false;
     // The head goes out exactly as written, line ends and closing blank line included, and
     // nothing is added to it (the connection closes after the body): for framing that no
     // library produces, such as lines ending in LF alone.

@@ -1,9 +1,12 @@
 // HttpReadFile: one GET, redirects followed, the body whatever the status.
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "support/closed_port.h"
 #include "support/raw_http_server.h"
+#include "support/test_files.h"
 #include "support/tls_test_server.h"
 #include "web/fetch_page.h"
 #include "web/http_file.h"
@@ -102,6 +105,40 @@ TEST(HttpReadFile, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
     EXPECT_EQ(HttpReadFile(secure.Url("/down"), secure.CaFile()), "");
     EXPECT_EQ(secure.RequestCount(), 4);
     EXPECT_TRUE(plain.Requests().empty());
+}
+
+} // namespace
+} // namespace zevo::test
+
+namespace zevo::test {
+namespace {
+
+// The bounded read of a cover: the cap holds during the read (an endless body ends there,
+// nothing is kept) and the time limit holds for the whole read, also for a body that
+// trickles a byte at a time and never stalls.
+TEST(HttpReadBoundedFile, CapAndTimeLimitHoldDuringTheRead)
+{
+    const Bytes picture = BinaryPatternBytes(3000, 2);
+    RawHttpServer server([&picture](const RecordedRequest& r) {
+        ScriptedResponse response = ScriptedResponse::Ok(picture, "image/png");
+        if (r.target == "/endless") {
+            response.addContentLength = false;
+            response.endlessBody = true;
+        } else if (r.target == "/trickle") {
+            response.trickleMs = 50;
+        } else if (r.target == "/cut") {
+            response.resetAfterBytes = 1000;
+        }
+        return response;
+    });
+    EXPECT_EQ(HttpReadBoundedFile(server.Url("/whole"), picture.size(), 5), picture);
+    EXPECT_TRUE(HttpReadBoundedFile(server.Url("/whole"), picture.size() - 1, 5).empty());
+    EXPECT_TRUE(HttpReadBoundedFile(server.Url("/cut"), picture.size(), 5).empty());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(HttpReadBoundedFile(server.Url("/endless"), 4u << 20, 30).empty());
+    EXPECT_TRUE(HttpReadBoundedFile(server.Url("/trickle"), picture.size(), 1).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+# A library preloaded into a test process that refuses renameat2 and link (file systems
+# without no-replace renames), and the helper that reruns a test under it.
+add_library(zevo_no_rename_shim SHARED ${CMAKE_CURRENT_SOURCE_DIR}/no_rename_shim.c)
+target_link_libraries(zevo_no_rename_shim PRIVATE ${CMAKE_DL_LIBS})
+# Without zevo_common_cfg: no sanitizer runtime that would have to be loaded before it.
+target_sources(zevo_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/under_shim.cpp)
