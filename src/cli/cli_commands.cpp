@@ -59,14 +59,14 @@ public:
         : m_context{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime), {}, {}}
     {
         const bool standard = !options.highQuality;
-        const Text keyword = Utf8ToGbk(options.keyword);
+        const std::string keyword = options.keyword;
         m_context.standardQuality = [standard] { return standard; };
-        m_context.searchText = [keyword] { return keyword; };
+        m_context.searchKeyword = [keyword] { return keyword; };
         m_context.writeTags = LoadTagWriting(m_runtime);
         if (options.saveFolder.empty())
             LoadSaveFolder(m_runtime, m_saveFolder);
         else
-            m_saveFolder.Set(TextFromFileSystemName(options.saveFolder));
+            m_saveFolder.Set(FilePath(options.saveFolder));
     }
 
     TerminalRuntime& Runtime() { return m_runtime; }
@@ -77,7 +77,7 @@ public:
     AppContext ContextFor(PinnedSongList& pinned)
     {
         return AppContext{m_runtime, pinned, m_saveFolder, m_context.hosts,
-                          m_context.standardQuality, m_context.searchText, m_context.writeTags};
+                          m_context.standardQuality, m_context.searchKeyword, m_context.writeTags};
     }
 
     // Runs SearchSongs; false when it did not search (the routine told why).
@@ -109,17 +109,17 @@ public:
     {
         m_board.Transfer(m_index, received, total);
     }
-    void OnShowFile(const Text& path) override { m_file = path; }
+    void OnShowFile(const FilePath& path) override { m_file = path; }
 
     const Text& Message() const { return m_message; }
     void ClearMessage() { m_message.clear(); }
-    const Text& File() const { return m_file; }
+    const FilePath& File() const { return m_file; }
 
 private:
     DownloadBoard& m_board;
     int m_index;
     Text m_message;
-    Text m_file;
+    FilePath m_file;
 };
 
 struct SongResult {
@@ -157,7 +157,7 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
         news.ClearMessage();
         LocateSongFile(context);
     }
-    board.Finish(index, outcome, done ? news.File() : Text());
+    board.Finish(index, outcome, done ? news.File() : FilePath());
     return SongResult{done, message};
 }
 

@@ -57,12 +57,12 @@ int PinnedSongList::GetProgress(int row) const
     return m_store.GetProgress(row);
 }
 
-void PinnedSongList::SetStoredFile(const RowRef& ref, const Text& path)
+void PinnedSongList::SetStoredFile(const RowRef& ref, const FilePath& path)
 {
     m_store.SetStoredFile(ref, path);
 }
 
-Text PinnedSongList::GetStoredFile(int row) const
+FilePath PinnedSongList::GetStoredFile(int row) const
 {
     return m_store.GetStoredFile(row);
 }

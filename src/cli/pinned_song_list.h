@@ -22,8 +22,8 @@ public:
     void SetCell(const RowRef& ref, int column, const Text& text) override;
     void SetProgress(const RowRef& ref, int percent) override;
     int GetProgress(int row) const override;
-    void SetStoredFile(const RowRef& ref, const Text& path) override;
-    Text GetStoredFile(int row) const override;
+    void SetStoredFile(const RowRef& ref, const FilePath& path) override;
+    FilePath GetStoredFile(int row) const override;
 
 private:
     SongListStore& m_store;

@@ -44,7 +44,7 @@ void TerminalRuntime::SetClipboard(std::function<void(const Text&)> clipboard)
     m_clipboard = std::move(clipboard);
 }
 
-Text TerminalRuntime::BrowseForFolder(const Text& /*prompt*/)
+FilePath TerminalRuntime::BrowseForFolder(const Text& /*prompt*/)
 {
     return {};
 }
@@ -63,7 +63,7 @@ bool TerminalRuntime::LoadWindow(ProgramWindow /*window*/)
 
 void TerminalRuntime::ProcessEvents() {}
 
-bool TerminalRuntime::ShowFileInFolder(const Text& path)
+bool TerminalRuntime::ShowFileInFolder(const FilePath& path)
 {
     if (!t_listener)
         return false;
@@ -71,7 +71,7 @@ bool TerminalRuntime::ShowFileInFolder(const Text& path)
     return true;
 }
 
-DownloadOutcome TerminalRuntime::DownloadToFile(const Text& address, const Text& fileName,
+DownloadOutcome TerminalRuntime::DownloadToFile(const Text& address, const FilePath& fileName,
                                                 const DownloadProgress& progress,
                                                 long long leadingGap)
 {

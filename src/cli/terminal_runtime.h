@@ -17,21 +17,21 @@ public:
     virtual ~SongListener() = default;
     virtual void OnMessage(const Text& text) = 0;
     virtual void OnTransfer(long long received, long long total) = 0;
-    virtual void OnShowFile(const Text& path) = 0;
+    virtual void OnShowFile(const FilePath& path) = 0;
 };
 
 class TerminalRuntime : public SystemRuntime {
 public:
     void MessageBox(const Text& text, int iconFlag) override;
     void SetClipboardText(const Text& text) override;
-    Text BrowseForFolder(const Text& prompt) override;
+    FilePath BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
     // Tells the listener of the calling thread which file a song lies in; false without one.
-    bool ShowFileInFolder(const Text& path) override;
-    DownloadOutcome DownloadToFile(const Text& address, const Text& fileName,
+    bool ShowFileInFolder(const FilePath& path) override;
+    DownloadOutcome DownloadToFile(const Text& address, const FilePath& fileName,
                                    const DownloadProgress& progress,
                                    long long leadingGap = 0) override;
 

@@ -8,7 +8,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "text/codepage.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -63,16 +62,6 @@ bool RenameNoReplace(const std::string& oldName, const std::string& newName)
         return false;
     ::unlink(oldName.c_str());
     return true;
-}
-
-std::string FileSystemName(const Text& name)
-{
-    return GbkToUtf8(name);
-}
-
-Text TextFromFileSystemName(const std::string& name)
-{
-    return Utf8ToGbk(name);
 }
 
 } // namespace zevo

@@ -1,6 +1,7 @@
 #pragma once
 
-// File operations of the runtime over POSIX. Names are file-system names (UTF-8).
+// File operations of the runtime over POSIX. Names are file-system names: bytes, taken as
+// they are.
 
 #include <string>
 
@@ -15,9 +16,5 @@ bool WriteWholeFile(const std::string& name, const Bytes& bytes);
 // Moves the file; false when the new name exists, is invalid or its folder is missing.
 // Never replaces an existing file, not even one that appears during the call.
 bool RenameNoReplace(const std::string& oldName, const std::string& newName);
-
-// The GBK program text as a file-system name, and back.
-std::string FileSystemName(const Text& name);
-Text TextFromFileSystemName(const std::string& name);
 
 } // namespace zevo

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include "core/file_services.h"
 #include "files/song_file_names.h"
 #include "files/song_tags.h"
 #include "text/gbk.h"
@@ -43,9 +42,9 @@ private:
 
 // A complete file that no name would take is dropped: nothing is kept that the row cannot
 // point to.
-void RemovePartialFile(const Text& name)
+void RemovePartialFile(const FilePath& name)
 {
-    ::unlink(FileSystemName(name).c_str());
+    ::unlink(name.Native().c_str());
 }
 
 // Bounds the search for a free name; a folder with this many leftovers of one kind has
@@ -55,7 +54,7 @@ constexpr int kMaxNumberedNames = 1000;
 // Streams the song into a hidden file that this download creates itself, so no file that
 // was there before is ever opened for writing. The name of the complete file, or nothing
 // (an incomplete transfer leaves no file).
-std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
+std::optional<FilePath> TransferToPartialFile(Runtime& runtime, const FilePath& folder,
                                           const Text& address, ProgressReporter& reporter,
                                           long long leadingGap)
 {
@@ -63,7 +62,7 @@ std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
         reporter.Report(received, total);
     };
     for (int number = 1; number <= kMaxNumberedNames; ++number) {
-        const Text partial = PartialFileName(folder, number);
+        const FilePath partial = PartialFileName(folder, number);
         if (runtime.FileExists(partial))
             continue;
         const DownloadOutcome outcome =
@@ -80,16 +79,17 @@ std::optional<Text> TransferToPartialFile(Runtime& runtime, const Text& folder,
 // Moves the complete file to the song file name (when it names a file in SaveFolder), else
 // to the rid name, else to the first free numbered rid name; never over an existing file.
 // The name it now has, or empty when none would take it.
-Text MoveToFinalName(Runtime& runtime, const Text& partial, const std::optional<Text>& songFile,
-                     const Text& folder, const Text& rid)
+FilePath MoveToFinalName(Runtime& runtime, const FilePath& partial,
+                         const std::optional<FilePath>& songFile, const FilePath& folder,
+                         const Text& rid)
 {
     if (songFile && runtime.RenameFile(partial, *songFile))
         return *songFile;
-    const Text ridFile = DownloadFileName(folder, rid);
+    const FilePath ridFile = DownloadFileName(folder, rid);
     if (runtime.RenameFile(partial, ridFile))
         return ridFile;
     for (int number = 2; number <= kMaxNumberedNames; ++number) {
-        const Text numbered = NumberedDownloadFileName(folder, rid, number);
+        const FilePath numbered = NumberedDownloadFileName(folder, rid, number);
         if (runtime.RenameFile(partial, numbered))
             return numbered;
         // Refused although free: the name itself is unusable, and so are higher numbers.
@@ -128,7 +128,7 @@ void DownloadSong(AppContext& context)
     const RowRef ref = songs.SelectedRowRef();
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
-    const Text songFile = SongFileName(context.saveFolder.Get(), singer, songName);
+    const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
     if (runtime.FileExists(songFile)) {
         runtime.MessageBox(kAlreadyDownloaded, kIconInformation);
         return;
@@ -143,14 +143,14 @@ void DownloadSong(AppContext& context)
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;
     }
-    const Text folder = context.saveFolder.Get();
+    const FilePath folder = context.saveFolder.Get();
 
     // The cover is known before the transfer, so the body can land behind room for the
     // tag and tagging never has to move the song.
     const std::optional<SongTags> tags = DownloadTags(context, ref);
     const long long gap = tags ? TagRoom(*tags) : 0;
     ProgressReporter reporter(songs, ref);
-    const std::optional<Text> partial =
+    const std::optional<FilePath> partial =
         TransferToPartialFile(runtime, folder, address, reporter, gap);
     if (!partial) {
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
@@ -163,10 +163,10 @@ void DownloadSong(AppContext& context)
     }
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.
-    const std::optional<Text> usableSongFile =
-        IsUsableSongName(singer, songName) ? std::optional<Text>(songFile) : std::nullopt;
-    const Text stored = MoveToFinalName(runtime, *partial, usableSongFile, folder, rid);
-    if (stored.empty()) {
+    const std::optional<FilePath> usableSongFile =
+        IsUsableSongName(singer, songName) ? std::optional<FilePath>(songFile) : std::nullopt;
+    const FilePath stored = MoveToFinalName(runtime, *partial, usableSongFile, folder, rid);
+    if (stored.IsEmpty()) {
         RemovePartialFile(*partial);
         songs.SetCell(ref, kColumnStatus, StatusDownloadFailed());
         return;

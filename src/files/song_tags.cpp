@@ -43,9 +43,9 @@ long long TagRoom(const SongTags& tags)
     return (room + kBlock - 1) / kBlock * kBlock;
 }
 
-bool TagDownloadedSong(const Text& fileName, long long gap, const SongTags& tags)
+bool TagDownloadedSong(const FilePath& fileName, long long gap, const SongTags& tags)
 {
-    return WriteSongTagsBehindGap(FileSystemName(fileName), gap, tags) != TagWriteResult::Broken;
+    return WriteSongTagsBehindGap(fileName.Native(), gap, tags) != TagWriteResult::Broken;
 }
 
 } // namespace zevo

@@ -36,6 +36,6 @@ long long TagRoom(const SongTags& tags);
 // bytes start at offset `gap`. False only when the file could be neither tagged nor laid
 // out as the served bytes: it is then no song and must go. Any other failure leaves the
 // file exactly as served, so the download's outcome stands.
-bool TagDownloadedSong(const Text& fileName, long long gap, const SongTags& tags);
+bool TagDownloadedSong(const FilePath& fileName, long long gap, const SongTags& tags);
 
 } // namespace zevo

@@ -78,7 +78,7 @@ TEST_P(UnusableFolderTest, FailsAndWritesNothing)
         ASSERT_TRUE(immutable->Active()) << "the file system offers no immutable attribute";
         break;
     }
-    m_saveFolder.Set(TextFromFileSystemName(folder));
+    m_saveFolder.Set(FilePath(folder));
     const int row = AddResolvedRow();
     const FileContents before = ReadTree(m_root);
 
@@ -124,10 +124,10 @@ TEST_F(DownloadFaultTest, ResetMidBodyFailsWithoutLeftovers)
 TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 {
     const std::string earlier = PatternBytes(7000, 8);
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+    m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                    const DownloadProgress& progress, long long gap) {
         WriteFileBytes(SongPath(), earlier);
-        return DownloadFile(address, FileSystemName(fileName), progress,
+        return DownloadFile(address, fileName.Native(), progress,
                             DownloadLimits{2, 2, gap});
     };
     const int row = AddResolvedRow();

@@ -176,10 +176,10 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
 {
     // A song file that turns up while the transfer fails stays as it is.
     const int row = AddResolvedRow("/reset.mp3");
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+    m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                    const DownloadProgress& progress, long long gap) {
         WriteFileBytes(SongFile(), "precious");
-        return DownloadFile(address, FileSystemName(fileName), progress,
+        return DownloadFile(address, fileName.Native(), progress,
                             DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);
@@ -293,10 +293,10 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
         if (c.songFileAppears) {
             expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
-            m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+            m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                            const DownloadProgress& progress, long long gap) {
                 WriteFileBytes(songPath, "before: song file");
-                return DownloadFile(address, FileSystemName(fileName), progress,
+                return DownloadFile(address, fileName.Native(), progress,
                             DownloadLimits{30, 60, gap});
             };
         } else {
@@ -325,7 +325,7 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const size_t shownBefore = m_runtime.ShownFiles().size();
         LocateSongFile(m_context);
         ASSERT_EQ(m_runtime.ShownFiles().size(), shownBefore + 1);
-        EXPECT_EQ(m_runtime.ShownFiles().back(), TextFromFileSystemName(stored));
+        EXPECT_EQ(m_runtime.ShownFiles().back(), FilePath(stored));
     }
     EXPECT_TRUE(MessageTexts().empty());
 }
@@ -370,9 +370,9 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+        m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                        const DownloadProgress& progress, long long gap) {
-            return DownloadFile(address, FileSystemName(fileName), progress,
+            return DownloadFile(address, fileName.Native(), progress,
                                 DownloadLimits{30, 60, gap},
                                 c.trusted ? secure.CaFile() : std::string());
         };
@@ -408,9 +408,9 @@ TEST_F(DownloadSongTest, HostileRidWritesNothing)
 TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
 {
     const int row = AddResolvedRow();
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+    m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                    const DownloadProgress& progress, long long gap) {
-        const DownloadOutcome outcome = DownloadFile(address, FileSystemName(fileName), progress,
+        const DownloadOutcome outcome = DownloadFile(address, fileName.Native(), progress,
                                                      DownloadLimits{30, 60, gap});
         WriteFileBytes(SongFile(), "precious");
         return outcome;
@@ -425,12 +425,12 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
 {
     AddResolvedRow();
     const Text fresh = Gbk("点击召唤地址");
-    m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+    m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                    const DownloadProgress& progress, long long gap) {
         // A new search replaces the list while the transfer runs.
         m_songs.ClearRows();
         AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_7", fresh);
-        return DownloadFile(address, FileSystemName(fileName), progress,
+        return DownloadFile(address, fileName.Native(), progress,
                             DownloadLimits{30, 60, gap});
     };
     DownloadSong(m_context);

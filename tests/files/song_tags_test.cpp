@@ -490,7 +490,7 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
-    const Text settings = SettingsPath(m_runtime);
+    const FilePath settings = SettingsPath(m_runtime);
     EXPECT_TRUE(LoadTagWriting(m_runtime)) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
@@ -652,14 +652,14 @@ TEST_F(DownloadTagsTest, TransferLeavesRoomForTheTagAndCountsServedBytesOnly)
         long long gap = -1;
         long long lastReceived = -1;
         DownloadOutcome outcome;
-        m_runtime.downloadToFile = [&](const Text& address, const Text& fileName,
+        m_runtime.downloadToFile = [&](const Text& address, const FilePath& fileName,
                                        const DownloadProgress& progress, long long leadingGap) {
             gap = leadingGap;
             const DownloadProgress recording = [&](long long received, long long total) {
                 lastReceived = received;
                 progress(received, total);
             };
-            outcome = DownloadFile(address, FileSystemName(fileName), recording,
+            outcome = DownloadFile(address, fileName.Native(), recording,
                                    DownloadLimits{30, 60, leadingGap});
             return outcome;
         };

@@ -104,8 +104,8 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
 
     QtRuntime runtime;
-    const Text file = Gbk("/tmp/音乐/歌手 - 歌曲.mp3");
-    const QString localFile = QString::fromStdString(FileSystemName(file));
+    const FilePath file("/tmp/音乐/歌手 - 歌曲.mp3");
+    const QString localFile = QString::fromStdString(file.Native());
 
     // The file manager answers: the file is shown selected, nothing else is opened.
     EXPECT_TRUE(runtime.ShowFileInFolder(file));

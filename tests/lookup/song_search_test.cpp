@@ -216,7 +216,7 @@ TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
     const ClosedPort refusing;
     context.hosts.player = "127.0.0.1:" + std::to_string(refusing.Port());
 
-    SetKeyword(Gbk("周杰伦"));
+    SetKeyword("周杰伦");
     SearchSongs(context);
 
     EXPECT_EQ(songs.RowCount(), 0);
