@@ -165,7 +165,11 @@ Text ParseIniValue(std::string_view content, const Text& section, const Text& ke
     const std::optional<std::string> value = FindIniValue(content, section, key);
     if (!value)
         return defaultValue.substr(0, kIniValueLimit);
-    return utf8 ? Utf8ToGbk(*value) : *value;
+    if (!utf8)
+        return *value;
+    // A text the program must hold as GBK: one GBK cannot hold counts as missing rather
+    // than being used with "?" in place of its characters.
+    return FitsGbk(*value) ? Utf8ToGbk(*value) : defaultValue.substr(0, kIniValueLimit);
 }
 
 FilePath ParseIniPath(std::string_view content, const Text& section, const Text& key,

@@ -29,7 +29,8 @@ FilePath ParseIniPath(std::string_view content, const Text& section, const Text&
                       const FilePath& defaultValue);
 
 // `fileName` is a file-system name (UTF-8 on this platform). A text value read from a
-// UTF-8 file is converted to GBK.
+// UTF-8 file is converted to GBK; one GBK cannot hold gives the default, never a text with
+// "?" in place of its characters.
 Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
                   const Text& defaultValue);
 FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,

@@ -56,6 +56,8 @@ TEST_F(IniFileTest, ReadsValuesLikeTheProfileReader)
         {"UTF-8 file with its mark: the value as GBK", true,
          "\xEF\xBB\xBF[a]\r\na=D:\\音乐\\下载\r\n", gbkValue},
         {"UTF-8 mark and lines ending in CR", true, "\xEF\xBB\xBF[a]\ra=x\r", "x"},
+        {"UTF-8 text GBK cannot hold: the default, not \"?\"", true,
+         "\xEF\xBB\xBF[a]\r\na=Björk\r\n", "DEFAULT"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
