@@ -56,7 +56,7 @@ std::vector<std::string> SplitLines(std::string_view content)
         lines.emplace_back(content.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        const bool crLf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
+        const bool crLf = content.substr(end, 2) == "\r\n";
         content.remove_prefix(end + (crLf ? 2 : 1));
     }
     return lines;
