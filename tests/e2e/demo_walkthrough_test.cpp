@@ -138,6 +138,32 @@ protected:
                   static_cast<qint64>(text.size()));
     }
 
+    // zevo.ini as UTF-8 with its mark, naming `folder` (bytes) and the demo service.
+    std::string Utf8Settings(const std::string& folder) const
+    {
+        const std::string host = m_service->Host();
+        return "\xEF\xBB\xBF[a]\r\na=" + folder + "\r\n[hosts]\r\nplayer=" + host
+               + "\r\nconvert=" + host + "\r\n";
+    }
+
+    // Ends the program, replaces zevo.ini by `text` and starts the program again.
+    void RestartWithSettings(const std::string& text)
+    {
+        WaitFor([this] { return m_program->Runtime().LiveWorkers() == 0; }, 20000);
+        m_driver.reset();
+        m_program.reset();
+        QFile file(m_settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
+                  static_cast<qint64>(text.size()));
+        file.close();
+        m_program = std::make_unique<Program>();
+        m_driver = std::make_unique<ProgramDriver>(*m_program);
+        m_program->Show();
+        m_program->Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_program->Window()));
+    }
+
     QString ResourceAddress(const std::string& path) const
     {
         return QString::fromStdString("http://" + m_service->Host() + "/resource/" + path);
@@ -456,24 +482,10 @@ TEST_F(DemoWalkthroughTest, UnresolvableSongIsRefusedByEveryAction)
 // box shows it as it is, and the song is downloaded into it and located there.
 TEST_F(DemoWalkthroughTest, FolderNameBeyondGbkIsShownDownloadedIntoAndLocated)
 {
-    WaitFor([this] { return m_program->Runtime().LiveWorkers() == 0; }, 20000);
-    m_driver.reset();
-    m_program.reset();
     m_saveFolder = m_saveRoot.path() + U("/Jörg 음악 🎵");
     ASSERT_TRUE(QDir().mkpath(m_saveFolder));
-    const std::string host = m_service->Host();
-    const std::string text = "\xEF\xBB\xBF[a]\r\na=" + m_saveFolder.toStdString()
-                             + "\r\n[hosts]\r\nplayer=" + host + "\r\nconvert=" + host + "\r\n";
-    QFile file(m_settingsFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
-              static_cast<qint64>(text.size()));
-    file.close();
-    m_program = std::make_unique<Program>();
-    m_driver = std::make_unique<ProgramDriver>(*m_program);
-    m_program->Show();
-    m_program->Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_program->Window()));
+    const std::string text = Utf8Settings(m_saveFolder.toStdString());
+    RestartWithSettings(text);
 
     EXPECT_EQ(m_program->Window().SaveFolderEdit()->text(), m_saveFolder);
     const std::vector<DemoSong> songs = DemoSongsBy("周杰伦");
@@ -497,6 +509,16 @@ TEST_F(DemoWalkthroughTest, FolderNameBeyondGbkIsShownDownloadedIntoAndLocated)
     }
     // The settings file is left as it was written.
     EXPECT_EQ(ReadWholeFile(m_settingsFile).toStdString(), text);
+}
+
+// A folder name of bytes that are no UTF-8: the box shows each such byte as U+FFFD and the
+// rest as it is; the folder itself keeps its bytes.
+TEST_F(DemoWalkthroughTest, FolderNameOfInvalidUtf8IsShownWithReplacementCharacters)
+{
+    RestartWithSettings(Utf8Settings(m_saveRoot.path().toStdString() + "/\xFF\xFE-x"));
+    EXPECT_EQ(m_program->Window().SaveFolderEdit()->text(),
+              m_saveRoot.path() + QStringLiteral("/\uFFFD\uFFFD-x"));
+    EXPECT_EQ(m_program->Folder().Get().Native(), m_saveRoot.path().toStdString() + "/\xFF\xFE-x");
 }
 
 } // namespace

@@ -114,6 +114,13 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
                            QStringLiteral("startup:")}));
     EXPECT_TRUE(recorder.opened.isEmpty());
 
+    // Names GBK cannot hold, and bytes that are no UTF-8, reach the file manager as they are.
+    EXPECT_TRUE(runtime.ShowFileInFolder(FilePath("/tmp/J\xC3\xB6rg/\xFF\xFE.mp3")));
+    EXPECT_EQ(manager->Shown().mid(2),
+              (QStringList{QStringLiteral("file:///tmp/J%C3%B6rg/%FF%FE.mp3"),
+                           QStringLiteral("startup:")}));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
     // The file manager refuses: the containing folder is opened instead.
     manager->fail = true;
     EXPECT_TRUE(runtime.ShowFileInFolder(file));
