@@ -210,7 +210,7 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
 {
     static const Text clickToResolve = zevo::Gbk("点击召唤地址");
     zevo::SongListStore& songs = program.Songs();
-    program.Folder().Set(folder);
+    program.Folder().Set(zevo::FilePath(folder));
     songs.ClearRows();
     for (const fake::FakeSong& song : service.Songs()) {
         if (song.rid.rfind("MUSIC_9", 0) != 0)

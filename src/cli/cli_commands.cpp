@@ -64,14 +64,14 @@ public:
         : m_context{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime), {}, {}}
     {
         const bool standard = !options.highQuality;
-        const Text keyword = Utf8ToGbk(options.keyword);
+        const std::string keyword = options.keyword;
         m_context.standardQuality = [standard] { return standard; };
-        m_context.searchText = [keyword] { return keyword; };
+        m_context.searchKeyword = [keyword] { return keyword; };
         m_context.writeTags = LoadTagWriting(m_runtime);
         if (options.saveFolder.empty())
             LoadSaveFolder(m_runtime, m_saveFolder);
         else
-            m_saveFolder.Set(TextFromFileSystemName(options.saveFolder));
+            m_saveFolder.Set(FilePath(options.saveFolder));
     }
 
     TerminalRuntime& Runtime() { return m_runtime; }
@@ -131,7 +131,7 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
         done = true;
         break;
     }
-    board.Finish(index, outcome, done ? result.storedFile : Text());
+    board.Finish(index, outcome, done ? result.storedFile : FilePath());
     return SongResult{done, result.message};
 }
 

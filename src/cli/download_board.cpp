@@ -129,7 +129,7 @@ void DownloadBoard::Transfer(int index, long long received, long long total)
     song.rate = static_cast<double>(received) / seconds;
 }
 
-void DownloadBoard::Finish(int index, const Text& status, const Text& file)
+void DownloadBoard::Finish(int index, const Text& status, const FilePath& file)
 {
     std::lock_guard lock(m_mutex);
     Song& song = m_board[static_cast<size_t>(index)];
@@ -142,7 +142,7 @@ void DownloadBoard::Finish(int index, const Text& status, const Text& file)
     // A status is a line at most, even when it is a service's answer.
     const std::string line = ShownText(m_songs.GetCell(song.row, kColumnNumber)) + "\t"
                              + ShownMessage(status) + "\t" + ShownText(song.name) + "\t"
-                             + ShownText(song.singer) + "\t" + ShownText(file) + "\n";
+                             + ShownText(song.singer) + "\t" + TerminalSafe(file.Native()) + "\n";
     std::fputs(line.c_str(), m_out);
     std::fflush(m_out);
 }

@@ -33,7 +33,7 @@ public:
 
     void Transfer(int index, long long received, long long total);
     // The song's final status (GBK) and, when known, the file it lies in.
-    void Finish(int index, const Text& status, const Text& file);
+    void Finish(int index, const Text& status, const FilePath& file);
 
 private:
     struct Song {

@@ -25,7 +25,7 @@ void TerminalRuntime::SetClipboard(std::function<void(const Text&)> clipboard)
     m_clipboard = std::move(clipboard);
 }
 
-Text TerminalRuntime::BrowseForFolder(const Text& /*prompt*/)
+FilePath TerminalRuntime::BrowseForFolder(const Text& /*prompt*/)
 {
     return {};
 }
@@ -44,7 +44,7 @@ bool TerminalRuntime::LoadWindow(ProgramWindow /*window*/)
 
 void TerminalRuntime::ProcessEvents() {}
 
-bool TerminalRuntime::ShowFileInFolder(const Text& /*path*/)
+bool TerminalRuntime::ShowFileInFolder(const FilePath& /*path*/)
 {
     return false;
 }

@@ -15,12 +15,12 @@ class TerminalRuntime : public SystemRuntime {
 public:
     void MessageBox(const Text& text, int iconFlag) override;
     void SetClipboardText(const Text& text) override;
-    Text BrowseForFolder(const Text& prompt) override;
+    FilePath BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
-    bool ShowFileInFolder(const Text& path) override;
+    bool ShowFileInFolder(const FilePath& path) override;
 
     void SetClipboard(std::function<void(const Text&)> clipboard);
 

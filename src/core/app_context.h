@@ -5,6 +5,7 @@
 // widgets fill it in; tests fill it with fakes.
 
 #include <functional>
+#include <string>
 
 #include "core/runtime.h"
 #include "core/save_folder.h"
@@ -26,8 +27,9 @@ struct AppContext {
     ServiceHosts hosts;
     // Whether 单选框1 (standard quality) is checked; callable from any thread.
     std::function<bool()> standardQuality;
-    // The text of 编辑框_搜索; GUI thread.
-    std::function<Text()> searchText;
+    // The keyword in 编辑框_搜索 as UTF-8, every character as typed (GBK need not hold
+    // it); GUI thread.
+    std::function<std::string()> searchKeyword;
     // Whether finished downloads get title, artist, album and cover tags; read from the
     // settings file at start like the hosts.
     bool writeTags = true;

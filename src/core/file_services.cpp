@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "core/file_copy.h"
-#include "text/codepage.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -78,16 +77,6 @@ bool NameTaken(const std::string& name)
 {
     struct stat info {};
     return !name.empty() && ::lstat(name.c_str(), &info) == 0;
-}
-
-std::string FileSystemName(const Text& name)
-{
-    return GbkToUtf8(name);
-}
-
-Text TextFromFileSystemName(const std::string& name)
-{
-    return Utf8ToGbk(name);
 }
 
 } // namespace zevo

@@ -1,6 +1,7 @@
 #pragma once
 
-// File operations of the runtime over POSIX. Names are file-system names (UTF-8).
+// File operations of the runtime over POSIX. Names are file-system names: bytes, taken as
+// they are.
 
 #include <string>
 
@@ -20,9 +21,5 @@ bool WriteWholeFile(const std::string& name, const Bytes& bytes);
 // file system can neither rename without replacing nor link, the file is copied into one
 // created exclusively under the new name.
 bool RenameNoReplace(const std::string& oldName, const std::string& newName);
-
-// The GBK program text as a file-system name, and back.
-std::string FileSystemName(const Text& name);
-Text TextFromFileSystemName(const std::string& name);
 
 } // namespace zevo

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include <unistd.h>
+
+#include "text/codepage.h"
 
 namespace zevo {
 namespace {
@@ -42,30 +45,42 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Lines end in CR LF, LF or CR alone (as old Mac editors write them).
 std::vector<std::string> SplitLines(std::string_view content)
 {
     std::vector<std::string> lines;
     while (!content.empty()) {
-        const size_t end = content.find('\n');
-        std::string_view line = content.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
+        const size_t end = content.find_first_of("\r\n");
+        lines.emplace_back(content.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        content.remove_prefix(end + 1);
+        const bool crLf = content.substr(end, 2) == "\r\n";
+        content.remove_prefix(end + (crLf ? 2 : 1));
     }
     return lines;
 }
 
-bool ReadLines(const std::string& fileName, std::vector<std::string>& lines)
+// The file's bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& fileName, std::string& content)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    lines = SplitLines(content.str());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    content = bytes.str();
+    return true;
+}
+
+// Content that starts with a UTF-8 byte-order mark is UTF-8 (the mark dropped); any other
+// is GBK.
+bool DropUtf8Bom(std::string_view& content)
+{
+    if (!content.starts_with(kUtf8Bom))
+        return false;
+    content.remove_prefix(kUtf8Bom.size());
     return true;
 }
 
@@ -115,13 +130,15 @@ bool IsStorableIniValue(const Text& value)
     return value.find_first_of("\r\n") == Text::npos;
 }
 
-Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
-                   const Text& defaultValue)
+namespace {
+
+// The value's bytes as they stand in the file, unquoted, cut at a zero byte and to the
+// reader's buffer; nothing when the section or key is missing.
+std::optional<std::string> FindIniValue(std::string_view content, const Text& section,
+                                        const Text& key)
 {
-    const std::vector<std::string> lines = SplitLines(content);
-    const Text fallback = defaultValue.substr(0, kIniValueLimit);
     bool inSection = false;
-    for (const std::string& line : lines) {
+    for (const std::string& line : SplitLines(content)) {
         std::string_view name;
         if (SectionName(line, name)) {
             inSection = EqualsIgnoreCase(name, section);
@@ -133,32 +150,72 @@ Text ParseIniValue(std::string_view content, const Text& section, const Text& ke
             // The profile reader strips one pair of surrounding quotes.
             if (HasSurroundingQuotes(v))
                 v = v.substr(1, v.size() - 2);
-            Text value(v);
-            value = TextFromBytes(value);
-            return value.substr(0, kIniValueLimit);
+            return TextFromBytes(std::string(v)).substr(0, kIniValueLimit);
         }
     }
-    return fallback;
+    return std::nullopt;
+}
+
+} // namespace
+
+Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
+                   const Text& defaultValue)
+{
+    const bool utf8 = DropUtf8Bom(content);
+    const std::optional<std::string> value = FindIniValue(content, section, key);
+    if (!value)
+        return defaultValue.substr(0, kIniValueLimit);
+    if (!utf8)
+        return *value;
+    // A text the program must hold as GBK: one GBK cannot hold counts as missing rather
+    // than being used with "?" in place of its characters.
+    return FitsGbk(*value) ? Utf8ToGbk(*value) : defaultValue.substr(0, kIniValueLimit);
+}
+
+FilePath ParseIniPath(std::string_view content, const Text& section, const Text& key,
+                      const FilePath& defaultValue)
+{
+    const bool utf8 = DropUtf8Bom(content);
+    const std::optional<std::string> value = FindIniValue(content, section, key);
+    if (!value)
+        return defaultValue;
+    return FilePath(utf8 ? *value : GbkToUtf8(*value));
 }
 
 Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
                   const Text& defaultValue)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::string content;
+    if (!ReadWholeFile(fileName, content))
         return defaultValue.substr(0, kIniValueLimit);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return ParseIniValue(content.str(), section, key, defaultValue);
+    return ParseIniValue(content, section, key, defaultValue);
 }
 
-bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
-                   const Text& value)
+FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,
+                     const FilePath& defaultValue)
 {
-    if (!IsStorableIniValue(section) || !IsStorableIniValue(key) || !IsStorableIniValue(value))
-        return false;
-    std::vector<std::string> lines;
-    ReadLines(fileName, lines);
+    std::string content;
+    if (!ReadWholeFile(fileName, content))
+        return defaultValue;
+    return ParseIniPath(content, section, key, defaultValue);
+}
+
+namespace {
+
+// Sets `key` in `section` of the file to `value`, bytes already in the file's encoding.
+// `utf8` asks for a UTF-8 file: a GBK one is converted and marked.
+bool StoreIniEntry(const std::string& fileName, const Text& section, const Text& key,
+                   const std::string& value, bool utf8)
+{
+    std::string existing;
+    ReadWholeFile(fileName, existing);
+    std::string_view body = existing;
+    const bool wasUtf8 = DropUtf8Bom(body);
+    std::vector<std::string> lines = SplitLines(body);
+    if (utf8 && !wasUtf8) {
+        for (std::string& line : lines)
+            line = GbkToUtf8(line);
+    }
 
     const std::string entry = key + "=" + StoredValue(value);
     bool written = false;
@@ -198,6 +255,8 @@ bool WriteIniValue(const std::string& fileName, const Text& section, const Text&
     }
 
     std::ostringstream out;
+    if (utf8)
+        out << kUtf8Bom;
     for (const std::string& line : lines)
         out << line << "\r\n";
     const std::string content = out.str();
@@ -220,6 +279,38 @@ bool WriteIniValue(const std::string& fileName, const Text& section, const Text&
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
+                   const Text& value)
+{
+    if (!IsStorableIniValue(section) || !IsStorableIniValue(key) || !IsStorableIniValue(value))
+        return false;
+    const bool utf8 = IsUtf8IniFile(fileName);
+    return StoreIniEntry(fileName, section, key, utf8 ? GbkToUtf8(value) : value, utf8);
+}
+
+bool WriteIniPath(const std::string& fileName, const Text& section, const Text& key,
+                  const FilePath& value)
+{
+    if (!IsStorableIniValue(section) || !IsStorableIniValue(key)
+        || !IsStorableIniValue(value.Native()))
+        return false;
+    // A GBK file stays GBK while GBK can hold the name; otherwise the file becomes UTF-8.
+    const bool utf8 = IsUtf8IniFile(fileName) || !FitsGbk(value.Native());
+    return StoreIniEntry(fileName, section, key,
+                         utf8 ? value.Native() : Utf8ToGbk(value.Native()), utf8);
+}
+
+bool IsUtf8IniFile(const std::string& fileName)
+{
+    std::string content;
+    std::string_view view;
+    if (ReadWholeFile(fileName, content))
+        view = content;
+    return DropUtf8Bom(view);
 }
 
 } // namespace zevo

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/file_path.h"
 #include "text/text_types.h"
 #include "web/download_outcome.h"
 
@@ -38,21 +39,26 @@ public:
     // The HTTP file read for a small file that must come whole and soon: empty once the body
     // passes `maxBytes` or the read takes longer than `maxSeconds` in all.
     virtual Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) = 0;
-    virtual bool FileExists(const Text& name) = 0;
-    virtual bool WriteFile(const Text& name, const Bytes& bytes) = 0;
+    virtual bool FileExists(const FilePath& name) = 0;
+    virtual bool WriteFile(const FilePath& name, const Bytes& bytes) = 0;
     // Never replaces an existing file.
-    virtual bool RenameFile(const Text& oldName, const Text& newName) = 0;
+    virtual bool RenameFile(const FilePath& oldName, const FilePath& newName) = 0;
     virtual void SetClipboardText(const Text& text) = 0;
-    virtual Text IniRead(const Text& file, const Text& section, const Text& key,
+    virtual Text IniRead(const FilePath& file, const Text& section, const Text& key,
                          const Text& defaultValue) = 0;
-    virtual bool IniWrite(const Text& file, const Text& section, const Text& key,
+    virtual bool IniWrite(const FilePath& file, const Text& section, const Text& key,
                           const Text& value) = 0;
+    // A value that names a file or folder, kept byte for byte (see ini_file.h).
+    virtual FilePath IniReadPath(const FilePath& file, const Text& section, const Text& key,
+                                 const FilePath& defaultValue) = 0;
+    virtual bool IniWritePath(const FilePath& file, const Text& section, const Text& key,
+                              const FilePath& value) = 0;
     // Without a trailing separator.
-    virtual Text ProgramDirectory() = 0;
+    virtual FilePath ProgramDirectory() = 0;
     // With a trailing separator; empty when the desktop cannot tell.
-    virtual Text DesktopDirectory() = 0;
+    virtual FilePath DesktopDirectory() = 0;
     // GUI thread only. The chosen folder, or empty on cancel.
-    virtual Text BrowseForFolder(const Text& prompt) = 0;
+    virtual FilePath BrowseForFolder(const Text& prompt) = 0;
     virtual ScreenPoint MousePosition() = 0;
     // GUI thread only.
     virtual void PopupMenu(ProgramMenu menu, ScreenPoint at) = 0;
@@ -61,7 +67,7 @@ public:
     virtual void ProcessEvents() = 0;
 
     // Shows the file selected in a file-manager window; false when none could be opened.
-    virtual bool ShowFileInFolder(const Text& path) = 0;
+    virtual bool ShowFileInFolder(const FilePath& path) = 0;
     // Streams one GET of `address` into `fd`, an empty file the caller created and owns,
     // redirects followed. `progress` hears of the bytes received and the announced total
     // (-1 when unknown). See DownloadOutcome for what counts as complete; the caller decides
@@ -75,10 +81,10 @@ public:
     virtual bool ProgramDirectoryWritable() { return true; }
     // The per-user settings base ($XDG_CONFIG_HOME, else ~/.config) without a trailing
     // separator; empty when unknown.
-    virtual Text ConfigDirectory() { return {}; }
+    virtual FilePath ConfigDirectory() { return {}; }
     // The user's music folder, else the download folder, without a trailing separator;
     // empty when neither is known.
-    virtual Text UserDownloadFolder() { return {}; }
+    virtual FilePath UserDownloadFolder() { return {}; }
 };
 
 } // namespace zevo

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/file_services.h"
 #include "core/ini_file.h"
 #include "text/gbk.h"
 
@@ -14,33 +13,28 @@ constexpr const char* kSection = "a";
 constexpr const char* kKey = "a";
 
 // The desktop directory with a trailing separator, or empty when there is none.
-Text DesktopFallback(Runtime& runtime)
+FilePath DesktopFallback(Runtime& runtime)
 {
-    Text desktop = runtime.DesktopDirectory();
-    if (!desktop.empty() && desktop.back() != '/')
-        desktop += '/';
-    return desktop;
+    return runtime.DesktopDirectory().WithTrailingSeparator();
 }
 
-// The path without trailing separators; a root stays "/".
-Text WithoutTrailingSeparators(Text path)
+// The path of `name` in `folder`, without a doubled separator after a root.
+FilePath InFolder(const FilePath& folder, const char* name)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return FilePath((folder.Native() == "/" ? std::string() : folder.Native()) + "/" + name);
 }
 
 } // namespace
 
-void SaveFolder::SetDisplay(std::function<void(const Text&)> display)
+void SaveFolder::SetDisplay(std::function<void(const FilePath&)> display)
 {
     std::lock_guard lock(m_mutex);
     m_display = std::move(display);
 }
 
-void SaveFolder::Set(const Text& folder)
+void SaveFolder::Set(const FilePath& folder)
 {
-    std::function<void(const Text&)> display;
+    std::function<void(const FilePath&)> display;
     {
         std::lock_guard lock(m_mutex);
         m_folder = folder;
@@ -50,28 +44,28 @@ void SaveFolder::Set(const Text& folder)
         display(folder);
 }
 
-Text SaveFolder::Get() const
+FilePath SaveFolder::Get() const
 {
     std::lock_guard lock(m_mutex);
     return m_folder;
 }
 
-SettingsLocation ChooseSettingsLocation(const Text& programDir, bool programDirWritable,
-                                        const Text& configHome, const Text& userFolder)
+SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programDirWritable,
+                                        const FilePath& configHome, const FilePath& userFolder)
 {
-    const Text program = WithoutTrailingSeparators(programDir);
-    const Text config = WithoutTrailingSeparators(configHome);
+    const FilePath program = programDir.WithoutTrailingSeparators();
+    const FilePath config = configHome.WithoutTrailingSeparators();
     SettingsLocation location;
-    if (programDirWritable || config.empty()) {
+    if (programDirWritable || config.IsEmpty()) {
         location.folder = program;
         location.defaultFolder = program;
     } else {
-        location.folder = (config == "/" ? Text() : config) + "/zevo";
+        location.folder = InFolder(config, "zevo");
         location.perUser = true;
-        const Text user = WithoutTrailingSeparators(userFolder);
-        location.defaultFolder = user.empty() ? program : user;
+        const FilePath user = userFolder.WithoutTrailingSeparators();
+        location.defaultFolder = user.IsEmpty() ? program : user;
     }
-    location.file = (location.folder == "/" ? Text() : location.folder) + "/zevo.ini";
+    location.file = InFolder(location.folder, "zevo.ini");
     return location;
 }
 
@@ -81,7 +75,7 @@ SettingsLocation FindSettingsLocation(Runtime& runtime)
                                   runtime.ConfigDirectory(), runtime.UserDownloadFolder());
 }
 
-Text SettingsPath(Runtime& runtime)
+FilePath SettingsPath(Runtime& runtime)
 {
     return FindSettingsLocation(runtime).file;
 }
@@ -89,20 +83,20 @@ Text SettingsPath(Runtime& runtime)
 void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
 {
     const SettingsLocation location = FindSettingsLocation(runtime);
-    Text folder = runtime.IniRead(location.file, kSection, kKey, location.defaultFolder);
-    if (folder.empty())
+    FilePath folder = runtime.IniReadPath(location.file, kSection, kKey, location.defaultFolder);
+    if (folder.IsEmpty())
         folder = DesktopFallback(runtime);
     saveFolder.Set(folder);
 }
 
 void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
 {
-    Text folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
-    if (folder.empty())
+    FilePath folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
+    if (folder.IsEmpty())
         folder = DesktopFallback(runtime);
     // A line break would end the "a=" line and turn the rest of the name into lines of the
     // settings file (a [hosts] section, say). Such a folder is refused; the current one stays.
-    if (!IsStorableIniValue(folder)) {
+    if (!IsStorableIniValue(folder.Native())) {
         runtime.MessageBox(Gbk("文件夹名称含有换行符，不能作为保存目录，请另选一个文件夹"),
                            kIconWarning);
         return;
@@ -112,9 +106,9 @@ void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
     if (location.perUser) {
         // Not there before the first change; a failure shows as a failed write, ignored.
         std::error_code ignored;
-        std::filesystem::create_directories(FileSystemName(location.folder), ignored);
+        std::filesystem::create_directories(location.folder.Native(), ignored);
     }
-    runtime.IniWrite(location.file, kSection, kKey, folder);
+    runtime.IniWritePath(location.file, kSection, kKey, folder);
 }
 
 } // namespace zevo

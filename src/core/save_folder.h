@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/runtime.h"
+#include "core/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -14,21 +15,21 @@ namespace zevo {
 class SaveFolder {
 public:
     // Called with the new value after every write, so the edit box always shows it.
-    void SetDisplay(std::function<void(const Text&)> display);
-    void Set(const Text& folder);
-    Text Get() const;
+    void SetDisplay(std::function<void(const FilePath&)> display);
+    void Set(const FilePath& folder);
+    FilePath Get() const;
 
 private:
     mutable std::mutex m_mutex;
-    Text m_folder;
-    std::function<void(const Text&)> m_display;
+    FilePath m_folder;
+    std::function<void(const FilePath&)> m_display;
 };
 
 // Where the settings file lives and what SaveFolder is when it names none.
 struct SettingsLocation {
-    Text folder;         // the folder that holds the file
-    Text file;           // folder + "/zevo.ini"
-    Text defaultFolder;  // SaveFolder when the file or its key is missing
+    FilePath folder;         // the folder that holds the file
+    FilePath file;           // folder + "/zevo.ini"
+    FilePath defaultFolder;  // SaveFolder when the file or its key is missing
     bool perUser = false;  // in the per-user settings base, created on the first write
 };
 
@@ -36,20 +37,21 @@ struct SettingsLocation {
 // file beside the executable and downloads into its own directory. An installed one keeps
 // it in <configHome>/zevo/ and downloads into `userFolder` (the program directory when that
 // is empty too). Trailing separators of the inputs are dropped (a root "/" stays).
-SettingsLocation ChooseSettingsLocation(const Text& programDir, bool programDirWritable,
-                                        const Text& configHome, const Text& userFolder);
+SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programDirWritable,
+                                        const FilePath& configHome, const FilePath& userFolder);
 // ChooseSettingsLocation with what the runtime reports.
 SettingsLocation FindSettingsLocation(Runtime& runtime);
 // The settings file: FindSettingsLocation(runtime).file.
-Text SettingsPath(Runtime& runtime);
+FilePath SettingsPath(Runtime& runtime);
 
 // Reads section "a", key "a" of the settings file: the location's default folder (the
 // program directory for a portable program) when missing, the desktop directory when
 // empty. Writes nothing.
 void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
 // Asks for a folder (the desktop on cancel), shows it and stores it in the settings file,
-// creating the per-user settings folder of an installed program first. A folder whose name
-// holds a line break cannot be stored: it is refused with a warning and nothing changes.
+// creating the per-user settings folder of an installed program first. The name is kept
+// byte for byte, whatever characters it holds (see ini_file.h). A folder whose name holds a
+// line break cannot be stored: it is refused with a warning and nothing changes.
 void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
 
 } // namespace zevo

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -55,8 +56,8 @@ public:
     // Where the row's latest download put its song, when it is not the song file name: a
     // download never replaces a file, so the rid name may be taken and the song then lies
     // under a numbered variant of it. Not a cell either. Empty when nothing was recorded.
-    virtual void SetStoredFile(const RowRef& ref, const Text& path) = 0;
-    virtual Text GetStoredFile(int row) const = 0;
+    virtual void SetStoredFile(const RowRef& ref, const FilePath& path) = 0;
+    virtual FilePath GetStoredFile(int row) const = 0;
 };
 
 } // namespace zevo

@@ -117,7 +117,7 @@ int SongListStore::GetProgress(int row) const
     return m_progress[static_cast<size_t>(row)];
 }
 
-void SongListStore::SetStoredFile(const RowRef& ref, const Text& path)
+void SongListStore::SetStoredFile(const RowRef& ref, const FilePath& path)
 {
     // Nothing on screen shows it, so the observer is not called.
     std::lock_guard lock(m_mutex);
@@ -127,7 +127,7 @@ void SongListStore::SetStoredFile(const RowRef& ref, const Text& path)
     m_storedFiles[static_cast<size_t>(ref.row)] = path;
 }
 
-Text SongListStore::GetStoredFile(int row) const
+FilePath SongListStore::GetStoredFile(int row) const
 {
     std::lock_guard lock(m_mutex);
     if (row < 0 || row >= static_cast<int>(m_storedFiles.size()))

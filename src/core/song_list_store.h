@@ -28,8 +28,8 @@ public:
     void SetCell(const RowRef& ref, int column, const Text& text) override;
     void SetProgress(const RowRef& ref, int percent) override;
     int GetProgress(int row) const override;
-    void SetStoredFile(const RowRef& ref, const Text& path) override;
-    Text GetStoredFile(int row) const override;
+    void SetStoredFile(const RowRef& ref, const FilePath& path) override;
+    FilePath GetStoredFile(int row) const override;
 
     // The selection is the view's; it reports it here on the GUI thread.
     void SetSelectedRow(int row);
@@ -52,7 +52,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Row> m_rows;
     std::vector<int> m_progress;
-    std::vector<Text> m_storedFiles;
+    std::vector<FilePath> m_storedFiles;
     std::uint64_t m_generation = 0;
     std::atomic<int> m_selected{kNoRow};
     ObserverPtr m_observer;

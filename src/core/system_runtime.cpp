@@ -15,11 +15,9 @@
 namespace zevo {
 namespace {
 
-Text WithoutTrailingSlashes(std::string path)
+FilePath WithoutTrailingSlashes(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return TextFromFileSystemName(path);
+    return FilePath(std::move(path)).WithoutTrailingSeparators();
 }
 
 // A folder of the user's folder list (~/.config/user-dirs.dirs), else $HOME/<fallback>,
@@ -80,34 +78,46 @@ DownloadOutcome SystemRuntime::DownloadToFile(const Text& address, int fd,
     return DownloadIntoFile(address, fd, progress);
 }
 
-bool SystemRuntime::FileExists(const Text& name)
+bool SystemRuntime::FileExists(const FilePath& name)
 {
-    return PathExistsOnDisk(FileSystemName(name));
+    return PathExistsOnDisk(name.Native());
 }
 
-bool SystemRuntime::WriteFile(const Text& name, const Bytes& bytes)
+bool SystemRuntime::WriteFile(const FilePath& name, const Bytes& bytes)
 {
-    return WriteWholeFile(FileSystemName(name), bytes);
+    return WriteWholeFile(name.Native(), bytes);
 }
 
-bool SystemRuntime::RenameFile(const Text& oldName, const Text& newName)
+bool SystemRuntime::RenameFile(const FilePath& oldName, const FilePath& newName)
 {
-    return RenameNoReplace(FileSystemName(oldName), FileSystemName(newName));
+    return RenameNoReplace(oldName.Native(), newName.Native());
 }
 
-Text SystemRuntime::IniRead(const Text& file, const Text& section, const Text& key,
+Text SystemRuntime::IniRead(const FilePath& file, const Text& section, const Text& key,
                             const Text& defaultValue)
 {
-    return ReadIniValue(FileSystemName(file), section, key, defaultValue);
+    return ReadIniValue(file.Native(), section, key, defaultValue);
 }
 
-bool SystemRuntime::IniWrite(const Text& file, const Text& section, const Text& key,
+bool SystemRuntime::IniWrite(const FilePath& file, const Text& section, const Text& key,
                              const Text& value)
 {
-    return WriteIniValue(FileSystemName(file), section, key, value);
+    return WriteIniValue(file.Native(), section, key, value);
 }
 
-Text SystemRuntime::ProgramDirectory()
+FilePath SystemRuntime::IniReadPath(const FilePath& file, const Text& section, const Text& key,
+                                    const FilePath& defaultValue)
+{
+    return ReadIniPath(file.Native(), section, key, defaultValue);
+}
+
+bool SystemRuntime::IniWritePath(const FilePath& file, const Text& section, const Text& key,
+                                 const FilePath& value)
+{
+    return WriteIniPath(file.Native(), section, key, value);
+}
+
+FilePath SystemRuntime::ProgramDirectory()
 {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -121,18 +131,18 @@ bool SystemRuntime::ProgramDirectoryWritable()
     return IsPortableProgramDirectory(ProgramDirectory());
 }
 
-bool IsPortableProgramDirectory(const Text& directory)
+bool IsPortableProgramDirectory(const FilePath& directory)
 {
-    const std::string dir = FileSystemName(directory);
+    const std::string& dir = directory.Native();
     return !dir.empty() && ::access(dir.c_str(), W_OK) == 0 && !dir.starts_with("/usr/");
 }
 
-Text SystemRuntime::ConfigDirectory()
+FilePath SystemRuntime::ConfigDirectory()
 {
     return WithoutTrailingSlashes(g_get_user_config_dir());
 }
 
-Text SystemRuntime::UserDownloadFolder()
+FilePath SystemRuntime::UserDownloadFolder()
 {
     for (const auto& [directory, fallback] :
          {std::pair{G_USER_DIRECTORY_MUSIC, "Music"}, std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
@@ -143,14 +153,9 @@ Text SystemRuntime::UserDownloadFolder()
     return WithoutTrailingSlashes(g_get_home_dir());
 }
 
-Text SystemRuntime::DesktopDirectory()
+FilePath SystemRuntime::DesktopDirectory()
 {
-    std::string dir = UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop");
-    if (dir.empty())
-        return {};
-    if (dir.back() != '/')
-        dir += '/';
-    return TextFromFileSystemName(dir);
+    return FilePath(UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop")).WithTrailingSeparator();
 }
 
 } // namespace zevo

@@ -17,23 +17,27 @@ public:
 
     void StartThread(std::function<void()> routine) override;
     Bytes HttpReadFile(const Text& address) override;
-    bool FileExists(const Text& name) override;
-    bool WriteFile(const Text& name, const Bytes& bytes) override;
-    bool RenameFile(const Text& oldName, const Text& newName) override;
-    Text IniRead(const Text& file, const Text& section, const Text& key,
+    bool FileExists(const FilePath& name) override;
+    bool WriteFile(const FilePath& name, const Bytes& bytes) override;
+    bool RenameFile(const FilePath& oldName, const FilePath& newName) override;
+    Text IniRead(const FilePath& file, const Text& section, const Text& key,
                  const Text& defaultValue) override;
-    bool IniWrite(const Text& file, const Text& section, const Text& key,
+    bool IniWrite(const FilePath& file, const Text& section, const Text& key,
                   const Text& value) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
     DownloadOutcome DownloadToFile(const Text& address, int fd,
                                    const DownloadProgress& progress) override;
+    FilePath IniReadPath(const FilePath& file, const Text& section, const Text& key,
+                         const FilePath& defaultValue) override;
+    bool IniWritePath(const FilePath& file, const Text& section, const Text& key,
+                      const FilePath& value) override;
 
     // The executable's directory, found through /proc/self/exe (links resolved).
-    Text ProgramDirectory() override;
-    Text DesktopDirectory() override;
+    FilePath ProgramDirectory() override;
+    FilePath DesktopDirectory() override;
     bool ProgramDirectoryWritable() override;
-    Text ConfigDirectory() override;
-    Text UserDownloadFolder() override;
+    FilePath ConfigDirectory() override;
+    FilePath UserDownloadFolder() override;
 
     // Worker threads started here that have not finished yet.
     int LiveWorkers() const;
@@ -44,6 +48,6 @@ private:
 
 // Whether a program in `directory` counts as portable: the user may write there and it is
 // not under /usr (a program there is an installed one, even for root, who may write anywhere).
-bool IsPortableProgramDirectory(const Text& directory);
+bool IsPortableProgramDirectory(const FilePath& directory);
 
 } // namespace zevo

@@ -22,10 +22,10 @@ void LocateSongFile(AppContext& context)
     const int row = songs.SelectedRow();
     // Only a download whose rename was refused leaves the song under its rid name, or under a
     // numbered rid name when that was taken; the row remembers which.
-    Text path;
+    FilePath path;
     if (songs.GetCell(row, kColumnStatus) == StatusRenameByHand()) {
         path = songs.GetStoredFile(row);
-        if (path.empty())
+        if (path.IsEmpty())
             path = DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
     } else {
         path = SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
@@ -35,16 +35,16 @@ void LocateSongFile(AppContext& context)
         context.runtime.MessageBox(kLocateFailed, kIconInformation);
 }
 
-bool OpenFolderAndSelect(Runtime& runtime, const Text& path)
+bool OpenFolderAndSelect(Runtime& runtime, const FilePath& path)
 {
     if (!PathExists(path))
         return false;
     return runtime.ShowFileInFolder(path);
 }
 
-bool PathExists(const Text& path)
+bool PathExists(const FilePath& path)
 {
-    return PathExistsOnDisk(FileSystemName(path));
+    return PathExistsOnDisk(path.Native());
 }
 
 } // namespace zevo

@@ -9,7 +9,7 @@ void CopySongAddress(AppContext& context);
 // Menu "定位歌曲文件". GUI thread.
 void LocateSongFile(AppContext& context);
 // True when a file-manager window was opened on the folder of `path` with it selected.
-bool OpenFolderAndSelect(Runtime& runtime, const Text& path);
-bool PathExists(const Text& path);
+bool OpenFolderAndSelect(Runtime& runtime, const FilePath& path);
+bool PathExists(const FilePath& path);
 
 } // namespace zevo

@@ -49,25 +49,26 @@ private:
 // Moves the complete file to the song file name (when it names a file in SaveFolder), else
 // to the rid name, else to the first free numbered rid name; never over an existing file.
 // The name it now has, or empty when none would take it.
-Text MoveToFinalName(Runtime& runtime, const Text& partial, const std::optional<Text>& songFile,
-                     const Text& folder, const Text& rid)
+FilePath MoveToFinalName(Runtime& runtime, const FilePath& partial,
+                         const std::optional<FilePath>& songFile, const FilePath& folder,
+                         const Text& rid)
 {
     if (songFile && runtime.RenameFile(partial, *songFile))
         return *songFile;
-    Text target = DownloadFileName(folder, rid);
+    FilePath target = DownloadFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
         if (runtime.RenameFile(partial, target))
             return target;
         // Refused with nothing of that name there: the name itself is unusable, and so are
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
-        if (!NameTaken(FileSystemName(target)))
+        if (!NameTaken(target.Native()))
             break;
         target = NumberedDownloadFileName(folder, rid, number);
     }
     return {};
 }
 
-SongDownloadResult Ended(SongDownloadOutcome outcome, const Text& storedFile = {})
+SongDownloadResult Ended(SongDownloadOutcome outcome, const FilePath& storedFile = {})
 {
     return SongDownloadResult{outcome, storedFile, {}};
 }
@@ -104,7 +105,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
 
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
-    const Text songFile = SongFileName(context.saveFolder.Get(), singer, songName);
+    const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
     if (runtime.FileExists(songFile))
         return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
     const Text address = songs.GetCell(ref, kColumnStatus);
@@ -117,8 +118,8 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const Text rid = songs.GetCell(ref, kColumnRid);
     if (!IsUsableRid(rid))
         return Ended(SongDownloadOutcome::Failed);
-    const Text folder = context.saveFolder.Get();
-    const std::string folderName = FileSystemName(folder);
+    const FilePath folder = context.saveFolder.Get();
+    const std::string& folderName = folder.Native();
 
     // Partial files a closed or killed run left behind go first; those of running
     // downloads are locked and stay.
@@ -137,11 +138,11 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
 
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.
-    const std::optional<Text> usableSongFile =
-        IsUsableSongName(singer, songName) ? std::optional<Text>(songFile) : std::nullopt;
-    const Text stored = MoveToFinalName(runtime, TextFromFileSystemName(song.Path()),
-                                        usableSongFile, folder, rid);
-    if (stored.empty())
+    const std::optional<FilePath> usableSongFile =
+        IsUsableSongName(singer, songName) ? std::optional<FilePath>(songFile) : std::nullopt;
+    const FilePath stored =
+        MoveToFinalName(runtime, FilePath(song.Path()), usableSongFile, folder, rid);
+    if (stored.IsEmpty())
         return Ended(SongDownloadOutcome::Failed);
     song.Keep();
     return Ended(stored == songFile ? SongDownloadOutcome::Downloaded
@@ -176,7 +177,7 @@ void DownloadSong(AppContext& context)
         context.runtime.MessageBox(result.message, kIconInformation);
         return;
     }
-    if (!result.storedFile.empty())
+    if (!result.storedFile.IsEmpty())
         context.songs.SetStoredFile(ref, result.storedFile);
     context.songs.SetCell(ref, kColumnStatus, DownloadStatus(result.outcome));
 }

@@ -18,7 +18,7 @@ enum class SongDownloadOutcome {
 // AlreadyThere) and the message the user is to see (AlreadyThere, NoAddress), else empty.
 struct SongDownloadResult {
     SongDownloadOutcome outcome = SongDownloadOutcome::Failed;
-    Text storedFile;
+    FilePath storedFile;
     Text message;
 };
 

@@ -7,24 +7,24 @@
 
 namespace zevo {
 
-Text SongFileName(const Text& saveFolder, const Text& singer, const Text& songName)
+FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text& songName)
 {
-    return saveFolder + "/" + singer + " - " + songName + ".mp3";
+    return saveFolder.Join(singer + " - " + songName + ".mp3");
 }
 
-Text DownloadFileName(const Text& saveFolder, const Text& rid)
+FilePath DownloadFileName(const FilePath& saveFolder, const Text& rid)
 {
-    return saveFolder + "/" + rid + ".mp3";
+    return saveFolder.Join(rid + ".mp3");
 }
 
-Text NumberedDownloadFileName(const Text& saveFolder, const Text& rid, int number)
+FilePath NumberedDownloadFileName(const FilePath& saveFolder, const Text& rid, int number)
 {
-    return saveFolder + "/" + rid + " (" + std::to_string(number) + ").mp3";
+    return saveFolder.Join(rid + " (" + std::to_string(number) + ").mp3");
 }
 
-Text PartialFileName(const Text& saveFolder, int number)
+FilePath PartialFileName(const FilePath& saveFolder, int number)
 {
-    return saveFolder + "/" + kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix;
+    return saveFolder.Join(kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix);
 }
 
 bool IsUsableRid(const Text& rid)

@@ -3,20 +3,23 @@
 // The two names a downloaded song can carry in SaveFolder, and the status texts of column 5
 // that tell them apart.
 
+#include "core/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {
 
+// The names are made of program texts (GBK) and joined to SaveFolder's bytes as UTF-8.
+
 // SaveFolder + "/" + singer + " - " + song name + ".mp3", without any cleaning.
-Text SongFileName(const Text& saveFolder, const Text& singer, const Text& songName);
+FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text& songName);
 // SaveFolder + "/" + rid + ".mp3".
-Text DownloadFileName(const Text& saveFolder, const Text& rid);
+FilePath DownloadFileName(const FilePath& saveFolder, const Text& rid);
 // SaveFolder + "/" + rid + " (n).mp3": where the song goes when the rid name is taken.
-Text NumberedDownloadFileName(const Text& saveFolder, const Text& rid, int number);
+FilePath NumberedDownloadFileName(const FilePath& saveFolder, const Text& rid, int number);
 // SaveFolder + "/.zevo-download-n.part": the hidden file a transfer is written into before
 // it is moved to a song's name (see PartialFile). It never looks like a song, so a transfer
 // cut off by the end of the program is not taken for one.
-Text PartialFileName(const Text& saveFolder, int number);
+FilePath PartialFileName(const FilePath& saveFolder, int number);
 // False for a rid that would not name a plain file inside SaveFolder: empty, holding a
 // path separator, "..", or a zero byte.
 bool IsUsableRid(const Text& rid);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -29,6 +30,13 @@ namespace {
 
 constexpr int kExitGraceMs = 200;
 
+// The folder as the file system names it (UTF-8 here); a byte that is not part of a
+// character shows as U+FFFD, the rest as it is.
+QString ShownFilePath(const FilePath& folder)
+{
+    return QFile::decodeName(QByteArray::fromStdString(folder.Native()));
+}
+
 } // namespace
 
 Program::Program()
@@ -52,12 +60,12 @@ Program::Program()
     m_context->standardQuality = [this] { return m_standardQuality.load(); };
 
     SearchEdit* search = m_window->SearchBox();
-    m_context->searchText = [search] { return ToText(search->text()); };
+    m_context->searchKeyword = [search] { return search->text().toStdString(); };
 
     // Every write of SaveFolder shows at once in 编辑框_保存.
     QPointer<QLineEdit> saveEdit = m_window->SaveFolderEdit();
-    m_saveFolder.SetDisplay([saveEdit](const Text& folder) {
-        const QString shown = ToQString(folder);
+    m_saveFolder.SetDisplay([saveEdit](const FilePath& folder) {
+        const QString shown = ShownFilePath(folder);
         PostToGuiThread([saveEdit, shown] {
             if (saveEdit)
                 saveEdit->setText(shown);

@@ -7,15 +7,17 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QFile>
 #include <QMenu>
 #include <QUrl>
 #include <QWidget>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/file_services.h"
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "web/event_pump.h"
@@ -40,12 +42,17 @@ void LowerCurrentThreadPriority()
 // freezes for long.
 constexpr int kFileManagerTimeoutMs = 2000;
 
-QString FileSystemQString(const Text& name)
+// A file: address for the name's bytes, every byte kept (a name need not be UTF-8).
+QUrl LocalFileUrl(const FilePath& path)
 {
-    return QString::fromUtf8(FileSystemName(name).c_str());
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(path.Native(), ignored).native();
+    const QByteArray encoded =
+        QByteArray::fromStdString(absolute).toPercentEncoding(QByteArrayLiteral("/"));
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
 }
 
-bool AskFileManagerToShow(const QString& localFile)
+bool AskFileManagerToShow(const QUrl& localFile)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -53,7 +60,7 @@ bool AskFileManagerToShow(const QString& localFile)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList{localFile.toString(QUrl::FullyEncoded)} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -93,7 +100,7 @@ void QtRuntime::SetClipboardText(const Text& text)
     });
 }
 
-Text QtRuntime::BrowseForFolder(const Text& prompt)
+FilePath QtRuntime::BrowseForFolder(const Text& prompt)
 {
     if (!OnGuiThread())
         return {};
@@ -101,7 +108,7 @@ Text QtRuntime::BrowseForFolder(const Text& prompt)
         QApplication::activeWindow(), ToQString(prompt), QString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return {};
-    return TextFromFileSystemName(folder.toStdString());
+    return FilePath(QFile::encodeName(folder).toStdString());
 }
 
 ScreenPoint QtRuntime::MousePosition()
@@ -143,14 +150,13 @@ void QtRuntime::ProcessEvents()
         QCoreApplication::processEvents();
 }
 
-bool QtRuntime::ShowFileInFolder(const Text& path)
+bool QtRuntime::ShowFileInFolder(const FilePath& path)
 {
-    const QString file = FileSystemQString(path);
-    if (file.isEmpty())
+    if (path.IsEmpty())
         return false;
-    if (AskFileManagerToShow(file))
+    if (AskFileManagerToShow(LocalFileUrl(path)))
         return true;
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    const QUrl folder = LocalFileUrl(path.Parent());
     bool opened = false;
     RunOnGuiThread([&opened, &folder] { opened = QDesktopServices::openUrl(folder); });
     return opened;

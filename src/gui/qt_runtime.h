@@ -26,12 +26,12 @@ public:
     // Workers run below the GUI thread's priority.
     void StartThread(std::function<void()> routine) override;
     void SetClipboardText(const Text& text) override;
-    Text BrowseForFolder(const Text& prompt) override;
+    FilePath BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
-    bool ShowFileInFolder(const Text& path) override;
+    bool ShowFileInFolder(const FilePath& path) override;
 
     // The menus and windows the services show. GUI thread.
     void RegisterMenu(ProgramMenu menu, QMenu* widget);

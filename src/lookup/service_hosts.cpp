@@ -6,7 +6,7 @@ namespace zevo {
 namespace {
 
 // A missing key or an empty value both leave the built-in host in place.
-Text ReadHost(Runtime& runtime, const Text& settings, const Text& key, const Text& fallback)
+Text ReadHost(Runtime& runtime, const FilePath& settings, const Text& key, const Text& fallback)
 {
     Text host = runtime.IniRead(settings, "hosts", key, fallback);
     return host.empty() ? fallback : host;
@@ -17,7 +17,7 @@ Text ReadHost(Runtime& runtime, const Text& settings, const Text& key, const Tex
 ServiceHosts LoadServiceHosts(Runtime& runtime)
 {
     const ServiceHosts defaults;
-    const Text settings = SettingsPath(runtime);
+    const FilePath settings = SettingsPath(runtime);
     ServiceHosts hosts;
     hosts.player = ReadHost(runtime, settings, "player", defaults.player);
     hosts.convert = ReadHost(runtime, settings, "convert", defaults.convert);

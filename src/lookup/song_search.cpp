@@ -15,13 +15,15 @@ void SearchSongs(AppContext& context)
 {
     static const Text askForKeyword = Gbk("你要听什么歌尽管跟我说=^_^= ");
 
-    if (context.searchText().empty()) {
+    const std::string keyword = context.searchKeyword();
+    if (keyword.empty()) {
         context.runtime.MessageBox(askForKeyword, kIconInformation);
         return;
     }
-    // Every byte of the keyword's UTF-8 form is escaped, letters and digits included.
-    const Text keyword = UrlEncode(context.searchText(), false, true);
-    const Text address = "http://" + context.hosts.player + kSearchPath + keyword;
+    // Every byte of the keyword's UTF-8 form is escaped, letters and digits included. The
+    // keyword is UTF-8 already: a detour through GBK would turn what GBK lacks into "?".
+    const Text address =
+        "http://" + context.hosts.player + kSearchPath + UrlEncode(keyword, false, false);
     // The answer is UTF-8 without a charset declaration, so the page comes back unconverted.
     const Text page = FetchPage(address);
     FillSongList(context, Utf8ToAnsi(page));

@@ -51,7 +51,7 @@ TEST_F(FileServicesTest, WriteWholeFileCases)
         {"new file", "new.bin", "-", binary, true},
         {"empty bytes create an empty file", "empty.bin", "-", "", true},
         {"existing file is emptied first", "old.bin", "a much longer previous content", "xy", true},
-        {"GBK file name", FileSystemName(Gbk("歌手 - 歌曲.mp3")), "-", "mp3", true},
+        {"GBK file name", GbkToUtf8(Gbk("歌手 - 歌曲.mp3")), "-", "mp3", true},
         {"missing folder", "missing/x.bin", "-", "x", false},
         {"empty name", "", "-", "x", false},
     };
@@ -91,7 +91,7 @@ TEST_F(FileServicesTest, RenameCases)
     };
     const RenameCase cases[] = {
         {"free name", "moved.mp3", true},
-        {"GBK name", FileSystemName(Gbk("歌手 - 歌名.mp3")), true},
+        {"GBK name", GbkToUtf8(Gbk("歌手 - 歌名.mp3")), true},
         {"folder missing", "nowhere/moved.mp3", false},
     };
     for (const RenameCase& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "core/ini_file.h"
 #include "support/test_files.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -51,6 +52,12 @@ TEST_F(IniFileTest, ReadsValuesLikeTheProfileReader)
         {"names ignore ASCII case", true, "[A]\r\nA=x\r\n", "x"},
         {"GBK content kept byte for byte", true, "[a]\r\na=" + gbkValue + "\r\n", gbkValue},
         {"key of another section is not taken", true, "[b]\r\na=no\r\n[a]\r\na=yes\r\n", "yes"},
+        {"lines ending in CR alone", true, "[b]\rx=1\r[a]\ra=/srv/music\r", "/srv/music"},
+        {"UTF-8 file with its mark: the value as GBK", true,
+         "\xEF\xBB\xBF[a]\r\na=D:\\音乐\\下载\r\n", gbkValue},
+        {"UTF-8 mark and lines ending in CR", true, "\xEF\xBB\xBF[a]\ra=x\r", "x"},
+        {"UTF-8 text GBK cannot hold: the default, not \"?\"", true,
+         "\xEF\xBB\xBF[a]\r\na=Björk\r\n", "DEFAULT"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +161,52 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFails)
     const std::string file = (std::filesystem::path(m_dir) / "missing" / "zevo.ini").string();
     EXPECT_FALSE(WriteIniValue(file, "a", "a", "v"));
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Folder names are file-system bytes. A GBK file keeps every name GBK holds exactly as
+// before; any other name turns the file into UTF-8 with a mark, never into "?".
+TEST_F(IniFileTest, FolderNamesAreKeptByteForByte)
+{
+    struct PathCase {
+        const char* name;
+        std::string before;    // the file before the write; empty: none
+        std::string folder;    // the name's bytes
+        std::string after;     // the whole file after the write
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const PathCase cases[] = {
+        {"ASCII into a new file", "", "/srv/music", "[a]\r\na=/srv/music\r\n"},
+        {"GBK name stays GBK", "[hosts]\r\nplayer=h\r\n", "/srv/音乐",
+         "[hosts]\r\nplayer=h\r\n[a]\r\na=" + Gbk("/srv/音乐") + "\r\n"},
+        {"accents make the file UTF-8, other lines converted", "[x]\r\nk=" + Gbk("歌") + "\r\n",
+         "/home/Jörg", bom + "[x]\r\nk=歌\r\n[a]\r\na=/home/Jörg\r\n"},
+        {"Hangul", "", "/음악", bom + "[a]\r\na=/음악\r\n"},
+        {"emoji", "", "/🎵", bom + "[a]\r\na=/🎵\r\n"},
+        {"bytes that are no UTF-8", "", "/\xff\xfe", bom + "[a]\r\na=/\xff\xfe\r\n"},
+        {"a UTF-8 file stays UTF-8 for a GBK name", bom + "[a]\r\na=/Jörg\r\n", "/音乐",
+         bom + "[a]\r\na=/音乐\r\n"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_file);
+        if (!c.before.empty())
+            WriteRaw(c.before);
+        ASSERT_TRUE(WriteIniPath(m_file, "a", "a", FilePath(c.folder)));
+        EXPECT_EQ(ReadRaw(), c.after);
+        EXPECT_EQ(ReadIniPath(m_file, "a", "a", FilePath("DEFAULT")), FilePath(c.folder));
+        // Texts of a UTF-8 file still come back as GBK.
+        if (c.before.starts_with("[x]")) {
+            EXPECT_EQ(ReadIniValue(m_file, "x", "k", ""), Gbk("歌"));
+        }
+    }
+}
+
+TEST_F(IniFileTest, TextWrittenIntoAUtf8FileIsUtf8)
+{
+    WriteRaw("\xEF\xBB\xBF[a]\r\na=/Jörg\r\n");
+    ASSERT_TRUE(WriteIniValue(m_file, "hosts", "player", Gbk("主机")));
+    EXPECT_EQ(ReadRaw(), "\xEF\xBB\xBF[a]\r\na=/Jörg\r\n[hosts]\r\nplayer=主机\r\n");
+    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), Gbk("主机"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/ini_file.h"
 #include "core/save_folder.h"
 #include "support/fake_runtime.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -15,7 +16,7 @@ namespace {
 
 std::string SettingsFile(test::FakeRuntime& runtime)
 {
-    return FileSystemName(runtime.programDirectory) + "/zevo.ini";
+    return runtime.programDirectory.Native() + "/zevo.ini";
 }
 
 void WriteSettings(test::FakeRuntime& runtime, const std::string& content)
@@ -46,24 +47,24 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
         SCOPED_TRACE(c.name);
         test::FakeRuntime runtime;
         if (!c.desktopKnown)
-            runtime.desktopDirectory.clear();
+            runtime.desktopDirectory = FilePath();
         else
-            runtime.desktopDirectory = runtime.programDirectory + "/Desk";  // no separator
+            runtime.desktopDirectory = FilePath(runtime.programDirectory.Native() + "/Desk");  // no separator
         if (c.fileExists)
             WriteSettings(runtime, c.content);
 
         SaveFolder folder;
-        std::vector<Text> shown;
-        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+        std::vector<FilePath> shown;
+        folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
         LoadSaveFolder(runtime, folder);
 
-        Text expected = c.expected;
+        FilePath expected(c.expected);
         if (c.expected == "program")
             expected = runtime.programDirectory;
         else if (c.expected == "desktop")
-            expected = runtime.programDirectory + "/Desk/";
+            expected = FilePath(runtime.programDirectory.Native() + "/Desk/");
         else if (c.expected == "empty")
-            expected.clear();
+            expected = FilePath();
         EXPECT_EQ(folder.Get(), expected);
         // The box shows every write at once.
         ASSERT_EQ(shown.size(), 1u);
@@ -78,32 +79,33 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
 {
     struct ChangeCase {
         const char* name;
-        Text answer;     // folder browser answer; empty = cancel
-        bool desktop;    // expected: desktop with separator
+        FilePath answer;  // folder browser answer; empty = cancel
+        bool desktop;     // expected: desktop with separator
     };
     const ChangeCase cases[] = {
-        {"chosen folder", Gbk("/data/我的音乐"), false},
-        {"cancel", "", true},
+        {"chosen folder", FilePath("/data/我的音乐"), false},
+        {"cancel", FilePath(), true},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeRuntime runtime;
         runtime.folderBrowserAnswer = c.answer;
         SaveFolder folder;
-        std::vector<Text> shown;
-        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+        std::vector<FilePath> shown;
+        folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
         ChangeSaveFolder(runtime, folder);
 
-        const Text expected = c.desktop ? runtime.desktopDirectory : c.answer;
-        ASSERT_FALSE(expected.empty());
+        const FilePath expected = c.desktop ? runtime.desktopDirectory : c.answer;
+        ASSERT_FALSE(expected.IsEmpty());
         EXPECT_EQ(folder.Get(), expected);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.back(), expected);
         ASSERT_EQ(runtime.FolderPrompts().size(), 1u);
         EXPECT_EQ(runtime.FolderPrompts().front(), Gbk("请选择要保存的文件夹"));
-        // Written on every use, a cancel included.
-        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "a", "a", "MISSING"), expected);
+        // Written on every use, a cancel included, as GBK.
+        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "a", "a", "MISSING"),
+                  Utf8ToGbk(expected.Native()));
         // The next start reads the same folder back.
         SaveFolder reloaded;
         LoadSaveFolder(runtime, reloaded);
@@ -121,19 +123,19 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         WriteSettings(runtime, "[a]\r\na=/srv/music\r\n");
         SaveFolder folder;
         LoadSaveFolder(runtime, folder);
-        std::vector<Text> shown;
-        folder.SetDisplay([&shown](const Text& text) { shown.push_back(text); });
+        std::vector<FilePath> shown;
+        folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
-        runtime.folderBrowserAnswer = answer;
+        runtime.folderBrowserAnswer = FilePath(answer);
         ChangeSaveFolder(runtime, folder);
 
-        EXPECT_EQ(folder.Get(), "/srv/music");
+        EXPECT_EQ(folder.Get(), FilePath("/srv/music"));
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(runtime.Messages().size(), 1u);
         EXPECT_EQ(runtime.Messages().front().icon, kIconWarning);
         SaveFolder reloaded;
         LoadSaveFolder(runtime, reloaded);
-        EXPECT_EQ(reloaded.Get(), "/srv/music");
+        EXPECT_EQ(reloaded.Get(), FilePath("/srv/music"));
         EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "hosts", "player", "none"), "none");
     }
 }
@@ -143,23 +145,23 @@ TEST(SaveFolderTest, FolderNamesWithOuterBlanksOrQuotesComeBackUnchanged)
     for (const Text& answer : {Text("/data/ music "), Text("\"/data/quoted\"")}) {
         SCOPED_TRACE(answer);
         test::FakeRuntime runtime;
-        runtime.folderBrowserAnswer = answer;
+        runtime.folderBrowserAnswer = FilePath(answer);
         SaveFolder folder;
         ChangeSaveFolder(runtime, folder);
         SaveFolder reloaded;
         LoadSaveFolder(runtime, reloaded);
-        EXPECT_EQ(reloaded.Get(), answer);
+        EXPECT_EQ(reloaded.Get(), FilePath(answer));
     }
 }
 
 TEST(SaveFolderTest, ChangeKeepsTheFolderWhenTheSettingsCannotBeWritten)
 {
     test::FakeRuntime runtime;
-    runtime.programDirectory += "/missing-folder";
-    runtime.folderBrowserAnswer = "/data/music";
+    runtime.programDirectory = FilePath(runtime.programDirectory.Native() + "/missing-folder");
+    runtime.folderBrowserAnswer = FilePath("/data/music");
     SaveFolder folder;
     ChangeSaveFolder(runtime, folder);
-    EXPECT_EQ(folder.Get(), "/data/music");
+    EXPECT_EQ(folder.Get(), FilePath("/data/music"));
 }
 
 } // namespace

@@ -15,13 +15,20 @@
 namespace zevo {
 namespace {
 
+struct ExpectedLocation {
+    std::string folder;
+    std::string file;
+    std::string defaultFolder;
+    bool perUser;
+};
+
 struct LocationCase {
     const char* name;
-    Text programDir;
+    std::string programDir;
     bool writable;
-    Text configHome;
-    Text userFolder;
-    SettingsLocation expected;
+    std::string configHome;
+    std::string userFolder;
+    ExpectedLocation expected;
 };
 
 TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
@@ -41,18 +48,20 @@ TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
         {"settings base at the root", "/usr/bin", false, "/", "/m",
          {"/zevo", "/zevo/zevo.ini", "/m", true}},
         {"program at the root", "/", true, "/cfg", "/m", {"/", "/zevo.ini", "/", false}},
-        {"GBK names pass unchanged", Gbk("/opt/芷檀"), false, Gbk("/home/用户/.config"),
-         Gbk("/home/用户/音乐"),
-         {Gbk("/home/用户/.config/zevo"), Gbk("/home/用户/.config/zevo/zevo.ini"),
-          Gbk("/home/用户/音乐"), true}},
+        {"CJK names pass unchanged", "/opt/芷檀", false, "/home/用户/.config",
+         "/home/用户/音乐",
+         {"/home/用户/.config/zevo", "/home/用户/.config/zevo/zevo.ini", "/home/用户/音乐", true}},
+        {"names GBK lacks pass unchanged", "/opt/Jörg", false, "/home/jörg/.config",
+         "/home/jörg/음악",
+         {"/home/jörg/.config/zevo", "/home/jörg/.config/zevo/zevo.ini", "/home/jörg/음악", true}},
     };
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SettingsLocation got =
-            ChooseSettingsLocation(c.programDir, c.writable, c.configHome, c.userFolder);
-        EXPECT_EQ(got.folder, c.expected.folder);
-        EXPECT_EQ(got.file, c.expected.file);
-        EXPECT_EQ(got.defaultFolder, c.expected.defaultFolder);
+        const SettingsLocation got = ChooseSettingsLocation(
+            FilePath(c.programDir), c.writable, FilePath(c.configHome), FilePath(c.userFolder));
+        EXPECT_EQ(got.folder.Native(), c.expected.folder);
+        EXPECT_EQ(got.file.Native(), c.expected.file);
+        EXPECT_EQ(got.defaultFolder.Native(), c.expected.defaultFolder);
         EXPECT_EQ(got.perUser, c.expected.perUser);
     }
 }
@@ -62,23 +71,29 @@ class LocatedRuntime : public test::FakeRuntime {
 public:
     explicit LocatedRuntime(bool installed) : m_installed(installed)
     {
-        configDirectory = programDirectory + "/home/.config";
-        userFolder = programDirectory + "/home/Music";
+        configDirectory = Under("/home/.config");
+        userFolder = Under("/home/Music");
     }
     bool ProgramDirectoryWritable() override { return !m_installed; }
-    Text ConfigDirectory() override { return configDirectory; }
-    Text UserDownloadFolder() override { return userFolder; }
+    FilePath ConfigDirectory() override { return configDirectory; }
+    FilePath UserDownloadFolder() override { return userFolder; }
 
-    Text configDirectory;
-    Text userFolder;
+    // A path below the program directory.
+    FilePath Under(const std::string& relative) const
+    {
+        return FilePath(programDirectory.Native() + relative);
+    }
+
+    FilePath configDirectory;
+    FilePath userFolder;
 
 private:
     bool m_installed;
 };
 
-bool Exists(const Text& name)
+bool Exists(const FilePath& name)
 {
-    return std::filesystem::exists(FileSystemName(name));
+    return std::filesystem::exists(name.Native());
 }
 
 TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
@@ -92,12 +107,13 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
     EXPECT_FALSE(Exists(runtime.configDirectory));
 
     // The first change creates <config>/zevo/zevo.ini, never a file beside the program.
-    runtime.folderBrowserAnswer = runtime.programDirectory + "/songs";
+    runtime.folderBrowserAnswer = runtime.Under("/songs");
     ChangeSaveFolder(runtime, folder);
-    const Text file = runtime.configDirectory + "/zevo/zevo.ini";
+    const FilePath file(runtime.configDirectory.Native() + "/zevo/zevo.ini");
     EXPECT_EQ(SettingsPath(runtime), file);
-    EXPECT_EQ(ReadIniValue(FileSystemName(file), "a", "a", "missing"), runtime.folderBrowserAnswer);
-    EXPECT_FALSE(Exists(runtime.programDirectory + "/zevo.ini"));
+    EXPECT_EQ(ReadIniValue(file.Native(), "a", "a", "missing"),
+              runtime.folderBrowserAnswer.Native());
+    EXPECT_FALSE(Exists(runtime.Under("/zevo.ini")));
 
     // The next start reads it back.
     SaveFolder again;
@@ -112,11 +128,10 @@ TEST(SettingsLocationTest, PortableProgramKeepsItsFileBesideIt)
     LoadSaveFolder(runtime, folder);
     EXPECT_EQ(folder.Get(), runtime.programDirectory);
 
-    runtime.folderBrowserAnswer = runtime.programDirectory + "/songs";
+    runtime.folderBrowserAnswer = runtime.Under("/songs");
     ChangeSaveFolder(runtime, folder);
-    EXPECT_EQ(ReadIniValue(FileSystemName(runtime.programDirectory + "/zevo.ini"), "a", "a",
-                           "missing"),
-              runtime.folderBrowserAnswer);
+    EXPECT_EQ(ReadIniValue(runtime.Under("/zevo.ini").Native(), "a", "a", "missing"),
+              runtime.folderBrowserAnswer.Native());
     EXPECT_FALSE(Exists(runtime.configDirectory));
 }
 
@@ -124,11 +139,11 @@ TEST(SettingsLocationTest, UnusableSettingsBaseIsIgnoredOnChange)
 {
     LocatedRuntime runtime(true);
     // A file where the settings base should be: the folder cannot be created.
-    std::ofstream(FileSystemName(runtime.programDirectory + "/blocker")) << "x";
-    runtime.configDirectory = runtime.programDirectory + "/blocker";
+    std::ofstream(runtime.Under("/blocker").Native()) << "x";
+    runtime.configDirectory = runtime.Under("/blocker");
 
     SaveFolder folder;
-    runtime.folderBrowserAnswer = runtime.programDirectory + "/songs";
+    runtime.folderBrowserAnswer = runtime.Under("/songs");
     ChangeSaveFolder(runtime, folder);
     EXPECT_EQ(folder.Get(), runtime.folderBrowserAnswer);  // kept for this run
     EXPECT_TRUE(runtime.Messages().empty());

@@ -138,6 +138,32 @@ protected:
                   static_cast<qint64>(text.size()));
     }
 
+    // zevo.ini as UTF-8 with its mark, naming `folder` (bytes) and the demo service.
+    std::string Utf8Settings(const std::string& folder) const
+    {
+        const std::string host = m_service->Host();
+        return "\xEF\xBB\xBF[a]\r\na=" + folder + "\r\n[hosts]\r\nplayer=" + host
+               + "\r\nconvert=" + host + "\r\n";
+    }
+
+    // Ends the program, replaces zevo.ini by `text` and starts the program again.
+    void RestartWithSettings(const std::string& text)
+    {
+        WaitFor([this] { return m_program->Runtime().LiveWorkers() == 0; }, 20000);
+        m_driver.reset();
+        m_program.reset();
+        QFile file(m_settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())),
+                  static_cast<qint64>(text.size()));
+        file.close();
+        m_program = std::make_unique<Program>();
+        m_driver = std::make_unique<ProgramDriver>(*m_program);
+        m_program->Show();
+        m_program->Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_program->Window()));
+    }
+
     QString ResourceAddress(const std::string& path) const
     {
         return QString::fromStdString("http://" + m_service->Host() + "/resource/" + path);
@@ -450,6 +476,49 @@ TEST_F(DemoWalkthroughTest, UnresolvableSongIsRefusedByEveryAction)
     EXPECT_FALSE(m_program->Preview().isVisible());
     EXPECT_EQ(s_fileManager->Shown().size(), shownBefore);
     EXPECT_TRUE(QDir(m_saveFolder).entryList(QDir::Files).isEmpty());
+}
+
+// A download folder whose name GBK cannot hold: zevo.ini names it in UTF-8 with a mark, the
+// box shows it as it is, and the song is downloaded into it and located there.
+TEST_F(DemoWalkthroughTest, FolderNameBeyondGbkIsShownDownloadedIntoAndLocated)
+{
+    m_saveFolder = m_saveRoot.path() + U("/Jörg 음악 🎵");
+    ASSERT_TRUE(QDir().mkpath(m_saveFolder));
+    const std::string text = Utf8Settings(m_saveFolder.toStdString());
+    RestartWithSettings(text);
+
+    EXPECT_EQ(m_program->Window().SaveFolderEdit()->text(), m_saveFolder);
+    const std::vector<DemoSong> songs = DemoSongsBy("周杰伦");
+    ASSERT_FALSE(songs.empty());
+    SearchFor(U("周杰伦"), static_cast<int>(songs.size()));
+    const DemoSong& first = songs[0];
+    const int row = m_driver->RowOf(QString::fromStdString(first.song.name));
+    ASSERT_GE(row, 0);
+    Resolve(row, ResourceAddress(first.song.mp3Path));
+    ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
+                        kDownloadTimeoutMs))
+        << "column 5 shows " << m_driver->Cell(row, kColumnStatus).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(SongFile(first.song)));
+
+    if (s_fileManager->Error().isEmpty()) {
+        ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("定位歌曲文件")));
+        const QStringList shown = s_fileManager->Shown();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(QUrl(shown.back(), QUrl::StrictMode).toLocalFile(), SongFile(first.song));
+    }
+    // The settings file is left as it was written.
+    EXPECT_EQ(ReadWholeFile(m_settingsFile).toStdString(), text);
+}
+
+// A folder name of bytes that are no UTF-8: the box shows each such byte as U+FFFD and the
+// rest as it is; the folder itself keeps its bytes.
+TEST_F(DemoWalkthroughTest, FolderNameOfInvalidUtf8IsShownWithReplacementCharacters)
+{
+    RestartWithSettings(Utf8Settings(m_saveRoot.path().toStdString() + "/\xFF\xFE-x"));
+    EXPECT_EQ(m_program->Window().SaveFolderEdit()->text(),
+              m_saveRoot.path() + QStringLiteral("/\uFFFD\uFFFD-x"));
+    EXPECT_EQ(m_program->Folder().Get().Native(), m_saveRoot.path().toStdString() + "/\xFF\xFE-x");
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_P(UnusableFolderTest, FailsAndWritesNothing)
         ASSERT_TRUE(immutable->Active()) << "the file system offers no immutable attribute";
         break;
     }
-    m_saveFolder.Set(TextFromFileSystemName(folder));
+    m_saveFolder.Set(FilePath(folder));
     const int row = AddResolvedRow();
     const FileContents before = ReadTree(m_root);
 

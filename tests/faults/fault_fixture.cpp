@@ -167,7 +167,7 @@ FaultTest::FaultTest()
     m_saveDir = m_root + "/save";
     if (!m_root.empty())
         std::filesystem::create_directory(m_saveDir);
-    m_saveFolder.Set(TextFromFileSystemName(m_saveDir));
+    m_saveFolder.Set(FilePath(m_saveDir));
 }
 
 FaultTest::~FaultTest()

@@ -100,7 +100,7 @@ protected:
     ~FaultTest() override;
 
     void PointHostsAt(const std::string& host);
-    void SetKeyword(const Text& gbk) { m_keyword = gbk; }
+    void SetKeyword(const std::string& utf8) { m_keyword = utf8; }
     // Appends a row with these cells (UTF-8 given, stored as GBK) and selects it.
     int AddSelectedRow(const std::string& name, const std::string& singer,
                        const std::string& rid, const Text& status);
@@ -111,7 +111,7 @@ protected:
     FakeRuntime m_runtime;
     SongListStore m_songs;
     SaveFolder m_saveFolder;
-    Text m_keyword;
+    std::string m_keyword;  // UTF-8
     bool m_standard = true;
     AppContext m_context{m_runtime, m_songs, m_saveFolder, {},
                          [this] { return m_standard; }, [this] { return m_keyword; }};

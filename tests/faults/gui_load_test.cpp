@@ -203,7 +203,7 @@ protected:
     GuiLoadTest() : m_service(LoadCatalogue())
     {
         m_program.Context().hosts = ServiceHosts{m_service.Host(), m_service.Host()};
-        m_program.Folder().Set(TextFromFileSystemName(m_saveDir));
+        m_program.Folder().Set(FilePath(m_saveDir));
         // Resolutions wait a little for their document, so that they are still in flight
         // when the next search replaces the list.
         m_service.SetSongInfoHook(
@@ -327,7 +327,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     // downloaded twice each, at once.
     const std::string secondDir = m_root + "/second";
     std::filesystem::create_directory(secondDir);
-    m_program.Folder().Set(TextFromFileSystemName(secondDir));
+    m_program.Folder().Set(FilePath(secondDir));
     clock.restart();
     // A worker reads the selection when it starts, so the next row is selected only once
     // this row's first worker has shown its status; the second click on the same row

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
 
     zevo::Program program;
     program.Context().hosts = zevo::ServiceHosts{host, host};
-    program.Folder().Set(zevo::TextFromFileSystemName(argv[2]));
+    program.Folder().Set(zevo::FilePath(argv[2]));
     QTimer::singleShot(0, &program.Window(), [&program, host] { StartLoad(program, host); });
 
     QTimer poll;

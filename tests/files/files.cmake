@@ -7,9 +7,10 @@ zevo_add_test(test_files
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_download_files_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_actions_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/folder_names_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/nginx_download_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/song_tags_test.cpp
-  LIBS zevo_files zevo_test_tls
+  LIBS zevo_files zevo_lookup zevo_test_tls
   THREADS
   TIMEOUT 120)
 add_dependencies(test_files zevo_no_rename_shim)

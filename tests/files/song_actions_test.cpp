@@ -20,9 +20,9 @@ protected:
     const Text m_needAddress = Gbk("请先获取歌曲地址");
     const Text m_locateFailed = Gbk("定位失败，请确认文件是否存在");
 
-    // SaveFolder paths as program texts, the way the actions build them.
-    Text SongText() const { return m_saveFolder.Get() + "/" + Gbk("周杰伦 - 晴天.mp3"); }
-    Text RidText() const { return m_saveFolder.Get() + "/MUSIC_42.mp3"; }
+    // SaveFolder paths, the way the actions build them.
+    FilePath SongText() const { return FilePath(m_saveDir + "/周杰伦 - 晴天.mp3"); }
+    FilePath RidText() const { return FilePath(m_saveDir + "/MUSIC_42.mp3"); }
     int AddSong(const Text& status)
     {
         return AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), "MUSIC_42", status);
@@ -91,7 +91,7 @@ TEST_F(SongActionsTest, LocateChoosesNameByStatus)
         LocateSongFile(m_context);
 
         const bool present = c.selectsRid ? c.ridFile : c.songFile;
-        const std::vector<Text> shown = m_runtime.ShownFiles();
+        const std::vector<FilePath> shown = m_runtime.ShownFiles();
         ASSERT_EQ(shown.size(), shownBefore + (present ? 1 : 0));
         if (present) {
             EXPECT_EQ(shown.back(), c.selectsRid ? RidText() : SongText());
@@ -119,7 +119,7 @@ TEST_F(SongActionsTest, LocateReportsFileManagerFailure)
     AddSong(m_downloaded);
     m_runtime.showFileResult = false;
     LocateSongFile(m_context);
-    EXPECT_EQ(m_runtime.ShownFiles(), std::vector<Text>{SongText()});
+    EXPECT_EQ(m_runtime.ShownFiles(), std::vector<FilePath>{SongText()});
     EXPECT_EQ(MessageTexts(), std::vector<Text>{m_locateFailed});
 }
 
@@ -127,18 +127,18 @@ TEST_F(SongActionsTest, OpenFolderAndSelectOnlyForExistingPaths)
 {
     WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     struct Case {
-        Text path;
+        FilePath path;
         bool exists;
     };
     const Case cases[] = {
         {SongText(), true},
         {m_saveFolder.Get(), true},
         {RidText(), false},
-        {"", false},
-        {m_saveFolder.Get() + "/missing/" + Gbk("晴天.mp3"), false},
+        {FilePath(), false},
+        {FilePath(m_saveDir + "/missing/晴天.mp3"), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path.Native());
         EXPECT_EQ(PathExists(c.path), c.exists);
         const size_t shownBefore = m_runtime.ShownFiles().size();
         EXPECT_EQ(OpenFolderAndSelect(m_runtime, c.path), c.exists);

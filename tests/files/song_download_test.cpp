@@ -321,7 +321,7 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const size_t shownBefore = m_runtime.ShownFiles().size();
         LocateSongFile(m_context);
         ASSERT_EQ(m_runtime.ShownFiles().size(), shownBefore + 1);
-        EXPECT_EQ(m_runtime.ShownFiles().back(), TextFromFileSystemName(stored));
+        EXPECT_EQ(m_runtime.ShownFiles().back(), FilePath(stored));
     }
     EXPECT_TRUE(MessageTexts().empty());
 }

@@ -51,7 +51,7 @@ SongFilesTest::SongFilesTest()
     m_saveDir = m_root + "/save";
     if (!m_root.empty())
         std::filesystem::create_directory(m_saveDir);
-    m_saveFolder.Set(TextFromFileSystemName(m_saveDir));
+    m_saveFolder.Set(FilePath(m_saveDir));
 }
 
 SongFilesTest::~SongFilesTest()

@@ -424,7 +424,7 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
-    const Text settings = SettingsPath(m_runtime);
+    const FilePath settings = SettingsPath(m_runtime);
     EXPECT_TRUE(LoadTagWriting(m_runtime)) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},

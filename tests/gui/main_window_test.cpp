@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, MenuEntriesRunTheirHandlers)
 
 TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
 {
-    saveFolder.Set("/kept");
+    saveFolder.Set(FilePath("/kept"));
     window->SongMenu()->actions()[6]->trigger();
     window->SongMenu()->actions()[6]->trigger();
     const auto messages = runtime.Messages();
@@ -264,17 +264,17 @@ TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
         EXPECT_EQ(message.text, Gbk("对不起，我已经有女朋友了！"));
         EXPECT_EQ(message.icon, 48);
     }
-    EXPECT_EQ(saveFolder.Get(), "/kept");
+    EXPECT_EQ(saveFolder.Get(), FilePath("/kept"));
     EXPECT_TRUE(runtime.FolderPrompts().empty());
 }
 
 TEST_F(MainWindowTest, ChangeFolderEntryAsksAndStores)
 {
-    runtime.folderBrowserAnswer = Gbk("/data/下载");
+    runtime.folderBrowserAnswer = FilePath("/data/下载");
     window->SongMenu()->actions()[5]->trigger();
     EXPECT_EQ(runtime.FolderPrompts().size(), 1u);
-    EXPECT_EQ(saveFolder.Get(), Gbk("/data/下载"));
-    EXPECT_EQ(ReadIniValue(FileSystemName(runtime.programDirectory + "/zevo.ini"), "a", "a", ""),
+    EXPECT_EQ(saveFolder.Get(), FilePath("/data/下载"));
+    EXPECT_EQ(ReadIniValue(runtime.programDirectory.Native() + "/zevo.ini", "a", "a", ""),
               Gbk("/data/下载"));
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,6 +31,11 @@
 
 namespace zevo {
 namespace {
+
+QString NameOf(const FilePath& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.Native()));
+}
 
 QMessageBox* VisibleMessageBox()
 {
@@ -155,26 +161,26 @@ TEST(QtRuntimeTest, ClipboardFromAnyThread)
 TEST(QtRuntimeTest, Directories)
 {
     QtRuntime runtime;
-    const Text program = runtime.ProgramDirectory();
-    ASSERT_FALSE(program.empty());
-    EXPECT_NE(program.back(), '/');
-    EXPECT_EQ(QDir(ToQString(program)).canonicalPath(),
+    const FilePath program = runtime.ProgramDirectory();
+    ASSERT_FALSE(program.IsEmpty());
+    EXPECT_FALSE(program.EndsWithSeparator());
+    EXPECT_EQ(QDir(NameOf(program)).canonicalPath(),
               QDir(QCoreApplication::applicationDirPath()).canonicalPath());
 
-    const Text desktop = runtime.DesktopDirectory();
+    const FilePath desktop = runtime.DesktopDirectory();
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (expected.isEmpty()) {
-        EXPECT_TRUE(desktop.empty());
+        EXPECT_TRUE(desktop.IsEmpty());
     } else {
-        ASSERT_FALSE(desktop.empty());
-        EXPECT_EQ(desktop.back(), '/');
-        EXPECT_EQ(QDir(ToQString(desktop)).absolutePath(), QDir(expected).absolutePath());
+        ASSERT_FALSE(desktop.IsEmpty());
+        EXPECT_TRUE(desktop.EndsWithSeparator());
+        EXPECT_EQ(QDir(NameOf(desktop)).absolutePath(), QDir(expected).absolutePath());
     }
 
     // The folders come from the toolkit-free runtime; they must be the ones Qt names, so
     // the window finds its settings where it always did.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    EXPECT_EQ(QDir(ToQString(runtime.ConfigDirectory())).absolutePath(), QDir(config).absolutePath());
+    EXPECT_EQ(QDir(NameOf(runtime.ConfigDirectory())).absolutePath(), QDir(config).absolutePath());
     QString userFolder = QDir::homePath();
     for (const auto location : {QStandardPaths::MusicLocation, QStandardPaths::DownloadLocation}) {
         const QString dir = QStandardPaths::writableLocation(location);
@@ -183,7 +189,7 @@ TEST(QtRuntimeTest, Directories)
             break;
         }
     }
-    EXPECT_EQ(QDir(ToQString(runtime.UserDownloadFolder())).absolutePath(),
+    EXPECT_EQ(QDir(NameOf(runtime.UserDownloadFolder())).absolutePath(),
               QDir(userFolder).absolutePath());
     EXPECT_EQ(runtime.ProgramDirectoryWritable(),
               QFileInfo(QCoreApplication::applicationDirPath()).isWritable()
@@ -195,17 +201,17 @@ TEST(QtRuntimeTest, FilesAndSettingsUseGbkNames)
     QtRuntime runtime;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const Text base = ToText(dir.path());
-    const Text file = base + Gbk("/歌手 - 歌曲.mp3");
+    const std::string base = QFile::encodeName(dir.path()).toStdString();
+    const FilePath file(base + "/歌手 - 歌曲.mp3");
     EXPECT_FALSE(runtime.FileExists(file));
     EXPECT_TRUE(runtime.WriteFile(file, Bytes("ID3\0x", 5)));
     EXPECT_TRUE(runtime.FileExists(file));
     EXPECT_TRUE(QFile::exists(dir.path() + QString::fromUtf8("/歌手 - 歌曲.mp3")));
-    EXPECT_TRUE(runtime.WriteFile(base + "/other.mp3", "other"));
-    EXPECT_FALSE(runtime.RenameFile(base + "/other.mp3", file));
-    EXPECT_TRUE(runtime.RenameFile(base + "/other.mp3", base + "/moved.mp3"));
+    EXPECT_TRUE(runtime.WriteFile(FilePath(base + "/other.mp3"), "other"));
+    EXPECT_FALSE(runtime.RenameFile(FilePath(base + "/other.mp3"), file));
+    EXPECT_TRUE(runtime.RenameFile(FilePath(base + "/other.mp3"), FilePath(base + "/moved.mp3")));
 
-    const Text ini = base + "/zevo.ini";
+    const FilePath ini(base + "/zevo.ini");
     EXPECT_EQ(runtime.IniRead(ini, "a", "a", "D"), "D");
     EXPECT_TRUE(runtime.IniWrite(ini, "a", "a", Gbk("/音乐")));
     EXPECT_EQ(runtime.IniRead(ini, "a", "a", "D"), Gbk("/音乐"));
@@ -305,12 +311,12 @@ TEST(QtRuntimeTest, FolderBrowserGivesTheChosenFolderOrEmpty)
                 dialog->reject();
             }
         });
-        const Text folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
+        const FilePath folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
         EXPECT_TRUE(seen);
         if (accept) {
-            EXPECT_EQ(QDir(ToQString(folder)).canonicalPath(), QDir(chosen).canonicalPath());
+            EXPECT_EQ(QDir(NameOf(folder)).canonicalPath(), QDir(chosen).canonicalPath());
         } else {
-            EXPECT_TRUE(folder.empty());
+            EXPECT_TRUE(folder.IsEmpty());
         }
     }
 }
@@ -318,7 +324,7 @@ TEST(QtRuntimeTest, FolderBrowserGivesTheChosenFolderOrEmpty)
 TEST(QtRuntimeTest, ShowFileInFolderRefusesAnEmptyPath)
 {
     QtRuntime runtime;
-    EXPECT_FALSE(runtime.ShowFileInFolder(""));
+    EXPECT_FALSE(runtime.ShowFileInFolder(FilePath()));
 }
 
 } // namespace

@@ -104,13 +104,20 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
 
     QtRuntime runtime;
-    const Text file = Gbk("/tmp/音乐/歌手 - 歌曲.mp3");
-    const QString localFile = QString::fromStdString(FileSystemName(file));
+    const FilePath file("/tmp/音乐/歌手 - 歌曲.mp3");
+    const QString localFile = QString::fromStdString(file.Native());
 
     // The file manager answers: the file is shown selected, nothing else is opened.
     EXPECT_TRUE(runtime.ShowFileInFolder(file));
     EXPECT_EQ(manager->Shown(),
               (QStringList{QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded),
+                           QStringLiteral("startup:")}));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
+    // Names GBK cannot hold, and bytes that are no UTF-8, reach the file manager as they are.
+    EXPECT_TRUE(runtime.ShowFileInFolder(FilePath("/tmp/J\xC3\xB6rg/\xFF\xFE.mp3")));
+    EXPECT_EQ(manager->Shown().mid(2),
+              (QStringList{QStringLiteral("file:///tmp/J%C3%B6rg/%FF%FE.mp3"),
                            QStringLiteral("startup:")}));
     EXPECT_TRUE(recorder.opened.isEmpty());
 

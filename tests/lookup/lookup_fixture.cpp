@@ -21,16 +21,16 @@ void LookupTest::TearDown()
     runtime.JoinThreads();
 }
 
-void LookupTest::SetKeyword(const Text& gbk)
+void LookupTest::SetKeyword(const std::string& utf8)
 {
     std::lock_guard lock(m_mutex);
-    m_keyword = gbk;
+    m_keyword = utf8;
 }
 
 void LookupTest::SearchFor(std::string_view utf8Keyword)
 {
     const size_t before = service.SearchKeys().size();
-    SetKeyword(Gbk(utf8Keyword));
+    SetKeyword(std::string(utf8Keyword));
     SearchSongs(context);
     ASSERT_EQ(service.SearchKeys().size(), before + 1) << "no search request was sent";
 }

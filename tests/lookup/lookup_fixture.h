@@ -22,7 +22,8 @@ protected:
     LookupTest();
     void TearDown() override;
 
-    void SetKeyword(const Text& gbk);
+    // The search box text, UTF-8.
+    void SetKeyword(const std::string& utf8);
     void SetStandardQuality(bool standard) { m_standard = standard; }
 
     // Runs a search for `utf8Keyword` and checks that it reached the service.
@@ -38,7 +39,7 @@ protected:
 
 private:
     mutable std::mutex m_mutex;
-    Text m_keyword;
+    std::string m_keyword;
     std::atomic<bool> m_standard{true};
 };
 

@@ -41,7 +41,7 @@ TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
 {
     const HostsCase& c = GetParam();
     FakeRuntime runtime;
-    const std::string file = FileSystemName(SettingsPath(runtime));
+    const std::string file = SettingsPath(runtime).Native();
     if (c.settings)
         std::ofstream(file, std::ios::binary) << c.settings;
 
@@ -85,14 +85,14 @@ TEST(ServiceHostsReadmeTest, ReadmeExampleConfiguresWhatItNames)
     const std::string example = readme.substr(begin + open.size(), end - begin - open.size());
 
     FakeRuntime runtime;
-    std::ofstream(FileSystemName(SettingsPath(runtime)), std::ios::binary) << example;
+    std::ofstream(SettingsPath(runtime).Native(), std::ios::binary) << example;
     const ServiceHosts hosts = LoadServiceHosts(runtime);
     const ServiceHosts defaults;
     EXPECT_EQ(hosts.player, defaults.player);
     EXPECT_EQ(hosts.convert, defaults.convert);
     SaveFolder folder;
     LoadSaveFolder(runtime, folder);
-    EXPECT_EQ(folder.Get(), "/home/me/Music");
+    EXPECT_EQ(folder.Get(), FilePath("/home/me/Music"));
 }
 
 } // namespace

@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Keywords, KeywordEncodingTest,
                          ::testing::Values(KeywordCase{"abc", "%61%62%63"},
                                            KeywordCase{"你", "%E4%BD%A0"},
                                            KeywordCase{"a b", "%61%20%62"},
-                                           KeywordCase{"周杰伦+1", "%E5%91%A8%E6%9D%B0%E4%BC%A6%2B%31"}));
+                                           KeywordCase{"周杰伦+1", "%E5%91%A8%E6%9D%B0%E4%BC%A6%2B%31"},
+                                           // GBK holds none of these: sent as typed.
+                                           KeywordCase{"Björk", "%42%6A%C3%B6%72%6B"},
+                                           KeywordCase{"아이유", "%EC%95%84%EC%9D%B4%EC%9C%A0"},
+                                           KeywordCase{"🎵", "%F0%9F%8E%B5"}));
 
 TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
 {
@@ -216,7 +220,7 @@ TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
     const ClosedPort refusing;
     context.hosts.player = "127.0.0.1:" + std::to_string(refusing.Port());
 
-    SetKeyword(Gbk("周杰伦"));
+    SetKeyword("周杰伦");
     SearchSongs(context);
 
     EXPECT_EQ(songs.RowCount(), 0);

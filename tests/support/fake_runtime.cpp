@@ -15,8 +15,8 @@ FakeRuntime::FakeRuntime()
     std::string pattern = (std::filesystem::temp_directory_path() / "zevo-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()))
         m_tempDir = pattern;
-    programDirectory = TextFromFileSystemName(m_tempDir);
-    desktopDirectory = programDirectory + "/Desktop/";
+    programDirectory = FilePath(m_tempDir);
+    desktopDirectory = FilePath(m_tempDir + "/Desktop/");
 }
 
 FakeRuntime::~FakeRuntime()
@@ -46,19 +46,19 @@ Bytes FakeRuntime::HttpReadFile(const Text& address)
     return zevo::HttpReadFile(address);
 }
 
-bool FakeRuntime::FileExists(const Text& name)
+bool FakeRuntime::FileExists(const FilePath& name)
 {
-    return PathExistsOnDisk(FileSystemName(name));
+    return PathExistsOnDisk(name.Native());
 }
 
-bool FakeRuntime::WriteFile(const Text& name, const Bytes& bytes)
+bool FakeRuntime::WriteFile(const FilePath& name, const Bytes& bytes)
 {
-    return WriteWholeFile(FileSystemName(name), bytes);
+    return WriteWholeFile(name.Native(), bytes);
 }
 
-bool FakeRuntime::RenameFile(const Text& oldName, const Text& newName)
+bool FakeRuntime::RenameFile(const FilePath& oldName, const FilePath& newName)
 {
-    return RenameNoReplace(FileSystemName(oldName), FileSystemName(newName));
+    return RenameNoReplace(oldName.Native(), newName.Native());
 }
 
 void FakeRuntime::SetClipboardText(const Text& text)
@@ -67,29 +67,41 @@ void FakeRuntime::SetClipboardText(const Text& text)
     m_clipboard.push_back(text);
 }
 
-Text FakeRuntime::IniRead(const Text& file, const Text& section, const Text& key,
+Text FakeRuntime::IniRead(const FilePath& file, const Text& section, const Text& key,
                           const Text& defaultValue)
 {
-    return ReadIniValue(FileSystemName(file), section, key, defaultValue);
+    return ReadIniValue(file.Native(), section, key, defaultValue);
 }
 
-bool FakeRuntime::IniWrite(const Text& file, const Text& section, const Text& key,
+bool FakeRuntime::IniWrite(const FilePath& file, const Text& section, const Text& key,
                            const Text& value)
 {
-    return WriteIniValue(FileSystemName(file), section, key, value);
+    return WriteIniValue(file.Native(), section, key, value);
 }
 
-Text FakeRuntime::ProgramDirectory()
+FilePath FakeRuntime::IniReadPath(const FilePath& file, const Text& section, const Text& key,
+                                  const FilePath& defaultValue)
+{
+    return ReadIniPath(file.Native(), section, key, defaultValue);
+}
+
+bool FakeRuntime::IniWritePath(const FilePath& file, const Text& section, const Text& key,
+                               const FilePath& value)
+{
+    return WriteIniPath(file.Native(), section, key, value);
+}
+
+FilePath FakeRuntime::ProgramDirectory()
 {
     return programDirectory;
 }
 
-Text FakeRuntime::DesktopDirectory()
+FilePath FakeRuntime::DesktopDirectory()
 {
     return desktopDirectory;
 }
 
-Text FakeRuntime::BrowseForFolder(const Text& prompt)
+FilePath FakeRuntime::BrowseForFolder(const Text& prompt)
 {
     std::lock_guard lock(m_mutex);
     m_prompts.push_back(prompt);
@@ -116,7 +128,7 @@ bool FakeRuntime::LoadWindow(ProgramWindow)
 
 void FakeRuntime::ProcessEvents() {}
 
-bool FakeRuntime::ShowFileInFolder(const Text& path)
+bool FakeRuntime::ShowFileInFolder(const FilePath& path)
 {
     std::lock_guard lock(m_mutex);
     m_shownFiles.push_back(path);
@@ -142,7 +154,7 @@ DownloadOutcome FakeRuntime::DownloadToFile(const Text& address, int fd,
     return DownloadIntoFile(address, fd, progress);
 }
 
-std::vector<Text> FakeRuntime::ShownFiles() const
+std::vector<FilePath> FakeRuntime::ShownFiles() const
 {
     std::lock_guard lock(m_mutex);
     return m_shownFiles;

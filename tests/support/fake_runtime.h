@@ -8,11 +8,22 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/runtime.h"
+
+namespace zevo {
+
+// Paths show as their bytes in test failures.
+inline void PrintTo(const FilePath& path, std::ostream* out)
+{
+    *out << '"' << path.Native() << '"';
+}
+
+} // namespace zevo
 
 namespace zevo::test {
 
@@ -29,22 +40,26 @@ public:
     void MessageBox(const Text& text, int iconFlag) override;
     void StartThread(std::function<void()> routine) override;
     Bytes HttpReadFile(const Text& address) override;
-    bool FileExists(const Text& name) override;
-    bool WriteFile(const Text& name, const Bytes& bytes) override;
-    bool RenameFile(const Text& oldName, const Text& newName) override;
+    bool FileExists(const FilePath& name) override;
+    bool WriteFile(const FilePath& name, const Bytes& bytes) override;
+    bool RenameFile(const FilePath& oldName, const FilePath& newName) override;
     void SetClipboardText(const Text& text) override;
-    Text IniRead(const Text& file, const Text& section, const Text& key,
+    Text IniRead(const FilePath& file, const Text& section, const Text& key,
                  const Text& defaultValue) override;
-    bool IniWrite(const Text& file, const Text& section, const Text& key,
+    bool IniWrite(const FilePath& file, const Text& section, const Text& key,
                   const Text& value) override;
-    Text ProgramDirectory() override;
-    Text DesktopDirectory() override;
-    Text BrowseForFolder(const Text& prompt) override;
+    FilePath IniReadPath(const FilePath& file, const Text& section, const Text& key,
+                         const FilePath& defaultValue) override;
+    bool IniWritePath(const FilePath& file, const Text& section, const Text& key,
+                      const FilePath& value) override;
+    FilePath ProgramDirectory() override;
+    FilePath DesktopDirectory() override;
+    FilePath BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
     void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
     bool LoadWindow(ProgramWindow window) override;
     void ProcessEvents() override;
-    bool ShowFileInFolder(const Text& path) override;
+    bool ShowFileInFolder(const FilePath& path) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
     DownloadOutcome DownloadToFile(const Text& address, int fd,
                                    const DownloadProgress& progress) override;
@@ -55,14 +70,14 @@ public:
     std::vector<RecordedMessage> Messages() const;
     std::vector<Text> ClipboardWrites() const;
     std::vector<Text> FolderPrompts() const;
-    std::vector<Text> ShownFiles() const;
+    std::vector<FilePath> ShownFiles() const;
     int PopupCount() const;
     int LoadWindowCount() const;
 
     // Settings of the fake, set before use.
-    Text programDirectory;          // GBK; a fresh temporary directory by default
-    Text desktopDirectory;          // GBK; "<programDirectory>/Desktop/" by default
-    Text folderBrowserAnswer;       // what the folder browser returns (empty = cancel)
+    FilePath programDirectory;      // a fresh temporary directory by default
+    FilePath desktopDirectory;      // "<programDirectory>/Desktop/" by default
+    FilePath folderBrowserAnswer;   // what the folder browser returns (empty = cancel)
     ScreenPoint mousePosition{};
     bool loadWindowResult = true;
     bool showFileResult = true;
@@ -78,7 +93,7 @@ private:
     std::vector<RecordedMessage> m_messages;
     std::vector<Text> m_clipboard;
     std::vector<Text> m_prompts;
-    std::vector<Text> m_shownFiles;
+    std::vector<FilePath> m_shownFiles;
     int m_popups = 0;
     int m_loads = 0;
     std::string m_tempDir;
