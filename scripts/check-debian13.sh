@@ -95,6 +95,11 @@ git clone -q --no-hardlinks "$SOURCE_DIR" "$DIR/build/root/zevo"
 git -C "$DIR/build/root/zevo" checkout -q --detach "$commit"
 mount_system "$DIR/build"
 
+# The clone is new each run: a compiler cache kept in the root makes a rerun build only
+# what changed (the build finds ccache by itself).
+in_root "$DIR/build" /bin/bash -c 'dpkg -s ccache >/dev/null 2>&1 || {
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ccache >/dev/null; }'
+
 echo "==> ./test $stage on Debian $(cat "$DIR/build/etc/debian_version") at $(git -C "$SOURCE_DIR" log -1 --format='%h %s' "$commit")"
 start=$(date +%s)
 in_root "$DIR/build" /bin/bash -c 'cd /root/zevo && ./test "$@"' test "$stage" "$@" || status=$?
