@@ -108,10 +108,11 @@ echo "==> ./test $stage on trixie: exit $status after $((seconds / 60)) min $((s
 
 # The package of the first stage's build, kept beside the roots.
 rm -f "$DIR"/zevo_*.deb
-if in_root "$DIR/build" /bin/bash -c \
-    'cd /root/zevo && cmake --build build --target zevo zevo-cli zevo_media_player zevo_docs >/dev/null &&
-     rm -rf /tmp/deb && cpack --config build/CPackConfig.cmake -B /tmp/deb >/tmp/cpack.log 2>&1 ||
-     { cat /tmp/cpack.log; exit 1; }'; then
+if in_root "$DIR/build" /bin/bash -c '
+    cd /root/zevo
+    cmake --build build --target zevo zevo-cli zevo_media_player zevo_docs >/tmp/deb.log 2>&1 &&
+      cpack --config build/CPackConfig.cmake -B /tmp/deb >>/tmp/deb.log 2>&1 ||
+      { tail -n 40 /tmp/deb.log; exit 1; }'; then
   cp "$DIR"/build/tmp/deb/zevo_*.deb "$DIR"/
 else
   echo "FAIL: no .deb built on trixie" >&2
