@@ -6,6 +6,7 @@
 #   3. the .deb built there, installed with `apt install ./zevo_*.deb` in a fresh copy of
 #      minbase/ (clean/); its Depends are printed and the installed programs started.
 #   scripts/check-debian13.sh [quick|all] [ctest arguments...]
+#   scripts/check-debian13.sh shell [command...]   (in /root/zevo of the kept build root)
 # As root, with debootstrap and deb.debian.org. Takes a while: long (apt, a whole build), so
 # it is no part of .ci/run. Only committed work is tested (the clone takes HEAD).
 # ZEVO_DEB13_DIR (default /var/tmp/zevo-debian13) holds the roots and the .deb made; build/
@@ -17,8 +18,8 @@ DIR=${ZEVO_DEB13_DIR:-/var/tmp/zevo-debian13}
 MIRROR=http://deb.debian.org
 stage=${1:-quick}
 case "$stage" in
-  quick|all) shift || true ;;
-  *) echo "usage: $0 [quick|all] [ctest arguments...]" >&2; exit 2 ;;
+  quick|all|shell) shift || true ;;
+  *) echo "usage: $0 [quick|all] [ctest arguments...] | shell [command...]" >&2; exit 2 ;;
 esac
 
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root (debootstrap, chroot, mounts)" >&2; exit 2; }
@@ -80,6 +81,16 @@ deb $MIRROR/debian trixie-updates main
 deb $MIRROR/debian-security trixie-security main
 EOF
   touch "$DIR/minbase/.complete"
+fi
+
+if [ "$stage" = shell ]; then
+  [ -d "$DIR/build/root" ] || { echo "no build root in $DIR: run a check first" >&2; exit 1; }
+  mount_system "$DIR/build"
+  [ $# -gt 0 ] || set -- bash -i
+  status=0
+  in_root "$DIR/build" /bin/bash -c 'cd /root/zevo 2>/dev/null || cd /root; "$@"' shell "$@" ||
+    status=$?
+  exit $status
 fi
 
 status=0
