@@ -61,15 +61,25 @@ in_root() { # root command...
     LANG=C.UTF-8 TERM="${TERM:-dumb}" "$@"
 }
 
+# Deletes a root only when nothing is mounted in it any more, and never crosses into
+# another file system (a bind of the host's /dev) even so.
+remove_root() { # root
+  if grep -qF " $1/" /proc/self/mountinfo; then
+    echo "FAIL: $1 still has mounts; not deleting it" >&2
+    exit 1
+  fi
+  rm -rf --one-file-system "$1"
+}
+
 copy_minbase() { # target
-  rm -rf "$1"
+  remove_root "$1"
   cp -a "$DIR/minbase" "$1"
 }
 
 mkdir -p "$DIR"
 if [ ! -f "$DIR/minbase/.complete" ]; then
   echo "==> debootstrap trixie into $DIR/minbase"
-  rm -rf "$DIR/minbase"
+  remove_root "$DIR/minbase"
   debootstrap --variant=minbase trixie "$DIR/minbase" "$MIRROR/debian" >"$DIR/debootstrap.log" 2>&1 || {
     tail -n 30 "$DIR/debootstrap.log" >&2
     exit 1
@@ -101,7 +111,7 @@ fi
 commit=$(git -C "$SOURCE_DIR" rev-parse HEAD)
 [ -z "$(git -C "$SOURCE_DIR" status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes are not tested, only HEAD $commit"
-rm -rf "$DIR/build/root/zevo"
+remove_root "$DIR/build/root/zevo"
 git clone -q --no-hardlinks "$SOURCE_DIR" "$DIR/build/root/zevo"
 git -C "$DIR/build/root/zevo" checkout -q --detach "$commit"
 mount_system "$DIR/build"
@@ -153,5 +163,5 @@ if ! in_root "$DIR/clean" /bin/bash -c '
   status=1
 fi
 unmount_all
-rm -rf "$DIR/clean"
+remove_root "$DIR/clean"
 exit $status
