@@ -12,6 +12,8 @@
 # ZEVO_DEB13_DIR (default /var/tmp/zevo-debian13) holds the roots and the .deb made; build/
 # is kept between runs, so a rerun installs nothing again; ZEVO_DEB13_FRESH=1 starts it anew.
 set -euo pipefail
+# One block, read whole before it runs: editing the script during a run cannot change it.
+{
 
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 DIR=${ZEVO_DEB13_DIR:-/var/tmp/zevo-debian13}
@@ -165,3 +167,4 @@ fi
 unmount_all
 remove_root "$DIR/clean"
 exit $status
+}
