@@ -131,8 +131,9 @@ void BM_BareIcuUtf8ToGbk(benchmark::State& state)
         status = U_ZERO_ERROR;
         const int32_t units = ucnv_toUChars(utf8.get(), wide.data(), static_cast<int32_t>(wide.size()),
                                             answer.data(), static_cast<int32_t>(answer.size()), &status);
-        const int32_t bytes = ucnv_fromUChars(gbk.get(), out.data(), static_cast<int32_t>(out.size()),
-                                              wide.data(), units, &status);
+        // Not const: Google Benchmark 1.9 deprecates DoNotOptimize on a const reference.
+        int32_t bytes = ucnv_fromUChars(gbk.get(), out.data(), static_cast<int32_t>(out.size()),
+                                        wide.data(), units, &status);
         benchmark::DoNotOptimize(bytes);
         benchmark::DoNotOptimize(out.data());
     }

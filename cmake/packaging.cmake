@@ -75,13 +75,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the program links come from dpkg-shlibdeps; the media plugins that
-# play the preview (http source, aac parser and decoder) are loaded at run time, so they
-# are named here. TagLib, which tags the downloads, is named too, so the package says so
-# even where dpkg-shlibdeps is not run.
+# The shared libraries the program links (TagLib among them) come from dpkg-shlibdeps, so
+# they are the packages of the release it is built on (libtag1v5 on Debian 12, libtag2 on
+# 13); the media plugins that play the preview (http source, aac parser and decoder) are
+# loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libtag1v5 (>= 1.13), gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav | gstreamer1.0-plugins-bad")
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav | gstreamer1.0-plugins-bad")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "gstreamer1.0-plugins-bad, fonts-wqy-microhei | fonts-noto-cjk, xdg-utils")
 include(CPack)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree and checks it as software centres and Debian
 # would: lintian (errors and warnings fail; overrides in packaging/lintian-overrides say why
-# each is there), appstreamcli on the AppStream metadata, and the changelog's version
-# against the package's.
+# each is there), apt's dry run of installing it here, appstreamcli on the AppStream
+# metadata, and the changelog's version against the package's.
 #   scripts/check-package.sh BUILD_DIR          (./test runs it after its first stage)
 set -euo pipefail
 
@@ -30,6 +30,10 @@ if grep -q '^[EWIP]: ' "$WORK/lintian.out"; then
   echo "lintian notes (not failures):"
   grep '^[EWIP]: ' "$WORK/lintian.out"
 fi
+
+# It installs on the release it was built on: apt finds every package it depends on.
+apt-get install --simulate --no-install-recommends "$DEB" >"$WORK/apt.out" 2>&1 ||
+  fail "apt cannot install the package here: $(grep -v 'only a simulation\|root privileges' "$WORK/apt.out")"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 metainfo=("$WORK/root/usr/share/metainfo/"*.metainfo.xml)

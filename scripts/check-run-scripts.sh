@@ -3,7 +3,8 @@
 # installing anything: cmake, dpkg, apt-get and sudo are replaced by recording stand-ins.
 #   - ./run builds only the programs it starts (zevo; for ./run demo also the demo service
 #     and zevo-cli, whose commands it prints), never the whole tree;
-#   - installing missing packages prints one line, and the log only when it fails.
+#   - installing missing packages prints one line, and the log only when it fails;
+#   - no package name holds a compiler's version, which only one Debian release would have.
 # Run by ctest (check_run_scripts); prints what went wrong and exits 1 on a failure.
 set -euo pipefail
 
@@ -120,5 +121,13 @@ out=$(ZEVO_CHECK_MISSING="zevo-check-a" ZEVO_CHECK_APT_FAILS=1 \
         zevo_install_packages zevo-check-a 2>&1) || status=$?
 [ "$status" -ne 0 ] || fail "a failed install reported success"
 [[ "$out" == *"something to see on failure"* ]] || fail "a failed install hid its log"
+
+# --- the package names hold on Debian 12 and 13 alike ------------------------------------
+# A name with a toolchain's version in it (libclang-rt-14-dev) exists in one release only;
+# each has version-free names for its default compiler.
+for name in "${ZEVO_PACKAGES[@]}"; do
+  [[ "$name" =~ (clang|llvm|lld|gcc|g\+\+|qt)[a-z0-9.+-]*-[0-9]+(-|$) ]] &&
+    fail "package $name names one release's version; use the release's version-free name"
+done
 
 zevo_check_end "run scripts: ok"

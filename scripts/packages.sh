@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-# Sourced by ./run and ./test.
+# Sourced by ./run and ./test. The names are the same on Debian 12 and 13: where a package
+# carries a version (the clang runtime for the sanitizers and libFuzzer), the release's
+# default one is named by its version-free name, as `clang` is.
 
 ZEVO_PACKAGES=(
   build-essential cmake pkg-config ninja-build python3 ca-certificates curl
@@ -8,8 +10,8 @@ ZEVO_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   libglib2.0-dev nlohmann-json3-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev libtag1-dev
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev nginx-light tinyproxy
-  clang libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev nginx tinyproxy
+  clang libclang-rt-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei
   lintian appstream
