@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,30 @@ TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.out, "");
     EXPECT_EQ(nothing.err, "没有找到歌曲，尝试减少或者换一个关键词吧\n");
+}
+
+// A file size limit (ulimit -f) that the served song fits and its tagged copy does not:
+// the song is kept as served, as on a full disk, instead of the program dying by SIGXFSZ
+// with both its hidden files left behind.
+TEST_F(CliDemoTest, AFileSizeLimitBelowTheTaggedSongKeepsItAsServed)
+{
+    const std::string song = m_folder->Downloads() + "/周杰伦 - 稻香.mp3";
+    ASSERT_EQ(m_folder->Pipe({"get", "周杰伦", "1"}).exitCode, 0);
+    const auto taggedSize = fs::file_size(song);
+    fs::remove(song);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = taggedSize - 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const CliRun run = m_folder->Pipe({"get", "周杰伦", "1"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t下载成功\t稻香\t周杰伦\t" + song + "\n");
+    EXPECT_EQ(m_folder->DownloadedFiles(), std::vector<std::string>{"周杰伦 - 稻香.mp3"});
+    EXPECT_TRUE(ReadSongTags(song).pictures.empty());
 }
 
 TEST_F(CliDemoTest, RowsPastTheEndAreNamedInOneMessage)
