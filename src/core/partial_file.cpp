@@ -140,6 +140,17 @@ void PartialFile::Keep()
     m_fd = -1;
 }
 
+HeldFileName::HeldFileName(const std::string& path)
+    : m_slot(HoldName(path))
+{
+}
+
+void HeldFileName::Release()
+{
+    ReleaseName(m_slot);
+    m_slot = -1;
+}
+
 void RemoveStalePartialFiles(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
