@@ -2,7 +2,9 @@
  * nor link, as some network and FUSE file systems are. renameat2 (also through syscall)
  * says EINVAL, link and linkat say EPERM; everything else goes through.
  * With ZEVO_SHIM_INTERRUPT_COPY set, copy_file_range copies half of what it is asked and
- * then raises SIGINT: a Ctrl-C in the middle of the copy such a file system needs. */
+ * then raises SIGINT: a Ctrl-C in the middle of the copy such a file system needs. Where
+ * the handler runs later (a sanitizer delivers signals at its own points), the copy fails
+ * instead of going on. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -62,7 +64,8 @@ ssize_t copy_file_range(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t
             RTLD_NEXT, "copy_file_range");
     if (!getenv("ZEVO_SHIM_INTERRUPT_COPY") || length < 2)
         return real(fdIn, offIn, fdOut, offOut, length, flags);
-    const ssize_t copied = real(fdIn, offIn, fdOut, offOut, length / 2, flags);
+    real(fdIn, offIn, fdOut, offOut, length / 2, flags);
     raise(SIGINT);
-    return copied;
+    errno = EIO;
+    return -1;
 }
