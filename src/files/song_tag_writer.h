@@ -28,8 +28,8 @@ enum class TagWriteResult {
 // The MIME type of a JPEG or PNG picture by its signature; empty for anything else.
 std::string PictureMimeType(const Bytes& picture);
 
-// True when the file open as `fd` starts as an mp3 does: MPEG audio frame header, or an
-// ID3v2 tag with one right behind it. Reads a few bytes; TagLib never sees anything else.
+// True when the file open as `fd` starts as an mp3 does: two MPEG audio frames in a row, or an
+// ID3v2 tag with them right behind it. Reads a few bytes; TagLib never sees anything else.
 bool StartsLikeMp3(int fd);
 
 // True when `path` (a file-system name) is an mp3 that tagging takes.

@@ -347,7 +347,16 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
     const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
         {"frames", {m_audio, true}},
         {"ID3v2 tag, then frames", {ownTags, true}},
-        {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), true}},
+        // A first frame counts only with the next frame of its stream right behind it
+        // (MPEG 1 layer III, 128 kbit/s, 44.1 kHz: 417 bytes); without one, TagLib would
+        // search the whole body for a tag.
+        {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), false}},
+        {"one frame header and zeros", {frame + std::string(5000, '\0'), false}},
+        {"two frames in a row", {frame + std::string(413, '\0') + frame + std::string(500, '\0'), true}},
+        {"second frame of another sample rate",
+         {frame + std::string(413, '\0') + "\xFF\xFB\x94\xC4" + std::string(500, '\0'), false}},
+        {"free format", {std::string("\xFF\xFB\x00\xC4", 4) + m_audio, false}},
+        {"ID3v2 tag, then one frame header and zeros", {tagOnly + frame + std::string(5000, '\0'), false}},
         {"ID3v2 tag, then a page", {tagOnly + "<html>log in</html>", false}},
         {"ID3v2 tag, then nothing", {tagOnly, false}},
         {"page", {"<html><body>403 Forbidden</body></html>", false}},
