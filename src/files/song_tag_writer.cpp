@@ -204,7 +204,7 @@ bool StartsLikeMp3(int fd)
     if (IsFrameHeader(head))
         return FramesStartAt(fd, 0);
     const off_t tagSize = LeadingTagSize(head);
-    return tagSize > 0 && FramesStartAt(fd, tagSize);
+    return tagSize > 0 && tagSize <= kMaxServedTagBytes && FramesStartAt(fd, tagSize);
 }
 
 bool IsTaggableSong(const std::string& path)

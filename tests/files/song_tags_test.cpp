@@ -376,6 +376,26 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
         EXPECT_EQ(IsTaggableSong(path), c.second);
         std::filesystem::remove(path);
     }
+    // A tag of more than 16 MiB in front of the frames (a sparse file): TagLib would hold
+    // it in memory several times over.
+    for (const off_t tagBytes : {kMaxServedTagBytes, kMaxServedTagBytes + 1}) {
+        SCOPED_TRACE(tagBytes);
+        const off_t body = tagBytes - 10;
+        const unsigned char size[4] = {static_cast<unsigned char>((body >> 21) & 0x7F),
+                                       static_cast<unsigned char>((body >> 14) & 0x7F),
+                                       static_cast<unsigned char>((body >> 7) & 0x7F),
+                                       static_cast<unsigned char>(body & 0x7F)};
+        const std::string path = Served(std::string("ID3\x03\0\0", 6)
+                                        + std::string(reinterpret_cast<const char*>(size), 4));
+        const std::string frames = frame + std::string(413, '\0') + frame;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, frames.data(), frames.size(), tagBytes),
+                  static_cast<ssize_t>(frames.size()));
+        EXPECT_EQ(StartsLikeMp3(fd), tagBytes == kMaxServedTagBytes);
+        ::close(fd);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
