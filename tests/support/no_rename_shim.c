@@ -4,9 +4,13 @@
  * With ZEVO_SHIM_INTERRUPT_COPY set, copy_file_range copies half of what it is asked and
  * then raises SIGINT: a Ctrl-C in the middle of the copy such a file system needs. Where
  * the handler runs later (a sanitizer delivers signals at its own points), the copy fails
- * instead of going on. */
+ * instead of going on.
+ * With ZEVO_SHIM_NFS_FLOCK set, flock takes an exclusive lock only on a file open for
+ * writing (EBADF otherwise), as on NFS, where flock is done with fcntl locks. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <signal.h>
@@ -68,4 +72,17 @@ ssize_t copy_file_range(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t
     raise(SIGINT);
     errno = EIO;
     return -1;
+}
+
+int flock(int fd, int operation)
+{
+    static int (*real)(int, int);
+    if (!real)
+        real = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    if (getenv("ZEVO_SHIM_NFS_FLOCK") && (operation & LOCK_EX)
+        && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return real(fd, operation);
 }
