@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <signal.h>
+
 #include "gui/media_environment.h"
 #include "gui/program.h"
 
@@ -13,6 +15,9 @@ int main(int argc, char** argv)
         std::puts("zevo " ZEVO_VERSION);
         return 0;
     }
+    // A file size limit fails a write as a full disk does, instead of ending the program
+    // with the songs it is writing.
+    ::signal(SIGXFSZ, SIG_IGN);
     // While the process has one thread: the environment must not change once threads run.
     zevo::PreferCurlHttpSource();
     QApplication app(argc, argv);

@@ -151,6 +151,9 @@ void RemovePartialFilesOnSignals()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+    // A file size limit (ulimit -f) must fail the write like a full disk does: by default
+    // its signal ends the program, and a song that fits untagged goes with the tagged copy.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int RunGet(Session& session, const Options& options, int rowCount)

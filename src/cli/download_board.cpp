@@ -142,7 +142,7 @@ void DownloadBoard::Finish(int index, const Text& status, const FilePath& file)
     // A status is a line at most, even when it is a service's answer.
     const std::string line = ShownText(m_songs.GetCell(song.row, kColumnNumber)) + "\t"
                              + ShownMessage(status) + "\t" + ShownText(song.name) + "\t"
-                             + ShownText(song.singer) + "\t" + TerminalSafe(file.Native()) + "\n";
+                             + ShownText(song.singer) + "\t" + PipeSafePath(file.Native()) + "\n";
     std::fputs(line.c_str(), m_out);
     std::fflush(m_out);
 }

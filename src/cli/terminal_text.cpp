@@ -105,6 +105,24 @@ std::string TerminalSafe(std::string_view utf8)
     return safe;
 }
 
+std::string PipeSafePath(std::string_view path)
+{
+    std::string safe;
+    safe.reserve(path.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
+    const auto length = static_cast<int32_t>(path.size());
+    int32_t at = 0;
+    while (at < length) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        const std::string_view character =
+            path.substr(static_cast<size_t>(start), static_cast<size_t>(at - start));
+        safe += c >= 0 && IsControl(c) ? TerminalSafe(character) : std::string(character);
+    }
+    return safe;
+}
+
 std::string ShownWithin(std::string_view utf8, int columns)
 {
     return ShownCut(utf8, columns, false);

@@ -13,6 +13,10 @@ namespace zevo::cli {
 // (\x1b, \u009b), so nothing the service sends can move the cursor, recolour the terminal
 // or hide other output. Bytes that are not UTF-8 become U+FFFD.
 std::string TerminalSafe(std::string_view utf8);
+// A file-system name for a line in a pipe: its bytes as they are, also those that are not
+// UTF-8 (a folder of the user's may be named so), control characters escaped as
+// TerminalSafe escapes them, so the line keeps its fields and names the file.
+std::string PipeSafePath(std::string_view path);
 // A program text (GBK) as TerminalSafe UTF-8.
 std::string ShownText(const Text& gbk);
 // The text as TerminalSafe shows it, in at most `columns` columns (at least one): whole

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/partial_file.h"
 #include "web/unique_fd.h"
 
 namespace zevo {
@@ -49,12 +50,15 @@ bool CopyToNewName(const std::string& oldName, const std::string& newName)
                        info.st_mode & 07777));
     if (to.Get() < 0)
         return false;
+    // Until the copy is whole, a signal that ends the program takes it along.
+    HeldFileName held(newName);
     if (!CopyFileBytes(from.Get(), 0, info.st_size, to.Get()) || !to.Close()) {
         const int error = errno;
         ::unlink(newName.c_str());
         errno = error == EEXIST ? EIO : error;
         return false;
     }
+    held.Release();
     ::unlink(oldName.c_str());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -261,7 +262,11 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
         out << line << "\r\n";
     const std::string content = out.str();
 
-    const std::string temp = fileName + ".tmp" + std::to_string(::getpid());
+    // A settings file that is a symlink stays one: the file it points to is replaced.
+    std::error_code missing;
+    const std::filesystem::path resolved = std::filesystem::canonical(fileName, missing);
+    const std::string target = missing ? fileName : resolved.string();
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
         if (!file)
@@ -274,7 +279,7 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
             return false;
         }
     }
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

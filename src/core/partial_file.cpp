@@ -140,6 +140,17 @@ void PartialFile::Keep()
     m_fd = -1;
 }
 
+HeldFileName::HeldFileName(const std::string& path)
+    : m_slot(HoldName(path))
+{
+}
+
+void HeldFileName::Release()
+{
+    ReleaseName(m_slot);
+    m_slot = -1;
+}
+
 void RemoveStalePartialFiles(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -149,9 +160,10 @@ void RemoveStalePartialFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         if (!IsPartialFileName(entry->d_name) || HeldHere(folder + "/" + entry->d_name))
             continue;
-        // Symlinks and anything but a plain file are not ours.
+        // Symlinks and anything but a plain file are not ours. Open for writing: where flock
+        // is done with fcntl locks (NFS), an exclusive lock needs it.
         const int fd = ::openat(dirFd, entry->d_name,
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat info {};

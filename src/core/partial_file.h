@@ -35,6 +35,23 @@ private:
     std::string m_path;
 };
 
+// Puts a file that is being written under a name of its own (the copy where renames are
+// missing) among the files RemoveHeldPartialFiles removes, until Release() or the end of
+// its scope: cut off, it must not pass for the whole song. Only for a file this process
+// created exclusively.
+class HeldFileName {
+public:
+    explicit HeldFileName(const std::string& path);
+    ~HeldFileName() { Release(); }
+    HeldFileName(const HeldFileName&) = delete;
+    HeldFileName& operator=(const HeldFileName&) = delete;
+
+    void Release();
+
+private:
+    int m_slot = -1;
+};
+
 // Removes the partial files in `folder` that no running process holds.
 void RemoveStalePartialFiles(const std::string& folder);
 

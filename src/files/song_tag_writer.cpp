@@ -52,6 +52,48 @@ bool IsFrameHeader(const unsigned char* h)
         && ((h[1] >> 1) & 3) != 0 && (h[2] >> 4) != 0xF && ((h[2] >> 2) & 3) != 3;
 }
 
+// The length in bytes of the frame whose header is `h`, as TagLib computes it; 0 for a
+// free-format frame (bit rate 0), whose length no header tells.
+off_t FrameLength(const unsigned char* h)
+{
+    static constexpr int kBitRates[2][3][16] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
+    static constexpr int kSampleRates[3][3] = {
+        {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    static constexpr int kSamplesPerFrame[3][2] = {{384, 384}, {1152, 1152}, {1152, 576}};
+    static constexpr int kPaddingSize[3] = {4, 1, 1};
+    const int versionBits = (h[1] >> 3) & 3;  // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    const int version = versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2;
+    const int layer = 3 - ((h[1] >> 1) & 3);  // 0 layer I, 1 layer II, 2 layer III
+    const int bitRate = kBitRates[version == 0 ? 0 : 1][layer][h[2] >> 4];
+    const int sampleRate = kSampleRates[version][(h[2] >> 2) & 3];
+    if (bitRate == 0)
+        return 0;
+    const int padding = (h[2] >> 1) & 1 ? kPaddingSize[layer] : 0;
+    return kSamplesPerFrame[layer][version == 0 ? 0 : 1] * bitRate * 125 / sampleRate + padding;
+}
+
+// Whether MPEG audio starts at `at`: a frame header, and one of the same stream right
+// behind that frame. TagLib takes a first frame for audio only so; otherwise it searches
+// the whole file for a tag, which takes seconds on a large body.
+bool FramesStartAt(int fd, off_t at)
+{
+    unsigned char first[4] = {};
+    if (!ReadAt(fd, first, sizeof first, at) || !IsFrameHeader(first))
+        return false;
+    const off_t length = FrameLength(first);
+    unsigned char next[4] = {};
+    if (length < 4 || !ReadAt(fd, next, sizeof next, at + length) || !IsFrameHeader(next))
+        return false;
+    // Sync, version, layer and sample rate agree (TagLib's mask 0xFFFE0C00).
+    return (first[1] & 0xFE) == (next[1] & 0xFE) && (first[2] & 0x0C) == (next[2] & 0x0C);
+}
+
 // The whole size of the ID3v2 tag that starts `head` (10 bytes), or 0 when none does.
 off_t LeadingTagSize(const unsigned char* head)
 {
@@ -160,10 +202,9 @@ bool StartsLikeMp3(int fd)
     if (!ReadAt(fd, head, sizeof head, 0))
         return false;
     if (IsFrameHeader(head))
-        return true;
+        return FramesStartAt(fd, 0);
     const off_t tagSize = LeadingTagSize(head);
-    unsigned char frame[4] = {};
-    return tagSize > 0 && ReadAt(fd, frame, sizeof frame, tagSize) && IsFrameHeader(frame);
+    return tagSize > 0 && tagSize <= kMaxServedTagBytes && FramesStartAt(fd, tagSize);
 }
 
 bool IsTaggableSong(const std::string& path)

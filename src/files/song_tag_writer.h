@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 #include "text/text_types.h"
 
 namespace zevo {
@@ -28,8 +30,13 @@ enum class TagWriteResult {
 // The MIME type of a JPEG or PNG picture by its signature; empty for anything else.
 std::string PictureMimeType(const Bytes& picture);
 
-// True when the file open as `fd` starts as an mp3 does: MPEG audio frame header, or an
-// ID3v2 tag with one right behind it. Reads a few bytes; TagLib never sees anything else.
+// A served song's own ID3v2 tag larger than this is not merged with ours: TagLib holds a
+// tag in memory a few times over, and a real song's tag (its cover included) is far smaller.
+inline constexpr off_t kMaxServedTagBytes = off_t{16} << 20;
+
+// True when the file open as `fd` starts as an mp3 does: two MPEG audio frames in a row, or an
+// ID3v2 tag of at most kMaxServedTagBytes with them right behind it. Reads a few bytes;
+// TagLib never sees anything else.
 bool StartsLikeMp3(int fd);
 
 // True when `path` (a file-system name) is an mp3 that tagging takes.

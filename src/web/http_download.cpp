@@ -36,19 +36,29 @@ struct TransferState {
 };
 
 // A Content-Encoding nobody asked for (the request sends no Accept-Encoding) would store
-// compressed bytes as the song; "identity" is the body as it is.
+// compressed bytes as the song; "identity" is the body as it is. Every header line counts:
+// encodings in several lines apply one after the other.
 bool HasContentEncoding(CURL* curl)
 {
     curl_header* header = nullptr;
     if (curl_easy_header(curl, "Content-Encoding", 0, CURLH_HEADER, -1, &header) != CURLHE_OK
-        || !header || !header->value)
+        || !header)
         return false;
-    std::string_view value = header->value;
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-    return !value.empty() && !EqualsIgnoringAsciiCase(value, "identity");
+    const size_t lines = header->amount;
+    for (size_t index = 0; index < lines; ++index) {
+        if (curl_easy_header(curl, "Content-Encoding", index, CURLH_HEADER, -1, &header)
+                != CURLHE_OK
+            || !header || !header->value)
+            continue;
+        std::string_view value = header->value;
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (!value.empty() && !EqualsIgnoringAsciiCase(value, "identity"))
+            return true;
+    }
+    return false;
 }
 
 // Only the body of a 2xx answer is stored: an error page is no song, so the transfer

@@ -77,10 +77,10 @@ std::string MakeProgramFolder(const std::string& dir, const std::string& host)
     return dir + "/zevo-cli";
 }
 
-// The line of `get` for the one song stored in `folder`.
+// The line of `get` for the one song stored in `folder`: it names the file by its bytes.
 std::string DownloadedLine(const std::string& folder)
 {
-    return "1\t下载成功\tSong\tSinger\t" + cli::TerminalSafe(folder + "/Singer - Song.mp3") + "\n";
+    return "1\t下载成功\tSong\tSinger\t" + folder + "/Singer - Song.mp3\n";
 }
 
 struct FolderName {

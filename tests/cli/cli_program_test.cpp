@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,30 @@ TEST_F(CliDemoTest, AFailedSongMakesTheExitStatusOne)
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.out, "");
     EXPECT_EQ(nothing.err, "没有找到歌曲，尝试减少或者换一个关键词吧\n");
+}
+
+// A file size limit (ulimit -f) that the served song fits and its tagged copy does not:
+// the song is kept as served, as on a full disk, instead of the program dying by SIGXFSZ
+// with both its hidden files left behind.
+TEST_F(CliDemoTest, AFileSizeLimitBelowTheTaggedSongKeepsItAsServed)
+{
+    const std::string song = m_folder->Downloads() + "/周杰伦 - 稻香.mp3";
+    ASSERT_EQ(m_folder->Pipe({"get", "周杰伦", "1"}).exitCode, 0);
+    const auto taggedSize = fs::file_size(song);
+    fs::remove(song);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = taggedSize - 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const CliRun run = m_folder->Pipe({"get", "周杰伦", "1"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t下载成功\t稻香\t周杰伦\t" + song + "\n");
+    EXPECT_EQ(m_folder->DownloadedFiles(), std::vector<std::string>{"周杰伦 - 稻香.mp3"});
+    EXPECT_TRUE(ReadSongTags(song).pictures.empty());
 }
 
 TEST_F(CliDemoTest, RowsPastTheEndAreNamedInOneMessage)
@@ -528,6 +553,57 @@ TEST(CliSignalTest, PartialFileGoesWithTheProgram)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_TRUE(folder.DownloadedFiles().empty());
     }
+}
+
+} // namespace
+} // namespace zevo::test
+
+namespace zevo::test {
+namespace {
+
+// Where renames without replacing and links are refused, the song is copied into a file
+// made under its own name. A Ctrl-C in the middle of that copy must take the cut file with
+// it: left there, the next run would find the song "already downloaded".
+TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
+{
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
+        if (request.target.starts_with("/webmusic/getsjplayinfo"))
+            return ScriptedResponse::Ok(
+                "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
+        if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
+                                        + "</mp3dl><mp3path>song.mp3</mp3path>");
+        return ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
+    });
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+
+    std::vector<std::string> env{"LD_PRELOAD=" ZEVO_NO_RENAME_SHIM, "ZEVO_SHIM_INTERRUPT_COPY=1",
+                                 // A sanitizer runtime that is not loaded first would refuse.
+                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        if (!line.starts_with("LD_PRELOAD=") && !line.starts_with("ASAN_OPTIONS="))
+            env.push_back(line);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : env)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string program = folder.Program();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("get"),
+                            const_cast<char*>("x"), const_cast<char*>("1"), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -34,6 +34,22 @@ TEST(TerminalTextTest, ControlCharactersBecomeVisibleEscapes)
         EXPECT_EQ(TerminalSafe(c.in), c.out) << c.in;
 }
 
+// A path in a pipe keeps every byte but the control characters, which would split the line.
+TEST(TerminalTextTest, PathsInAPipeKeepTheirBytes)
+{
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3", "/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3"},
+        {"/tmp/\xff\xfe-\xc3/a.mp3", "/tmp/\xff\xfe-\xc3/a.mp3"},
+        {"/tmp/\xc3", "/tmp/\xc3"},
+        {"/tmp/t\tn\n\x1b[2J\xc2\x9b/a", "/tmp/t\\x09n\\x0a\\x1b[2J\\u009b/a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PipeSafePath(c.in), c.out) << c.in;
+}
+
 TEST(TerminalTextTest, ColumnsAsATerminalCountsThem)
 {
     const struct {

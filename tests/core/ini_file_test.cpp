@@ -108,6 +108,25 @@ TEST_F(IniFileTest, WriteReplacesTheKeyAndKeepsOtherLines)
     EXPECT_EQ(ReadIniValue(m_file, "a", "other", ""), "1");
 }
 
+// A settings file that is a symlink (kept with the user's other dotfiles, say) stays one:
+// the file it points to takes the change, and the link is not replaced by a copy.
+TEST_F(IniFileTest, WriteGoesThroughASymlink)
+{
+    std::filesystem::create_directory(m_dir + "/dotfiles");
+    const std::string target = m_dir + "/dotfiles/zevo.ini";
+    test::WriteFileBytes(target, "[hosts]\r\nplayer=127.0.0.1:1\r\n");
+    std::filesystem::create_symlink("dotfiles/zevo.ini", m_file);
+
+    ASSERT_TRUE(WriteIniPath(m_file, "a", "a", FilePath("/home/j\xC3\xB6rg")));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_file));
+    EXPECT_EQ(ReadIniPath(target, "a", "a", FilePath()), FilePath("/home/j\xC3\xB6rg"));
+    EXPECT_EQ(ReadIniValue(target, "hosts", "player", ""), "127.0.0.1:1");
+    // No temporary file left beside it either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/dotfiles"),
+                            std::filesystem::directory_iterator{}),
+              1);
+}
+
 // The reader trims blanks and strips one pair of quotes; the writer must undo that for
 // folder names that really have them.
 TEST_F(IniFileTest, ValuesTheReaderWouldChangeReadBackUnchanged)

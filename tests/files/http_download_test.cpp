@@ -91,6 +91,11 @@ ScriptedResponse Answer(const RecordedRequest& request)
     } else if (path == "/gzip" || path == "/deflate" || path == "/identity") {
         // A compressed body nobody asked for would be stored as the song.
         response.head += "\r\nContent-Encoding: " + path.substr(1);
+    } else if (path == "/identity-then-gzip") {
+        // Encodings in several header lines apply one after the other: the second counts.
+        response.head += "\r\nContent-Encoding: identity\r\nContent-Encoding: gzip";
+    } else if (path == "/identity-list") {
+        response.head += "\r\nContent-Encoding: identity\r\nContent-Encoding:  Identity ";
     } else if (path == "/endless") {
         response.addContentLength = false;
         response.endlessBody = true;
@@ -137,6 +142,8 @@ TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
         {"/gzip", false, 200, true},
         {"/deflate", false, 200, true},
         {"/identity", true, 200, false},
+        {"/identity-then-gzip", false, 200, true},
+        {"/identity-list", true, 200, false},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.path);

@@ -230,6 +230,24 @@ TEST_F(SongDownloadFilesTest, LeftoverPartialFilesGoHeldOnesStay)
     ::close(held);
 }
 
+// Where flock is done with fcntl locks (NFS), an exclusive lock needs a file open for
+// writing: leftovers must go there too, not stay for ever.
+TEST_F(SongDownloadFilesTest, LeftoverPartialFilesGoWhereLocksNeedWriting)
+{
+    if (!UnderShim()) {
+        ::setenv("ZEVO_SHIM_NFS_FLOCK", "1", 1);
+        EXPECT_EQ(RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        ::unsetenv("ZEVO_SHIM_NFS_FLOCK");
+        return;
+    }
+    for (int n = 1; n <= 3; ++n)
+        WriteFileBytes(Saved(PartialName(n)), "leftover of a killed run");
+    const int row = AddResolvedRow();
+    DownloadSong(m_context);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+}
+
 // A body that never ends stops at the cap (small here, 1 GiB in the program): "下载失败",
 // and nothing is left on the disk.
 TEST_F(SongDownloadFilesTest, SongPastTheCapFailsCleanly)

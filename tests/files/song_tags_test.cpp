@@ -347,7 +347,16 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
     const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
         {"frames", {m_audio, true}},
         {"ID3v2 tag, then frames", {ownTags, true}},
-        {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), true}},
+        // A first frame counts only with the next frame of its stream right behind it
+        // (MPEG 1 layer III, 128 kbit/s, 44.1 kHz: 417 bytes); without one, TagLib would
+        // search the whole body for a tag.
+        {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), false}},
+        {"one frame header and zeros", {frame + std::string(5000, '\0'), false}},
+        {"two frames in a row", {frame + std::string(413, '\0') + frame + std::string(500, '\0'), true}},
+        {"second frame of another sample rate",
+         {frame + std::string(413, '\0') + "\xFF\xFB\x94\xC4" + std::string(500, '\0'), false}},
+        {"free format", {std::string("\xFF\xFB\x00\xC4", 4) + m_audio, false}},
+        {"ID3v2 tag, then one frame header and zeros", {tagOnly + frame + std::string(5000, '\0'), false}},
         {"ID3v2 tag, then a page", {tagOnly + "<html>log in</html>", false}},
         {"ID3v2 tag, then nothing", {tagOnly, false}},
         {"page", {"<html><body>403 Forbidden</body></html>", false}},
@@ -365,6 +374,26 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
         EXPECT_EQ(StartsLikeMp3(fd), c.second);
         ::close(fd);
         EXPECT_EQ(IsTaggableSong(path), c.second);
+        std::filesystem::remove(path);
+    }
+    // A tag of more than 16 MiB in front of the frames (a sparse file): TagLib would hold
+    // it in memory several times over.
+    for (const off_t tagBytes : {kMaxServedTagBytes, kMaxServedTagBytes + 1}) {
+        SCOPED_TRACE(tagBytes);
+        const off_t body = tagBytes - 10;
+        const unsigned char size[4] = {static_cast<unsigned char>((body >> 21) & 0x7F),
+                                       static_cast<unsigned char>((body >> 14) & 0x7F),
+                                       static_cast<unsigned char>((body >> 7) & 0x7F),
+                                       static_cast<unsigned char>(body & 0x7F)};
+        const std::string path = Served(std::string("ID3\x03\0\0", 6)
+                                        + std::string(reinterpret_cast<const char*>(size), 4));
+        const std::string frames = frame + std::string(413, '\0') + frame;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, frames.data(), frames.size(), tagBytes),
+                  static_cast<ssize_t>(frames.size()));
+        EXPECT_EQ(StartsLikeMp3(fd), tagBytes == kMaxServedTagBytes);
+        ::close(fd);
         std::filesystem::remove(path);
     }
 }

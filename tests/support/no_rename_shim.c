@@ -1,11 +1,21 @@
 /* Preloaded into a test process: a file system that can neither rename without replacing
  * nor link, as some network and FUSE file systems are. renameat2 (also through syscall)
- * says EINVAL, link and linkat say EPERM; everything else goes through. */
+ * says EINVAL, link and linkat say EPERM; everything else goes through.
+ * With ZEVO_SHIM_INTERRUPT_COPY set, copy_file_range copies half of what it is asked and
+ * then raises SIGINT: a Ctrl-C in the middle of the copy such a file system needs. Where
+ * the handler runs later (a sanitizer delivers signals at its own points), the copy fails
+ * instead of going on.
+ * With ZEVO_SHIM_NFS_FLOCK set, flock takes an exclusive lock only on a file open for
+ * writing (EBADF otherwise), as on NFS, where flock is done with fcntl locks. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <errno.h>
 #include <stdarg.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -47,4 +57,32 @@ int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
     (void)olddirfd, (void)oldpath, (void)newdirfd, (void)newpath, (void)flags;
     errno = EPERM;
     return -1;
+}
+
+ssize_t copy_file_range(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t length,
+                        unsigned int flags)
+{
+    static ssize_t (*real)(int, off_t*, int, off_t*, size_t, unsigned int);
+    if (!real)
+        real = (ssize_t(*)(int, off_t*, int, off_t*, size_t, unsigned int))dlsym(
+            RTLD_NEXT, "copy_file_range");
+    if (!getenv("ZEVO_SHIM_INTERRUPT_COPY") || length < 2)
+        return real(fdIn, offIn, fdOut, offOut, length, flags);
+    real(fdIn, offIn, fdOut, offOut, length / 2, flags);
+    raise(SIGINT);
+    errno = EIO;
+    return -1;
+}
+
+int flock(int fd, int operation)
+{
+    static int (*real)(int, int);
+    if (!real)
+        real = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    if (getenv("ZEVO_SHIM_NFS_FLOCK") && (operation & LOCK_EX)
+        && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return real(fd, operation);
 }
