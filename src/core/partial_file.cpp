@@ -21,13 +21,17 @@ namespace {
 // finds no slot is left to the next run's clean-up.
 struct HeldName {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 held
+    // The partial file open under that name, -1 for a name held without one. Once the file
+    // has moved on, its name is free for another download at once: the handler removes
+    // the name only while it still is this file.
+    int fd = -1;
     char path[PATH_MAX];
 };
 HeldName g_held[256];
 // Orders the threads' uses of the table; the signal handler reads it without.
 std::mutex g_heldMutex;
 
-int HoldName(const std::string& path)
+int HoldName(const std::string& path, int fd)
 {
     if (path.size() >= PATH_MAX)
         return -1;
@@ -37,6 +41,7 @@ int HoldName(const std::string& path)
         if (!g_held[slot].state.compare_exchange_strong(expected, 1))
             continue;
         std::memcpy(g_held[slot].path, path.c_str(), path.size() + 1);
+        g_held[slot].fd = fd;
         g_held[slot].state.store(2);
         return slot;
     }
@@ -116,7 +121,7 @@ PartialFile::PartialFile(const std::string& folder)
         }
         m_fd = fd;
         m_path = path;
-        m_slot = HoldName(path);
+        m_slot = HoldName(path, fd);
         return;
     }
 }
@@ -141,7 +146,7 @@ void PartialFile::Keep()
 }
 
 HeldFileName::HeldFileName(const std::string& path)
-    : m_slot(HoldName(path))
+    : m_slot(HoldName(path, -1))
 {
 }
 
@@ -178,8 +183,15 @@ void RemoveStalePartialFiles(const std::string& folder)
 void RemoveHeldPartialFiles()
 {
     for (HeldName& held : g_held) {
-        if (held.state.load() == 2)
-            ::unlink(held.path);
+        if (held.state.load() != 2)
+            continue;
+        struct stat open {};
+        struct stat named {};
+        if (held.fd >= 0
+            && (::fstat(held.fd, &open) != 0 || ::lstat(held.path, &named) != 0
+                || !SameFile(open, named)))
+            continue;
+        ::unlink(held.path);
     }
 }
 

@@ -241,5 +241,26 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     ::close(held);
 }
 
+
+// Once a finished song moves to its own name, its hidden name is free for another download
+// at once: a signal arriving before the move is done with must not take that newcomer's
+// file with it. Until the move, the hidden file goes with the signal.
+TEST_F(FileServicesTest, SignalCleanUpTakesOnlyTheFileItHolds)
+{
+    PartialFile moved(m_dir);
+    PartialFile staying(m_dir);
+    ASSERT_TRUE(moved.Valid() && staying.Valid());
+    const std::string hidden = moved.Path();
+    ASSERT_EQ(::rename(hidden.c_str(), PathOf("song.mp3").c_str()), 0);
+    test::WriteFileBytes(hidden, "another download");
+
+    RemoveHeldPartialFiles();
+
+    EXPECT_EQ(test::ReadFileBytes(hidden), "another download");
+    EXPECT_FALSE(std::filesystem::exists(staying.Path()));
+    moved.Keep();
+    staying.Keep();
+}
+
 } // namespace
 } // namespace zevo
