@@ -102,7 +102,7 @@ TEST_F(SongDownloadFilesTest, DownloadSongRowReturnsWhatHappened)
             [&](long long received, long long) { lastReceived = received; });
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.storedFile,
-                  c.stored.empty() ? Text() : TextFromFileSystemName(Saved(c.stored)));
+                  c.stored.empty() ? FilePath() : FilePath(Saved(c.stored)));
         EXPECT_EQ(result.message, c.message);
         const std::vector<Text> writes = m_songs.StatusWrites();
         EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),

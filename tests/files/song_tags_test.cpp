@@ -659,7 +659,7 @@ TEST_F(DownloadTagsTest, SongThatFitsAFullTmpfsUntaggedIsKept)
     std::filesystem::create_directory(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    m_saveFolder.Set(TextFromFileSystemName(mountPoint));
+    m_saveFolder.Set(FilePath(mountPoint));
     const int row = AddResolvedRow("/artist.png", "/large.mp3");
     DownloadSong(m_context);
     const std::string song = ReadFileBytes(mountPoint + "/周杰伦 - 晴天.mp3");
