@@ -85,13 +85,24 @@ TEST(SongListModelTest, FiveHundredRowsFromTheGuiThreadAreOneSync)
     EXPECT_EQ(model.index(499, kColumnRid).data().toString(), QStringLiteral("MUSIC_1499"));
 }
 
+// A model over a store that holds a search result of `rows` rows, synced; the tester checks
+// every later step.
+struct SyncedModel {
+    explicit SyncedModel(int rows)
+    {
+        FillSearchResult(store, rows);
+        QCoreApplication::processEvents();
+    }
+    SongListStore store;
+    SongListModel model{store};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
 TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
 {
-    SongListStore store;
-    SongListModel model(store);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    FillSearchResult(store, 10);
-    QCoreApplication::processEvents();
+    SyncedModel synced(10);
+    SongListStore& store = synced.store;
+    SongListModel& model = synced.model;
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -121,11 +132,9 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
 // rows, each covering only the cells written; the status cell carries whether its bar shows.
 TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
 {
-    SongListStore store;
-    SongListModel model(store);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    FillSearchResult(store, 30);
-    QCoreApplication::processEvents();
+    SyncedModel synced(30);
+    SongListStore& store = synced.store;
+    SongListModel& model = synced.model;
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
     const std::uint64_t generation = store.Generation();
