@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a folder of src/ includes a header or links a library of a higher floor.
+"""Fails when a folder of src/ includes a header or links a library of a higher floor, or
+installs a process-wide callback of a lower floor (a hook through which that floor would call
+up into this one unseen: the callback belongs with the call instead).
 
 Floors, from the ground: text, web, core, lookup and files, qt_text, player, gui and cli.
 Each folder may use only the folders listed for it below (and itself)."""
@@ -37,10 +39,32 @@ LIBRARY_FLOOR = {
 QT_WIDGETS = {"player", "gui"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/[^"]+"', re.M)
+# A type that names a callback: std::function, or an alias of it.
+CALLBACK_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*std::function\b")
+# A free function (declared at namespace level, unindented) that sets, installs or registers
+# something; it is a hook when one of its parameters is a callback.
+SETTER = re.compile(r"^(?:inline\s+|extern\s+)?void\s+((?:Set|Install|Register)\w*)\s*\(([^)]*)\)",
+                    re.M)
+
+
+def find_hooks(src: pathlib.Path) -> dict[str, str]:
+    """Process-wide callback setters by name, with the floor that declares them."""
+    hooks = {}
+    for folder in (p for p in src.iterdir() if p.is_dir()):
+        headers = [path.read_text(encoding="utf-8") for path in folder.rglob("*.h")]
+        aliases = {"std::function"}
+        for text in headers:
+            aliases.update(CALLBACK_ALIAS.findall(text))
+        for text in headers:
+            for name, params in SETTER.findall(text):
+                if "(*" in params or any(re.search(rf"{re.escape(a)}\b", params) for a in aliases):
+                    hooks[name] = folder.name
+    return hooks
 
 
 def check(src: pathlib.Path) -> list[str]:
     faults = []
+    hooks = find_hooks(src)
     folders = sorted(p.name for p in src.iterdir() if p.is_dir())
     for folder in folders:
         if folder not in ALLOWED:
@@ -49,11 +73,17 @@ def check(src: pathlib.Path) -> list[str]:
         allowed = ALLOWED[folder] | {folder}
         for path in sorted((src / folder).rglob("*")):
             if path.suffix in (".h", ".cpp"):
-                for m in INCLUDE.finditer(path.read_text(encoding="utf-8")):
+                text = path.read_text(encoding="utf-8")
+                for m in INCLUDE.finditer(text):
                     used = m.group(1)
                     if used in ALLOWED and used not in allowed:
                         faults.append(f"{path.relative_to(src.parent)}: includes {used}/, "
                                       f"a floor above {folder}/")
+                for name, floor in sorted(hooks.items()):
+                    if floor != folder and re.search(rf"\b{name}\s*\(", text):
+                        faults.append(f"{path.relative_to(src.parent)}: installs {name}, a "
+                                      f"process-wide callback of {floor}/ that calls up into "
+                                      f"{folder}/; pass the callback with the call")
             elif path.name == "CMakeLists.txt":
                 text = path.read_text(encoding="utf-8")
                 for lib, floor in LIBRARY_FLOOR.items():

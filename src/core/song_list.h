@@ -3,6 +3,7 @@
 // SongList: the only store of search results, rows of eight GBK texts. Every operation may
 // be called from any thread and behaves as if performed one at a time on the GUI thread.
 
+#include <array>
 #include <cstdint>
 
 #include "core/file_path.h"
@@ -23,6 +24,23 @@ enum SongColumn : int {
     kColumnStatus = 5,
     kColumnPicture = 6,
     kColumnAac = 7,
+};
+
+// Download progress drawn over a row's status: shown from the write of the downloading
+// status until the next write of the status. 0 to 100, or -1 while the length is unknown.
+struct RowProgress {
+    bool shown = false;
+    int percent = 0;
+    friend bool operator==(const RowProgress&, const RowProgress&) = default;
+};
+
+// One row of the list: its eight cells, its download progress and where its latest download
+// put the song. Only the cells are what the list shows as text.
+struct SongRow {
+    std::array<Text, kSongColumns> cells;
+    RowProgress progress;
+    FilePath storedFile;
+    friend bool operator==(const SongRow&, const SongRow&) = default;
 };
 
 // A row as a worker sees it: its index and the content generation it was read in.
@@ -48,8 +66,10 @@ public:
     virtual Text GetCell(const RowRef& ref, int column) const = 0;
     virtual void SetCell(const RowRef& ref, int column, const Text& text) = 0;
 
-    // Download progress of a row, drawn while its status reads "歌曲下载中...": 0 to 100,
-    // or -1 when the length is unknown. Not a cell: readers of the cells never see it.
+    // Download progress of a row: 0 to 100, or -1 when the length is unknown. Not a cell:
+    // readers of the cells never see it. The bar is drawn from SetStatusWithProgress on,
+    // until the next write of the status column ends it.
+    virtual void SetStatusWithProgress(const RowRef& ref, const Text& status) = 0;
     virtual void SetProgress(const RowRef& ref, int percent) = 0;
     virtual int GetProgress(int row) const = 0;
 

@@ -1,5 +1,7 @@
 #include "core/song_list_store.h"
 
+#include <algorithm>
+
 namespace zevo {
 namespace {
 
@@ -8,7 +10,56 @@ bool ValidColumn(int column)
     return column >= 0 && column < kSongColumns;
 }
 
+std::uint32_t ColumnBit(int column)
+{
+    return std::uint32_t{1} << column;
+}
+
+template <typename Entry>
+Text CellOf(const Entry* entry, int column)
+{
+    if (!entry || !ValidColumn(column))
+        return {};
+    return entry->row.cells[static_cast<size_t>(column)];
+}
+
+constexpr std::uint32_t kAllColumns = (std::uint32_t{1} << kSongColumns) - 1;
+
 } // namespace
+
+SongListStore::Entry* SongListStore::Find(const RowRef& ref)
+{
+    if (ref.generation != m_generation || ref.row < 0
+        || ref.row >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    return &m_rows[static_cast<size_t>(ref.row)];
+}
+
+const SongListStore::Entry* SongListStore::Find(const RowRef& ref) const
+{
+    return const_cast<SongListStore*>(this)->Find(ref);
+}
+
+template <typename Change>
+void SongListStore::Update(const RowRef& ref, std::uint32_t columns, Change change)
+{
+    ObserverPtr observer;
+    {
+        std::lock_guard lock(m_mutex);
+        Entry* entry = Find(ref);
+        if (!entry)
+            return;
+        change(entry->row);
+        if (columns == 0)
+            return;
+        // Rows the reader does not have yet reach it whole anyway.
+        if (static_cast<size_t>(ref.row) < m_takenCount && entry->changed == 0)
+            m_changedRows.push_back(ref.row);
+        entry->changed |= columns;
+        observer = m_observer;
+    }
+    Notify(observer);
+}
 
 void SongListStore::ClearRows()
 {
@@ -16,8 +67,9 @@ void SongListStore::ClearRows()
     {
         std::lock_guard lock(m_mutex);
         m_rows.clear();
-        m_progress.clear();
-        m_storedFiles.clear();
+        m_changedRows.clear();
+        m_takenCount = 0;
+        m_resetPending = true;
         ++m_generation;
         observer = m_observer;
     }
@@ -32,8 +84,6 @@ int SongListStore::AppendRow()
         std::lock_guard lock(m_mutex);
         index = static_cast<int>(m_rows.size());
         m_rows.emplace_back();
-        m_progress.push_back(0);
-        m_storedFiles.emplace_back();
         observer = m_observer;
     }
     Notify(observer);
@@ -43,22 +93,14 @@ int SongListStore::AppendRow()
 Text SongListStore::GetCell(int row, int column) const
 {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
-        return {};
-    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    return CellOf(Find(RowRef{row, m_generation}), column);
 }
 
 void SongListStore::SetCell(int row, int column, const Text& text)
 {
-    ObserverPtr observer;
-    {
-        std::lock_guard lock(m_mutex);
-        if (row < 0 || row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
-            return;
-        m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
-        observer = m_observer;
-    }
-    Notify(observer);
+    // An index names a row of the current content; a clear in between drops the write, as
+    // if it had come before the clear.
+    WriteCell(RowRef{row, Generation()}, column, text);
 }
 
 int SongListStore::SelectedRow() const
@@ -75,64 +117,57 @@ RowRef SongListStore::SelectedRowRef() const
 Text SongListStore::GetCell(const RowRef& ref, int column) const
 {
     std::lock_guard lock(m_mutex);
-    if (ref.generation != m_generation || ref.row < 0
-        || ref.row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
-        return {};
-    return m_rows[static_cast<size_t>(ref.row)][static_cast<size_t>(column)];
+    return CellOf(Find(ref), column);
 }
 
 void SongListStore::SetCell(const RowRef& ref, int column, const Text& text)
 {
-    ObserverPtr observer;
-    {
-        std::lock_guard lock(m_mutex);
-        if (ref.generation != m_generation || ref.row < 0
-            || ref.row >= static_cast<int>(m_rows.size()) || !ValidColumn(column))
-            return;
-        m_rows[static_cast<size_t>(ref.row)][static_cast<size_t>(column)] = text;
-        observer = m_observer;
-    }
-    Notify(observer);
+    WriteCell(ref, column, text);
+}
+
+void SongListStore::WriteCell(const RowRef& ref, int column, const Text& text)
+{
+    if (!ValidColumn(column))
+        return;
+    Update(ref, ColumnBit(column), [column, &text](SongRow& row) {
+        row.cells[static_cast<size_t>(column)] = text;
+        // Whoever writes the status ends the bar drawn over it.
+        if (column == kColumnStatus)
+            row.progress.shown = false;
+    });
+}
+
+void SongListStore::SetStatusWithProgress(const RowRef& ref, const Text& status)
+{
+    Update(ref, ColumnBit(kColumnStatus), [&status](SongRow& row) {
+        row.cells[kColumnStatus] = status;
+        row.progress.shown = true;
+    });
 }
 
 void SongListStore::SetProgress(const RowRef& ref, int percent)
 {
-    ObserverPtr observer;
-    {
-        std::lock_guard lock(m_mutex);
-        if (ref.generation != m_generation || ref.row < 0
-            || ref.row >= static_cast<int>(m_progress.size()))
-            return;
-        m_progress[static_cast<size_t>(ref.row)] = percent;
-        observer = m_observer;
-    }
-    Notify(observer);
+    Update(ref, ColumnBit(kColumnStatus), [percent](SongRow& row) { row.progress.percent = percent; });
 }
 
 int SongListStore::GetProgress(int row) const
 {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_progress.size()))
-        return 0;
-    return m_progress[static_cast<size_t>(row)];
+    const Entry* entry = Find(RowRef{row, m_generation});
+    return entry ? entry->row.progress.percent : 0;
 }
 
 void SongListStore::SetStoredFile(const RowRef& ref, const FilePath& path)
 {
     // Nothing on screen shows it, so the observer is not called.
-    std::lock_guard lock(m_mutex);
-    if (ref.generation != m_generation || ref.row < 0
-        || ref.row >= static_cast<int>(m_storedFiles.size()))
-        return;
-    m_storedFiles[static_cast<size_t>(ref.row)] = path;
+    Update(ref, 0, [&path](SongRow& row) { row.storedFile = path; });
 }
 
 FilePath SongListStore::GetStoredFile(int row) const
 {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_storedFiles.size()))
-        return {};
-    return m_storedFiles[static_cast<size_t>(row)];
+    const Entry* entry = Find(RowRef{row, m_generation});
+    return entry ? entry->row.storedFile : FilePath();
 }
 
 void SongListStore::SetSelectedRow(int row)
@@ -158,9 +193,54 @@ std::vector<SongListStore::Row> SongListStore::Snapshot(std::uint64_t* generatio
     std::lock_guard lock(m_mutex);
     if (generation)
         *generation = m_generation;
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
     if (progress)
-        *progress = m_progress;
-    return m_rows;
+        progress->clear();
+    for (const Entry& entry : m_rows) {
+        rows.push_back(entry.row.cells);
+        if (progress)
+            progress->push_back(entry.row.progress.percent);
+    }
+    return rows;
+}
+
+std::vector<SongRow> SongListStore::Rows() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<SongRow> rows;
+    rows.reserve(m_rows.size());
+    for (const Entry& entry : m_rows)
+        rows.push_back(entry.row);
+    return rows;
+}
+
+SongListChanges SongListStore::TakeChanges(bool all)
+{
+    std::lock_guard lock(m_mutex);
+    SongListChanges changes;
+    changes.generation = m_generation;
+    changes.rowCount = static_cast<int>(m_rows.size());
+    changes.reset = all || m_resetPending;
+    if (changes.reset) {
+        m_changedRows.clear();
+        m_takenCount = 0;
+        m_resetPending = false;
+    }
+    std::sort(m_changedRows.begin(), m_changedRows.end());
+    changes.rows.reserve(m_changedRows.size() + m_rows.size() - m_takenCount);
+    for (const int index : m_changedRows) {
+        Entry& entry = m_rows[static_cast<size_t>(index)];
+        changes.rows.push_back({index, entry.changed, entry.row});
+        entry.changed = 0;
+    }
+    m_changedRows.clear();
+    for (size_t index = m_takenCount; index < m_rows.size(); ++index) {
+        m_rows[index].changed = 0;
+        changes.rows.push_back({static_cast<int>(index), kAllColumns, m_rows[index].row});
+    }
+    m_takenCount = m_rows.size();
+    return changes;
 }
 
 void SongListStore::SetObserver(std::function<void()> observer)

@@ -111,9 +111,10 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const Text address = songs.GetCell(ref, kColumnStatus);
     if (FindText(address, kMp3Marker) <= 0)
         return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage()};
-    // The bar starts from 0 the moment the row reads "歌曲下载中...".
+    // The bar starts from 0 the moment the row reads "歌曲下载中...", and the next status
+    // written ends it.
     ProgressReporter reporter(songs, ref, onTransfer);
-    songs.SetCell(ref, kColumnStatus, StatusDownloading());
+    songs.SetStatusWithProgress(ref, StatusDownloading());
 
     const Text rid = songs.GetCell(ref, kColumnRid);
     if (!IsUsableRid(rid))

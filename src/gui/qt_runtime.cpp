@@ -20,7 +20,6 @@
 
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
-#include "web/event_pump.h"
 
 namespace zevo {
 namespace {
@@ -66,16 +65,6 @@ bool AskFileManagerToShow(const QUrl& localFile)
 }
 
 } // namespace
-
-QtRuntime::QtRuntime()
-{
-    SetEventPump([this] { ProcessEvents(); });
-}
-
-QtRuntime::~QtRuntime()
-{
-    SetEventPump({});
-}
 
 void QtRuntime::MessageBox(const Text& text, int iconFlag)
 {

@@ -17,8 +17,7 @@ namespace zevo {
 
 class QtRuntime : public SystemRuntime {
 public:
-    QtRuntime();
-    ~QtRuntime() override;
+    QtRuntime() = default;
     QtRuntime(const QtRuntime&) = delete;
     QtRuntime& operator=(const QtRuntime&) = delete;
 

@@ -10,20 +10,11 @@
 #include "gui/song_list_model.h"
 
 namespace zevo {
-namespace {
-
-const QString& DownloadingStatus()
-{
-    static const QString status = QString::fromUtf8("歌曲下载中...");
-    return status;
-}
-
-} // namespace
 
 bool SongListDelegate::ShowsProgress(const QModelIndex& index)
 {
     return index.column() == kColumnStatus
-           && index.data(Qt::DisplayRole).toString() == DownloadingStatus();
+           && index.data(SongListModel::ProgressShownRole).toBool();
 }
 
 void SongListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -54,7 +45,7 @@ void SongListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // A range of 0..0 draws the busy bar for a download of unknown length.
     bar.maximum = percent < 0 ? 0 : 100;
     bar.progress = percent < 0 ? 0 : qBound(0, percent, 100);
-    // The bar carries the status text, so "歌曲下载中..." stays readable.
+    // The bar carries the status text ("歌曲下载中..."), so it stays readable.
     bar.textVisible = true;
     bar.text = index.data(Qt::DisplayRole).toString();
     if (percent >= 0)

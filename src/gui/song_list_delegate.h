@@ -1,8 +1,8 @@
 #pragma once
 
-// Draws the cells of 超级列表框1, with a progress bar while a song downloads; the bar shows
-// the status text and the percentage ("歌曲下载中... 42%"). The cell's text itself stays as
-// it is.
+// Draws the cells of 超级列表框1, with a progress bar over the status while the row's
+// progress is shown (a download runs); the bar shows the status text and the percentage
+// ("歌曲下载中... 42%"). The cell's text itself stays as it is.
 
 #include <QStyledItemDelegate>
 

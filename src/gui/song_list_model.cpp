@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 
 #include "qt_text/qt_text.h"
 #include "gui/song_list_columns.h"
@@ -16,7 +18,8 @@ SongListModel::SongListModel(SongListStore& store, QObject* parent)
     , m_store(store)
     , m_syncPending(std::make_shared<std::atomic<bool>>(false))
 {
-    m_rows = m_store.Snapshot(&m_generation, &m_progress);
+    for (SongListChanges::Changed& changed : m_store.TakeChanges(true).rows)
+        m_rows.push_back(std::move(changed.row));
     // Only copies of the weak pointer and the flag travel to other threads; the pointer is
     // read on the GUI thread alone.
     QPointer<SongListModel> self(this);
@@ -59,11 +62,13 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
     const auto row = static_cast<size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ToQString(m_rows[row][static_cast<size_t>(index.column())]);
+        return ToQString(m_rows[row].cells[static_cast<size_t>(index.column())]);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case ProgressRole:
-        return row < m_progress.size() ? m_progress[row] : 0;
+        return m_rows[row].progress.percent;
+    case ProgressShownRole:
+        return m_rows[row].progress.shown;
     default:
         return {};
     }
@@ -90,43 +95,55 @@ Qt::ItemFlags SongListModel::flags(const QModelIndex& index) const
 void SongListModel::SyncWithStore()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    // Clear the flag first: a change after the snapshot schedules another sync.
+    // Clear the flag first: a change after the take schedules another sync.
     m_syncPending->store(false);
-    std::uint64_t generation = 0;
-    std::vector<int> progress;
-    std::vector<SongListStore::Row> rows = m_store.Snapshot(&generation, &progress);
+    SongListChanges changes = m_store.TakeChanges();
 
-    if (generation != m_generation || rows.size() < m_rows.size()) {
+    if (changes.reset) {
         beginResetModel();
-        m_rows = std::move(rows);
-        m_progress = std::move(progress);
-        m_generation = generation;
+        m_rows.clear();
+        m_rows.reserve(changes.rows.size());
+        for (SongListChanges::Changed& changed : changes.rows)
+            m_rows.push_back(std::move(changed.row));
         endResetModel();
         return;
     }
 
-    // Same content generation: rows only grow, and cells of existing rows may change.
+    // Same content: rows only grow, and cells of existing rows may change.
     const size_t oldCount = m_rows.size();
-    size_t firstChanged = oldCount;
-    size_t lastChanged = 0;
-    for (size_t i = 0; i < oldCount; ++i) {
-        if (rows[i] != m_rows[i] || progress[i] != m_progress[i]) {
-            firstChanged = std::min(firstChanged, i);
-            lastChanged = i;
-        }
-    }
-    if (rows.size() > oldCount) {
-        beginInsertRows(QModelIndex(), static_cast<int>(oldCount), static_cast<int>(rows.size()) - 1);
-        m_rows = std::move(rows);
-        m_progress = std::move(progress);
+    const auto firstNew = std::find_if(changes.rows.begin(), changes.rows.end(),
+                                       [oldCount](const SongListChanges::Changed& changed) {
+                                           return static_cast<size_t>(changed.index) >= oldCount;
+                                       });
+    std::vector<SongListChanges::Changed> existing(std::make_move_iterator(changes.rows.begin()),
+                                                   std::make_move_iterator(firstNew));
+    if (static_cast<size_t>(changes.rowCount) > oldCount) {
+        beginInsertRows(QModelIndex(), static_cast<int>(oldCount), changes.rowCount - 1);
+        m_rows.resize(static_cast<size_t>(changes.rowCount));
+        for (auto it = firstNew; it != changes.rows.end(); ++it)
+            m_rows[static_cast<size_t>(it->index)] = std::move(it->row);
         endInsertRows();
-    } else {
-        m_rows = std::move(rows);
-        m_progress = std::move(progress);
     }
-    if (firstChanged < oldCount) {
-        emit dataChanged(index(static_cast<int>(firstChanged), 0),
-                         index(static_cast<int>(lastChanged), kSongColumns - 1));
+    for (SongListChanges::Changed& changed : existing)
+        m_rows[static_cast<size_t>(changed.index)] = std::move(changed.row);
+    SignalChanges(existing);
+}
+
+void SongListModel::SignalChanges(const std::vector<SongListChanges::Changed>& changed)
+{
+    auto firstColumn = [](std::uint32_t columns) { return std::countr_zero(columns); };
+    auto lastColumn = [](std::uint32_t columns) { return 31 - std::countl_zero(columns); };
+    size_t start = 0;
+    while (start < changed.size()) {
+        // A run: rows next to each other with the same changed columns.
+        size_t end = start + 1;
+        while (end < changed.size() && changed[end].index == changed[end - 1].index + 1
+               && changed[end].columns == changed[start].columns)
+            ++end;
+        const std::uint32_t columns = changed[start].columns;
+        emit dataChanged(index(changed[start].index, firstColumn(columns)),
+                         index(changed[end - 1].index, lastColumn(columns)));
+        start = end;
     }
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 // The table model of 超级列表框1 over SongListStore. The store may change on any thread;
-// each change schedules one coalesced sync on the GUI thread, and the model serves only
-// what it last synced, so its row count and cells always agree with the signals it sent.
+// each change schedules one coalesced sync on the GUI thread, which takes only the rows that
+// changed and signals only the cells that changed, so a loop iteration repaints no more. The
+// model serves only what it last synced, so its row count and cells always agree with the
+// signals it sent.
 
 #include <QAbstractTableModel>
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ class SongListModel : public QAbstractTableModel {
 public:
     // Download progress of a row (0 to 100, -1 unknown), for the status delegate.
     static constexpr int ProgressRole = Qt::UserRole + 1;
+    // Whether the row's status carries a download bar (bool).
+    static constexpr int ProgressShownRole = Qt::UserRole + 2;
 
     explicit SongListModel(SongListStore& store, QObject* parent = nullptr);
     ~SongListModel() override;
@@ -36,15 +39,15 @@ public:
     void SyncWithStore();
 
 private:
-    void ScheduleSync();
+    // Signals the changed cells of existing rows: one signal per run of neighbouring rows
+    // with their changed columns.
+    void SignalChanges(const std::vector<SongListChanges::Changed>& changed);
 
     SongListStore& m_store;
     // Shared with the store's observer, which may still run on a worker after this model
     // is gone.
     std::shared_ptr<std::atomic<bool>> m_syncPending;
-    std::vector<SongListStore::Row> m_rows;
-    std::vector<int> m_progress;
-    std::uint64_t m_generation = 0;
+    std::vector<SongRow> m_rows;
 };
 
 } // namespace zevo

@@ -58,6 +58,7 @@ Text ResolveRowAddress(AppContext& context, const RowRef& row)
     const Text rid = songs.GetCell(row, kColumnRid);
     songs.SetCell(row, kColumnStatus, fetching);
 
+    // A worker thread has no window events: no pump.
     const Text document = FetchPage("http://" + context.hosts.player + kSongInfoPath + rid);
     // '.' is never the second byte of a GBK character, so a byte search is exact here.
     if (document.find(".mp3") == Text::npos) {

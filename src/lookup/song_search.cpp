@@ -25,7 +25,11 @@ void SearchSongs(AppContext& context)
     const Text address =
         "http://" + context.hosts.player + kSearchPath + UrlEncode(keyword, false, false);
     // The answer is UTF-8 without a charset declaration, so the page comes back unconverted.
-    const Text page = FetchPage(address);
+    // The search runs on the GUI thread: the window's events go on while the page loads.
+    Runtime& runtime = context.runtime;
+    const Text page = FetchPage(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {},
+                                {}, {}, 0, nullptr, nullptr, nullptr,
+                                [&runtime] { runtime.ProcessEvents(); });
     FillSongList(context, Utf8ToAnsi(page));
 }
 

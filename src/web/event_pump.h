@@ -1,13 +1,19 @@
 #pragma once
 
 // The page fetchers let pending window events of the calling thread be processed at fixed
-// points. The application installs the pump at start; without one, pumping does nothing.
+// points, through the pump their caller hands them: only the caller knows whether its thread
+// has a window loop. An empty pump does nothing.
 
 #include <functional>
 
 namespace zevo {
 
-void SetEventPump(std::function<void()> pump);
-void PumpEvents();
+using EventPump = std::function<void()>;
+
+inline void PumpEvents(const EventPump& pump)
+{
+    if (pump)
+        pump();
+}
 
 } // namespace zevo

@@ -9,7 +9,6 @@
 #include "text/gbk.h"
 #include "web/cookies.h"
 #include "web/curl_handle.h"
-#include "web/event_pump.h"
 #include "web/page_decoding.h"
 #include "web/request_headers.h"
 #include "web/response_capture.h"
@@ -172,7 +171,8 @@ bool SetBasicCredentials(CurlHandle& curl, CURLoption authOption, CURLoption nam
 // The steps over the final response head (status, cookies, redirect target), then the body
 // and the page text.
 Text TakeResponse(const ResponseCapture& response, Text* sendCookies, Text* returnedCookies,
-                  Text* returnedHeaders, Text* location, Text* statusText, Bytes* returnedBody)
+                  Text* returnedHeaders, Text* location, Text* statusText, Bytes* returnedBody,
+                  const EventPump& pumpEvents)
 {
     Text block = TextFromBytes(response.Head());
     if (statusText)
@@ -181,7 +181,7 @@ Text TakeResponse(const ResponseCapture& response, Text* sendCookies, Text* retu
     for (const Text& line : SplitText(block, "\r\n")) {
         if (location && StartsWithIgnoringAsciiCase(line, "Location: "))
             *location = line.substr(10);
-        PumpEvents();
+        PumpEvents(pumpEvents);
     }
     if (sendCookies)
         MergeCookies(*sendCookies, cookies);
@@ -191,7 +191,7 @@ Text TakeResponse(const ResponseCapture& response, Text* sendCookies, Text* retu
         *returnedCookies = cookies;
     if (returnedBody)
         *returnedBody = response.Body();
-    return DecodePageText(response.Body());
+    return DecodePageText(response.Body(), pumpEvents);
 }
 
 } // namespace
@@ -200,13 +200,14 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
                Text* returnedCookies, const Text& headers, Text* returnedHeaders, bool noRedirect,
                const Text& userName, const Text& password, const Text& proxy,
                const Text& proxyUserName, const Text& proxyPassword, int timeoutSeconds,
-               Text* location, Text* statusText, Bytes* returnedBody)
+               Text* location, Text* statusText, Bytes* returnedBody,
+               const EventPump& pumpEvents)
 {
     const auto fail = [&](Failure failure) {
         if (statusText)
             *statusText = FailureText(failure);
         if (PumpsAfterFailure(failure))
-            PumpEvents();
+            PumpEvents(pumpEvents);
         return Text();
     };
 
@@ -289,7 +290,7 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
         return {};
 
     return TakeResponse(response, sendCookies, returnedCookies, returnedHeaders, location,
-                        statusText, returnedBody);
+                        statusText, returnedBody, pumpEvents);
 }
 
 } // namespace zevo

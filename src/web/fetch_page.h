@@ -3,9 +3,12 @@
 // FetchPage: one complete HTTP or HTTPS request over libcurl, the body returned as GBK text.
 // Arguments in their fixed order. In arguments left out behave as empty, 0 or false; an out
 // argument left out (nullptr) is written nowhere. `sendCookies` is the one in argument whose
-// omission (nullptr) differs from an empty text.
+// omission (nullptr) differs from an empty text. `pumpEvents` is the caller's: it runs the
+// pending window events of the calling thread after most failures, after each response
+// header line and around decoding; a caller without a window loop leaves it out.
 
 #include "text/text_types.h"
+#include "web/event_pump.h"
 
 namespace zevo {
 
@@ -25,6 +28,7 @@ Text FetchPage(const Text& url,
                int timeoutSeconds = 0,
                Text* location = nullptr,
                Text* statusText = nullptr,
-               Bytes* returnedBody = nullptr);
+               Bytes* returnedBody = nullptr,
+               const EventPump& pumpEvents = {});
 
 } // namespace zevo

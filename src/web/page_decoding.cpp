@@ -2,7 +2,6 @@
 
 #include "text/codepage.h"
 #include "text/regex_object.h"
-#include "web/event_pump.h"
 
 namespace zevo {
 namespace {
@@ -12,7 +11,7 @@ constexpr size_t kHeadBytes = 1024;
 
 } // namespace
 
-Text DecodePageText(const Bytes& body)
+Text DecodePageText(const Bytes& body, const EventPump& pumpEvents)
 {
     Text result = TextFromBytes(body);
     const Text head = result.substr(0, kHeadBytes);
@@ -29,9 +28,9 @@ Text DecodePageText(const Bytes& body)
             DecodeNamedCharset(body, charset, decoded);
             result = TextFromBytes(decoded);
         }
-        PumpEvents();
+        PumpEvents(pumpEvents);
     }
-    PumpEvents();
+    PumpEvents(pumpEvents);
     return result;
 }
 

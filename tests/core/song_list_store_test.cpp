@@ -70,6 +70,83 @@ TEST(SongListStoreTest, SnapshotIsConsistentWithProgress)
     EXPECT_EQ(generation, store.Generation());
 }
 
+// The bar over a row's status is the row's own state: it starts with the downloading status
+// and ends at the next status write by anyone, whatever the texts; progress reports alone
+// never bring it back, and other columns leave it be.
+TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrite)
+{
+    SongListStore store;
+    store.AppendRow();
+    store.AppendRow();
+    store.SetSelectedRow(0);
+    const RowRef ref = store.SelectedRowRef();
+    auto shown = [&store](int row) { return store.Rows()[static_cast<size_t>(row)].progress.shown; };
+
+    store.SetCell(ref, kColumnStatus, "歌曲下载中...");
+    EXPECT_FALSE(shown(0)) << "a text alone draws no bar";
+    store.SetStatusWithProgress(ref, "downloading");
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_EQ(store.GetCell(0, kColumnStatus), "downloading");
+    store.SetProgress(ref, 42);
+    store.SetCell(ref, kColumnAac, "http://x/a.aac");
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(store.Rows()[0].progress, (RowProgress{true, 42}));
+
+    // A resolution of the same row writes its status: the bar ends, and later reports of the
+    // running download change the figure only.
+    store.SetCell(0, kColumnStatus, "fetching");
+    EXPECT_FALSE(shown(0));
+    store.SetProgress(ref, 60);
+    EXPECT_EQ(store.Rows()[0].progress, (RowProgress{false, 60}));
+    EXPECT_EQ(store.GetProgress(0), 60);
+
+    // A write through a reference of an earlier list shows nothing in the new one.
+    store.ClearRows();
+    store.AppendRow();
+    store.SetStatusWithProgress(ref, "downloading");
+    EXPECT_EQ(store.Rows()[0], SongRow{});
+}
+
+// The reader takes each change once: the rows written since it last looked, with the columns
+// written, and rows appended since then whole; a clear hands it everything anew.
+TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
+{
+    SongListStore store;
+    for (int i = 0; i < 4; ++i)
+        store.AppendRow();
+    SongListChanges first = store.TakeChanges();
+    EXPECT_TRUE(first.reset);
+    EXPECT_EQ(first.rows.size(), 4u);
+    EXPECT_TRUE(store.TakeChanges().rows.empty());
+
+    const RowRef row2{2, store.Generation()};
+    store.SetCell(row2, kColumnStatus, "a");
+    store.SetProgress(row2, 5);
+    store.SetCell(RowRef{0, store.Generation()}, kColumnPicture, "p");
+    store.SetStoredFile(RowRef{1, store.Generation()}, FilePath("/x.mp3"));
+    store.SetCell(store.AppendRow(), kColumnName, "new");
+    const SongListChanges next = store.TakeChanges();
+    EXPECT_FALSE(next.reset);
+    EXPECT_EQ(next.rowCount, 5);
+    ASSERT_EQ(next.rows.size(), 3u);
+    EXPECT_EQ(next.rows[0].index, 0);
+    EXPECT_EQ(next.rows[0].columns, 1u << kColumnPicture);
+    EXPECT_EQ(next.rows[1].index, 2);
+    EXPECT_EQ(next.rows[1].columns, 1u << kColumnStatus);
+    EXPECT_EQ(next.rows[1].row.progress.percent, 5);
+    EXPECT_EQ(next.rows[2].index, 4);
+    EXPECT_EQ(next.rows[2].row.cells[kColumnName], "new");
+    EXPECT_TRUE(store.TakeChanges().rows.empty());
+
+    store.ClearRows();
+    store.AppendRow();
+    const SongListChanges cleared = store.TakeChanges();
+    EXPECT_TRUE(cleared.reset);
+    EXPECT_EQ(cleared.rows.size(), 1u);
+    EXPECT_TRUE(store.TakeChanges(true).reset);
+}
+
 // Several threads at once: writers of cells, appenders, a clearer and readers. Every
 // snapshot must be whole rows of texts some writer wrote, and no operation may crash.
 TEST(SongListStoreTest, HammeredFromSeveralThreads)

@@ -7,15 +7,25 @@
 
 namespace zevo::test {
 
+void RecordingSongList::RecordStatusWrite(const RowRef& ref, const Text& text)
+{
+    const int progress = GetProgress(ref.row);
+    std::lock_guard lock(m_recordMutex);
+    m_statusWrites.push_back(text);
+    m_progressAtStatusWrites.push_back(progress);
+}
+
 void RecordingSongList::SetCell(const RowRef& ref, int column, const Text& text)
 {
-    if (column == kColumnStatus) {
-        const int progress = GetProgress(ref.row);
-        std::lock_guard lock(m_recordMutex);
-        m_statusWrites.push_back(text);
-        m_progressAtStatusWrites.push_back(progress);
-    }
+    if (column == kColumnStatus)
+        RecordStatusWrite(ref, text);
     SongListStore::SetCell(ref, column, text);
+}
+
+void RecordingSongList::SetStatusWithProgress(const RowRef& ref, const Text& status)
+{
+    RecordStatusWrite(ref, status);
+    SongListStore::SetStatusWithProgress(ref, status);
 }
 
 void RecordingSongList::SetProgress(const RowRef& ref, int percent)

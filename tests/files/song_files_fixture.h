@@ -21,16 +21,19 @@ namespace zevo::test {
 class RecordingSongList : public SongListStore {
 public:
     void SetCell(const RowRef& ref, int column, const Text& text) override;
+    void SetStatusWithProgress(const RowRef& ref, const Text& status) override;
     void SetProgress(const RowRef& ref, int percent) override;
     using SongListStore::SetCell;
 
-    // Texts written into column 5 through RowRefs, in order.
+    // Texts written into column 5 through RowRefs, in order, with or without a bar.
     std::vector<Text> StatusWrites() const;
     std::vector<int> ProgressReports() const;
     // The row's progress at each of those writes, as the view would draw it then.
     std::vector<int> ProgressAtStatusWrites() const;
 
 private:
+    void RecordStatusWrite(const RowRef& ref, const Text& text);
+
     mutable std::mutex m_recordMutex;
     std::vector<Text> m_statusWrites;
     std::vector<int> m_progress;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,14 @@ struct PlayerFactory {
     int built = 0;
     FakeMediaPlayer* last = nullptr;
     bool openResult = true;
+    int length = 185;
 
     DeferredMediaPlayer::Factory Make()
     {
         return [this] {
             auto player = std::make_unique<FakeMediaPlayer>();
             player->openResult = openResult;
+            player->length = length;
             last = player.get();
             ++built;
             return player;
@@ -45,27 +48,45 @@ TEST(DeferredMediaPlayerTest, AnswersAsAnEmptyPlayerWithoutBuildingOne)
     EXPECT_FALSE(player.Built());
 }
 
-TEST(DeferredMediaPlayerTest, FirstOpenBuildsOncePlayerAndEverythingAfterReachesIt)
+// From the first open on, the deferred player answers as the player it built would answer
+// alone: the same results, states and length after every step of a preview, the media's
+// own end included. That player is built once, at that first open.
+TEST(DeferredMediaPlayerTest, FromTheFirstOpenOnAnswersAsThePlayerItBuilt)
 {
     PlayerFactory factory;
-    DeferredMediaPlayer player(factory.Make());
-    ASSERT_TRUE(player.MediaOpen("http://127.0.0.1/a.mp3"));
-    ASSERT_EQ(factory.built, 1);
-    FakeMediaPlayer* inner = factory.last;
-    EXPECT_EQ(player.MediaState(), kMediaStopped);
-    EXPECT_EQ(player.MediaLength(), inner->length);
-    EXPECT_TRUE(player.MediaPlay(2000));
-    EXPECT_EQ(player.MediaState(), kMediaPlaying);
-    player.MediaPause();
-    EXPECT_EQ(player.MediaState(), kMediaPaused);
-    player.MediaStop();
-    EXPECT_TRUE(player.MediaOpen("b.mp3"));
-    player.MediaClose();
-    EXPECT_EQ(player.MediaState(), kMediaNone);
+    DeferredMediaPlayer deferred(factory.Make());
+    FakeMediaPlayer direct;
+    struct Step {
+        const char* what;
+        std::function<int(MediaPlayer&)> run;  // its result, or 0 for none
+    };
+    const Step steps[] = {
+        {"open", [](MediaPlayer& p) { return int{p.MediaOpen("http://127.0.0.1/a.mp3")}; }},
+        {"length", [](MediaPlayer& p) { return p.MediaLength(); }},
+        {"play at 2 s", [](MediaPlayer& p) { return int{p.MediaPlay(2000)}; }},
+        {"pause", [](MediaPlayer& p) { return p.MediaPause(), 0; }},
+        {"resume", [](MediaPlayer& p) { return int{p.MediaPlay(-1)}; }},
+        {"stop", [](MediaPlayer& p) { return p.MediaStop(), 0; }},
+        {"open another", [](MediaPlayer& p) { return int{p.MediaOpen("b.mp3")}; }},
+        {"play", [](MediaPlayer& p) { return int{p.MediaPlay(0)}; }},
+        {"close", [](MediaPlayer& p) { return p.MediaClose(), 0; }},
+        {"play after close", [](MediaPlayer& p) { return int{p.MediaPlay(0)}; }},
+    };
+    direct.length = factory.length = 240;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int expected = step.run(direct);
+        EXPECT_EQ(step.run(deferred), expected);
+        EXPECT_EQ(deferred.MediaState(), direct.MediaState());
+        EXPECT_EQ(deferred.MediaLength(), direct.MediaLength());
+        if (std::string(step.what) == "play") {
+            // The media reaches its end: the deferred player tells what its player tells.
+            direct.state = kMediaStopped;
+            factory.last->state = kMediaStopped;
+            EXPECT_EQ(deferred.MediaState(), kMediaStopped);
+        }
+    }
     EXPECT_EQ(factory.built, 1);
-    const std::vector<std::string> expected{"open http://127.0.0.1/a.mp3", "length", "play 2000",
-                                            "pause", "stop", "open b.mp3", "close"};
-    EXPECT_EQ(inner->calls, expected);
 }
 
 TEST(DeferredMediaPlayerTest, FailedFirstOpenReportsFalseAndKeepsThePlayer)

@@ -20,7 +20,6 @@
 #include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "text/gbk.h"
-#include "web/event_pump.h"
 #include "web/http_file.h"
 
 namespace {
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
             // A routine on the GUI thread that pumps events until its work is done.
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             for (;;) {
-                zevo::PumpEvents();
+                program.Runtime().ProcessEvents();
                 QThread::msleep(5);
             }
         });

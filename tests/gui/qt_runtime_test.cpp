@@ -27,7 +27,6 @@
 #include "gui/qt_runtime.h"
 #include "qt_text/qt_text.h"
 #include "text/gbk.h"
-#include "web/event_pump.h"
 
 namespace zevo {
 namespace {
@@ -222,17 +221,9 @@ TEST(QtRuntimeTest, ProcessEventsOnlyOnTheGuiThread)
     QtRuntime runtime;
     bool ran = false;
     QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-    std::thread worker([&] {
-        runtime.ProcessEvents();
-        PumpEvents();
-    });
+    std::thread worker([&] { runtime.ProcessEvents(); });
     worker.join();
     EXPECT_FALSE(ran);
-    // The web layer's pump is this runtime's.
-    PumpEvents();
-    EXPECT_TRUE(ran);
-    ran = false;
-    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
     runtime.ProcessEvents();
     EXPECT_TRUE(ran);
 }

@@ -1,7 +1,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,24 @@ void ExpectModelMatchesStore(const SongListModel& model, const SongListStore& st
         ASSERT_EQ(model.index(static_cast<int>(row), 0).data(SongListModel::ProgressRole).toInt(),
                   progress[row]);
     }
+}
+
+using Cell = std::pair<int, int>;
+
+// Every cell the dataChanged signals in `spy` cover, in row and column order.
+std::vector<Cell> SignalledCells(const QSignalSpy& spy)
+{
+    std::vector<Cell> cells;
+    for (const QList<QVariant>& signal : spy) {
+        const QModelIndex from = signal.at(0).value<QModelIndex>();
+        const QModelIndex to = signal.at(1).value<QModelIndex>();
+        for (int row = from.row(); row <= to.row(); ++row) {
+            for (int column = from.column(); column <= to.column(); ++column)
+                cells.emplace_back(row, column);
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells;
 }
 
 void FillSearchResult(SongListStore& store, int rows)
@@ -65,13 +85,24 @@ TEST(SongListModelTest, FiveHundredRowsFromTheGuiThreadAreOneSync)
     EXPECT_EQ(model.index(499, kColumnRid).data().toString(), QStringLiteral("MUSIC_1499"));
 }
 
+// A model over a store that holds a search result of `rows` rows, synced; the tester checks
+// every later step.
+struct SyncedModel {
+    explicit SyncedModel(int rows)
+    {
+        FillSearchResult(store, rows);
+        QCoreApplication::processEvents();
+    }
+    SongListStore store;
+    SongListModel model{store};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
 TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
 {
-    SongListStore store;
-    SongListModel model(store);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    FillSearchResult(store, 10);
-    QCoreApplication::processEvents();
+    SyncedModel synced(10);
+    SongListStore& store = synced.store;
+    SongListModel& model = synced.model;
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -84,18 +115,50 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     ASSERT_EQ(inserts.count(), 1);
     EXPECT_EQ(inserts.at(0).at(1).toInt(), 10);
     EXPECT_EQ(inserts.at(0).at(2).toInt(), 10);
-    ASSERT_EQ(changes.count(), 1);
-    // The changed span covers rows 3 to 7, no more.
-    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 3);
-    EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>().row(), 7);
+    // The changed cells of rows 3 and 7, no more: not the rows between, nor other columns.
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{3, kColumnStatus}, {7, kColumnAac}}));
     ExpectModelMatchesStore(model, store);
 
-    // Progress alone is a change too.
+    // Progress alone is a change too, of the status cell it is drawn in.
+    changes.clear();
     store.SetSelectedRow(2);
     store.SetProgress(store.SelectedRowRef(), 42);
     QCoreApplication::processEvents();
-    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{2, kColumnStatus}}));
     ExpectModelMatchesStore(model, store);
+}
+
+// Many writes between two loop iterations: one sync, one signal per run of neighbouring
+// rows, each covering only the cells written; the status cell carries whether its bar shows.
+TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
+{
+    SyncedModel synced(30);
+    SongListStore& store = synced.store;
+    SongListModel& model = synced.model;
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    const std::uint64_t generation = store.Generation();
+    for (int round = 0; round < 50; ++round) {
+        for (const int row : {4, 5, 6, 20})
+            store.SetProgress(RowRef{row, generation}, round);
+    }
+    store.SetStatusWithProgress(RowRef{12, generation}, Gbk("歌曲下载中..."));
+    store.SetCell(RowRef{13, generation}, kColumnPicture, "http://x/p.jpg");
+    EXPECT_EQ(changes.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_EQ(SignalledCells(changes),
+              (std::vector<Cell>{{4, kColumnStatus}, {5, kColumnStatus}, {6, kColumnStatus},
+                                 {12, kColumnStatus}, {13, kColumnPicture}, {20, kColumnStatus}}));
+    EXPECT_EQ(model.index(5, kColumnStatus).data(SongListModel::ProgressRole).toInt(), 49);
+    EXPECT_TRUE(model.index(12, kColumnStatus).data(SongListModel::ProgressShownRole).toBool());
+    EXPECT_FALSE(model.index(5, kColumnStatus).data(SongListModel::ProgressShownRole).toBool());
+    ExpectModelMatchesStore(model, store);
+
+    // Nothing written, nothing signalled.
+    changes.clear();
+    model.SyncWithStore();
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(SongListModelTest, WritesFromWorkersWhileTheGuiSyncs)

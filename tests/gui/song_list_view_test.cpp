@@ -162,9 +162,9 @@ public:
 TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
 {
     FillRows(1);
-    songs.SetCell(0, kColumnStatus, Gbk("歌曲下载中..."));
     songs.SetSelectedRow(0);
     const RowRef ref = songs.SelectedRowRef();
+    songs.SetStatusWithProgress(ref, Gbk("歌曲下载中..."));
     SongListView* view = window->SongView();
     ProgressBarRecorder recorder;
     view->setStyle(&recorder);
@@ -193,10 +193,10 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
 {
     FillRows(2);
     static const Text downloading = Gbk("歌曲下载中...");
-    songs.SetCell(0, kColumnStatus, downloading);
-    songs.SetCell(1, kColumnStatus, Gbk("下载成功"));
     songs.SetSelectedRow(0);
     const RowRef ref = songs.SelectedRowRef();
+    songs.SetStatusWithProgress(ref, downloading);
+    songs.SetCell(1, kColumnStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
 
     SongListView* view = window->SongView();
@@ -233,6 +233,27 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnStatus))).toImage();
     const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnStatus))).toImage();
     EXPECT_EQ(done, other);
+}
+
+// The bar follows the row's progress state, not the text: the same text written as a plain
+// status draws none, and a status written over a running download ends the bar for good.
+TEST_F(SongListViewTest, BarFollowsTheRowsProgressNotItsText)
+{
+    FillRows(2);
+    static const Text downloading = Gbk("歌曲下载中...");
+    songs.SetCell(0, kColumnStatus, downloading);
+    songs.SetSelectedRow(1);
+    const RowRef ref = songs.SelectedRowRef();
+    songs.SetStatusWithProgress(ref, downloading);
+    QCoreApplication::processEvents();
+    QAbstractItemModel* model = window->SongView()->model();
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnStatus)));
+    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
+
+    songs.SetCell(1, kColumnStatus, Gbk("歌曲获取中..."));
+    songs.SetProgress(ref, 70);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lookup/address_resolution.h"
 #include "lookup/song_search.h"
 #include "lookup_fixture.h"
 #include "text/gbk.h"
@@ -81,6 +82,21 @@ TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
     };
     EXPECT_EQ(songs.Snapshot(), expected);
     EXPECT_TRUE(runtime.Messages().empty());
+}
+
+// The search runs on the GUI thread and lets its window events run through the runtime while
+// the page loads (once per header line and around decoding); a resolution, on a worker,
+// has none to run.
+TEST_F(LookupTest, SearchPumpsEventsThroughItsRuntimeAndResolutionDoesNot)
+{
+    service.AddSong(SongNamed("MUSIC_901", "Rain One", "Singer A", "Album A"));
+    SearchFor("rain");
+    ASSERT_EQ(songs.RowCount(), 1);
+    const int afterSearch = runtime.eventPumps.load();
+    EXPECT_GE(afterSearch, 3);
+    songs.SetSelectedRow(0);
+    ResolveSongAddress(context);
+    EXPECT_EQ(runtime.eventPumps.load(), afterSearch);
 }
 
 TEST_F(LookupTest, ReadsRecordsWithExtraKeysBeforeTheSinger)

@@ -126,7 +126,10 @@ bool FakeRuntime::LoadWindow(ProgramWindow)
     return loadWindowResult;
 }
 
-void FakeRuntime::ProcessEvents() {}
+void FakeRuntime::ProcessEvents()
+{
+    ++eventPumps;
+}
 
 bool FakeRuntime::ShowFileInFolder(const FilePath& path)
 {

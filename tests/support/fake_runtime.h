@@ -86,6 +86,8 @@ public:
     std::function<Bytes(const Text&)> httpReadFile;
     std::function<Bytes(const Text&, size_t, long)> httpReadBoundedFile;
     std::function<DownloadOutcome(const Text&, int, const DownloadProgress&)> downloadToFile;
+    // How often a routine let pending window events run through this runtime.
+    std::atomic<int> eventPumps{0};
 
 private:
     mutable std::mutex m_mutex;

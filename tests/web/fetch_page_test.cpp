@@ -39,6 +39,7 @@ struct Call {
     Text proxyUserName{};
     Text proxyPassword{};
     int timeoutSeconds = 3;
+    EventPump pumpEvents{};
 };
 
 const Text kUntouched = "untouched";
@@ -61,7 +62,8 @@ Outcome Fetch(const Call& call)
                          call.sendCookies ? &out.sendCookies : nullptr, &out.returnedCookies,
                          call.headers, &out.returnedHeaders, call.noRedirect, call.userName,
                          call.password, call.proxy, call.proxyUserName, call.proxyPassword,
-                         call.timeoutSeconds, &out.location, &out.statusText, &out.returnedBody);
+                         call.timeoutSeconds, &out.location, &out.statusText, &out.returnedBody,
+                         call.pumpEvents);
     return out;
 }
 
@@ -76,11 +78,10 @@ std::vector<std::string> LinesWithoutHost(const RecordedRequest& request)
     return lines;
 }
 
-// Counts the pumps of pending window events while alive.
+// Counts the pumps of pending window events through the pump it hands out.
 class PumpCounter {
 public:
-    PumpCounter() { SetEventPump([this] { ++m_count; }); }
-    ~PumpCounter() { SetEventPump({}); }
+    EventPump Pump() { return [this] { ++m_count; }; }
     int Count() const { return m_count; }
 
 private:
@@ -185,7 +186,8 @@ TEST(FetchPage, HeaderLineWithoutNameFailsBeforeSending)
 {
     RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
     PumpCounter pumps;
-    const Outcome out = Fetch({.url = server.Url("/"), .headers = "X-Fine: 1\r\nno colon here"});
+    const Outcome out = Fetch({.url = server.Url("/"), .headers = "X-Fine: 1\r\nno colon here",
+                               .pumpEvents = pumps.Pump()});
     EXPECT_EQ(out.statusText, Gbk("710 设置协议头失败!"));
     EXPECT_EQ(out.page, "");
     EXPECT_EQ(out.returnedBody, kUntouched);
@@ -569,7 +571,7 @@ TEST(FetchPage, UnusableAddressGives701AndWritesNothingElse)
                            Text("file:///etc/passwd"), Text("http://"), Text("http:///path")}) {
         SCOPED_TRACE(url);
         PumpCounter pumps;
-        const Outcome out = Fetch({.url = url});
+        const Outcome out = Fetch({.url = url, .pumpEvents = pumps.Pump()});
         EXPECT_EQ(out.statusText, Gbk("701 解析URL地址失败!"));
         EXPECT_EQ(out.page, "");
         EXPECT_EQ(out.returnedHeaders, kUntouched);
@@ -583,7 +585,7 @@ TEST(FetchPage, RefusedConnectionGives711)
     const ClosedPort refusing;
     PumpCounter pumps;
     const Outcome out = Fetch({.url = refusing.Url("/"),
-                             .sendCookies = Text("a=1")});
+                             .sendCookies = Text("a=1"), .pumpEvents = pumps.Pump()});
     EXPECT_EQ(out.statusText, Gbk("711 发送请求失败!"));
     EXPECT_EQ(out.page, "");
     EXPECT_EQ(out.sendCookies, "a=1");  // not merged
@@ -631,7 +633,8 @@ TEST(FetchPage, BodyThatBreaksOffKeepsTheBytesSoFar)
             return response;
         });
         PumpCounter pumps;
-        const Outcome out = Fetch({.url = server.Url("/"), .timeoutSeconds = 1});
+        const Outcome out =
+            Fetch({.url = server.Url("/"), .timeoutSeconds = 1, .pumpEvents = pumps.Pump()});
         // The read failure is reported, then replaced by the status of the response head.
         EXPECT_EQ(out.statusText, "200 OK");
         EXPECT_EQ(out.returnedBody, "first part");

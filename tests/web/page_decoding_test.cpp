@@ -75,10 +75,9 @@ TEST(DecodePageText, DecoderReceivesTheBytesAfterAZero)
 TEST(DecodePageText, PumpsEventsTwice)
 {
     int pumps = 0;
-    SetEventPump([&pumps] { ++pumps; });
-    DecodePageText("<meta charset=utf-8>x");
-    DecodePageText("no declaration");
-    SetEventPump({});
+    const EventPump pump = [&pumps] { ++pumps; };
+    DecodePageText("<meta charset=utf-8>x", pump);
+    DecodePageText("no declaration", pump);
     EXPECT_EQ(pumps, 4);
 }
 

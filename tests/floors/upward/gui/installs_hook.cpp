@@ -1,0 +1,12 @@
+// A higher floor installs the lower floor's hook: the floor check must catch it.
+
+#include "web/window_hook.h"
+
+namespace zevo {
+
+void InstallPump()
+{
+    SetWindowPump([] {});
+}
+
+} // namespace zevo

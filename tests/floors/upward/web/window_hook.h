@@ -1,0 +1,12 @@
+#pragma once
+
+// A lower floor's process-wide callback, through which it would call up unseen.
+
+#include <functional>
+
+namespace zevo {
+
+using WindowPump = std::function<void()>;
+void SetWindowPump(WindowPump pump);
+
+} // namespace zevo
