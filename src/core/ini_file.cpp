@@ -189,6 +189,16 @@ Text ReadIniValue(const std::string& fileName, const Text& section, const Text& 
     std::string content;
     if (!ReadWholeFile(fileName, content))
         return defaultValue.substr(0, kIniValueLimit);
+    std::string_view body = content;
+    if (DropUtf8Bom(body)) {
+        // Said once per read, so the user learns why a setting of theirs is not used.
+        const std::optional<std::string> value = FindIniValue(body, section, key);
+        if (value && !FitsGbk(*value))
+            std::fprintf(stderr,
+                         "zevo: %s: [%s] %s= holds characters the program's texts (GBK) "
+                         "cannot hold; the default is used instead\n",
+                         fileName.c_str(), GbkToUtf8(section).c_str(), GbkToUtf8(key).c_str());
+    }
     return ParseIniValue(content, section, key, defaultValue);
 }
 

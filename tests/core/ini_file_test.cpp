@@ -228,5 +228,22 @@ TEST_F(IniFileTest, TextWrittenIntoAUtf8FileIsUtf8)
     EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), Gbk("主机"));
 }
 
+
+// A setting GBK cannot hold is not used with "?" in its place: the default stands, and the
+// log says why.
+TEST_F(IniFileTest, ASettingGbkCannotHoldIsNamedInTheLog)
+{
+    WriteRaw("\xEF\xBB\xBF[a]\r\na=/Jörg\r\n[hosts]\r\nplayer=jörg.example\r\n"
+             "convert=antiserver.example\r\n");
+    testing::internal::CaptureStderr();
+    const Text player = ReadIniValue(m_file, "hosts", "player", "player.example");
+    const Text convert = ReadIniValue(m_file, "hosts", "convert", "built-in");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player, "player.example");
+    EXPECT_EQ(convert, "antiserver.example");
+    EXPECT_NE(log.find("[hosts] player="), std::string::npos) << log;
+    EXPECT_EQ(log.find("convert"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace zevo
