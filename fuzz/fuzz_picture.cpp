@@ -1,4 +1,6 @@
 // Artist pictures come from the service: any bytes must give a picture or an empty one.
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "player/picture_decoder.h"

@@ -1,6 +1,8 @@
 // A served song file as TagLib meets it: whatever the body, tagging either leaves the file
 // exactly as served or writes the tag in front of the served audio.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>

@@ -27,14 +27,19 @@ namespace {
 // Workers yield the processor to the GUI thread: with many resolutions and downloads under
 // way, a worker at the GUI thread's own priority can keep it waiting for tens of
 // milliseconds. Network and disk waits are not slowed by this.
-constexpr int kWorkerNiceness = 10;
+constexpr int kWorkerNicenessAboveGui = 10;
+constexpr int kLowestNiceness = 19;
 
 void LowerCurrentThreadPriority()
 {
-    // On Linux the niceness belongs to the thread named by its id, not to the process.
+    // On Linux the niceness belongs to the thread named by its id, not to the process. The
+    // GUI thread is the main one, whose id is the process's; a program started with `nice`
+    // has it raised already, so the workers go that much further.
+    const int gui = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    const int wanted = qMin(gui + kWorkerNicenessAboveGui, kLowestNiceness);
     const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    if (current < kWorkerNiceness)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNiceness);
+    if (current < wanted)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
 }
 
 // A file manager that does not answer within this time is given up, so the window never

@@ -11,6 +11,7 @@
 #include "core/song_list.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_view.h"
+#include "support/menu_clicks.h"
 
 namespace zevo::test {
 namespace {
@@ -91,7 +92,9 @@ void ProgramDriver::ClickRow(int row, Qt::MouseButton button)
     SongListView* view = m_program.Window().SongView();
     const QModelIndex index = view->model()->index(row, kColumnName);
     view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), button, {}, view->visualRect(index).center());
+    const QPoint centre = view->visualRect(index).center();
+    MovePointerTo(view->viewport()->mapToGlobal(centre));
+    QTest::mouseClick(view->viewport(), button, {}, centre);
 }
 
 bool ProgramDriver::ChooseMenuEntry(int row, const QString& entry)
@@ -123,8 +126,11 @@ bool ProgramDriver::ChooseMenuEntry(int row, const QString& entry)
             popup->close();
             return;
         }
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        picked = true;
+        // Picked only when the click ran the entry: a menu that merely closes is no choice.
+        const QMetaObject::Connection ran =
+            QObject::connect(action, &QAction::triggered, &poll, [&picked] { picked = true; });
+        ClickMenuEntry(menu, action);
+        QObject::disconnect(ran);
     });
     poll.start();
     ClickRow(row, Qt::RightButton);

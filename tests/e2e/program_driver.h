@@ -48,7 +48,7 @@ public:
 
     void ClickRow(int row, Qt::MouseButton button = Qt::LeftButton);
     // Right-clicks the row and, once "菜单" is open, clicks `entry` in it. False when the
-    // menu did not open or had no such entry.
+    // menu did not open, had no such entry or the click did not run it.
     bool ChooseMenuEntry(int row, const QString& entry);
     // Object name of the popup the last ChooseMenuEntry saw.
     const QString& LastPopupName() const { return m_lastPopup; }

@@ -17,6 +17,7 @@
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_view.h"
+#include "support/menu_clicks.h"
 #include "text/gbk.h"
 #include "widget_test_support.h"
 
@@ -313,6 +314,9 @@ TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
     search->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
+    const QPoint inside = search->rect().center();
+    MovePointerTo(search->mapToGlobal(inside));  // the right-click's place
+
     bool copyClicked = false;
     QTimer::singleShot(0, search, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -327,10 +331,9 @@ TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
         ASSERT_NE(copy, nullptr);
         ASSERT_TRUE(copy->isEnabled());
         // A click as the user makes it: the menu closes, then the action runs.
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+        ClickMenuEntry(menu, copy);
         copyClicked = true;
     });
-    const QPoint inside = search->rect().center();
     QContextMenuEvent request(QContextMenuEvent::Mouse, inside, search->mapToGlobal(inside));
     QApplication::sendEvent(search, &request);  // opens the menu without waiting for it
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,7 @@
 
 #include "gui/qt_runtime.h"
 #include "qt_text/qt_text.h"
+#include "support/menu_clicks.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -137,9 +140,28 @@ TEST(QtRuntimeTest, WorkersRunBelowTheGuiThreadsPriority)
         workerNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.LiveWorkers() == 0; }, 5000));
-    EXPECT_GE(workerNiceness.load(), 10);
+    // Ten steps below the GUI thread, as far as the lowest niceness allows.
+    EXPECT_EQ(workerNiceness.load(), std::min(guiNiceness + 10, 19));
     EXPECT_GT(workerNiceness.load(), guiNiceness);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), guiNiceness);
+}
+
+// A program started with `nice` keeps its workers below its GUI thread: the test above, run
+// by `nice -n 10`.
+TEST(QtRuntimeTest, WorkersRunBelowAGuiThreadStartedWithNice)
+{
+    if (::getpriority(PRIO_PROCESS, 0) + 10 >= 19)
+        GTEST_SKIP() << "already niced so far that the test above covers it";
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("nice"),
+                {QStringLiteral("-n"), QStringLiteral("10"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=QtRuntimeTest.WorkersRunBelowTheGuiThreadsPriority")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST(QtRuntimeTest, ClipboardFromAnyThread)
@@ -244,12 +266,14 @@ TEST(QtRuntimeTest, PopupMenuOpensAtThePointAndTakesEitherButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         const int before = picked;
+        // The program opens its menus where the user right-clicked: the pointer is there.
+        test::MovePointerTo(QPoint(c.at.x, c.at.y));
         QPoint shownAt;
         QTimer::singleShot(0, [&] {
             QWidget* popup = QApplication::activePopupWidget();
             ASSERT_EQ(popup, menu);
             shownAt = popup->pos();
-            QTest::mouseClick(menu, c.button, {}, menu->actionGeometry(entry).center());
+            test::ClickMenuEntry(menu, entry, c.button);
         });
         runtime.PopupMenu(ProgramMenu::Song, c.at);
         EXPECT_EQ(shownAt, QPoint(c.at.x, c.at.y));
