@@ -18,8 +18,8 @@ done
 
 # shellcheck source=/dev/null
 . "$completion" || { echo "FAIL: $completion does not load"; exit 1; }
-spec=$(complete -p zevo-cli 2>/dev/null)
-[ "$spec" = "complete -F _zevo_cli zevo-cli" ] || { echo "FAIL: complete -p gives '$spec'"; exit 1; }
+registered=$(complete -p zevo-cli 2>/dev/null)
+[ "$registered" = "complete -F _zevo_cli zevo-cli" ] || { echo "FAIL: complete -p gives '$registered'"; exit 1; }
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
