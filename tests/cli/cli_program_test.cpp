@@ -29,6 +29,7 @@
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "support/test_files.h"
+#include "support/under_shim.h"
 
 namespace zevo::test {
 namespace {
@@ -503,25 +504,39 @@ TEST_F(CliLongTextsTest, AHighQualityAnswerWithoutMp3IsCutInMessages)
     EXPECT_NE(live.out.find("z…"), std::string::npos) << live.out;
 }
 
+// A service of one song, "Singer - Song", whose 400000 bytes stop after `stallAfterBytes`
+// (-1: never) and then stay silent.
+class OneSongService {
+public:
+    explicit OneSongService(long stallAfterBytes)
+        : m_server([this, stallAfterBytes](const RecordedRequest& request) {
+              if (request.target.starts_with("/webmusic/getsjplayinfo"))
+                  return ScriptedResponse::Ok(
+                      "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
+              if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
+                  return ScriptedResponse::Ok("<mp3dl>" + Host()
+                                              + "</mp3dl><mp3path>song.mp3</mp3path>");
+              ScriptedResponse song =
+                  ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
+              song.stallAfterBytes = stallAfterBytes;
+              return song;
+          })
+    {
+    }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_server.Port()); }
+
+private:
+    RawHttpServer m_server;
+};
+
 // Ctrl-C, a kill or a closed pipe in the middle of a transfer: zevo-cli removes its hidden
 // partial file on the way out and ends by that signal.
 TEST(CliSignalTest, PartialFileGoesWithTheProgram)
 {
-    std::atomic<int> port{0};
-    RawHttpServer server([&](const RecordedRequest& request) {
-        if (request.target.starts_with("/webmusic/getsjplayinfo"))
-            return ScriptedResponse::Ok(
-                "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
-        if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
-            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
-                                        + "</mp3dl><mp3path>song.mp3</mp3path>");
-        // Half the song, then silence: the transfer stays in its partial file.
-        ScriptedResponse song = ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
-        song.stallAfterBytes = 200000;
-        return song;
-    });
-    port = server.Port();
-    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+    // Half the song, then silence: the transfer stays in its partial file.
+    const OneSongService service(200000);
+    ProgramFolder folder(service.Host());
     const std::string partial = folder.Downloads() + "/.zevo-download-1.part";
 
     for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
@@ -566,31 +581,12 @@ namespace {
 // it: left there, the next run would find the song "already downloaded".
 TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
 {
-    std::atomic<int> port{0};
-    RawHttpServer server([&](const RecordedRequest& request) {
-        if (request.target.starts_with("/webmusic/getsjplayinfo"))
-            return ScriptedResponse::Ok(
-                "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
-        if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
-            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
-                                        + "</mp3dl><mp3path>song.mp3</mp3path>");
-        return ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
-    });
-    port = server.Port();
-    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+    const OneSongService service(-1);
+    ProgramFolder folder(service.Host());
 
-    std::vector<std::string> env{"LD_PRELOAD=" ZEVO_NO_RENAME_SHIM, "ZEVO_SHIM_INTERRUPT_COPY=1",
-                                 // A sanitizer runtime that is not loaded first would refuse.
-                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string line = *entry;
-        if (!line.starts_with("LD_PRELOAD=") && !line.starts_with("ASAN_OPTIONS="))
-            env.push_back(line);
-    }
-    std::vector<char*> envp;
-    for (std::string& line : env)
-        envp.push_back(line.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env =
+        EnvironmentWithPreload(ZEVO_NO_RENAME_SHIM, {"ZEVO_SHIM_INTERRUPT_COPY=1"});
+    std::vector<char*> envp = EnvironmentPointers(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -7,8 +7,15 @@
 //   if (!UnderShim()) { EXPECT_EQ(RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0); return; }
 
 #include <string>
+#include <vector>
 
 namespace zevo::test {
+
+// This process's environment for a child with `library` preloaded, plus `extra` lines.
+std::vector<std::string> EnvironmentWithPreload(const std::string& library,
+                                                const std::vector<std::string>& extra = {});
+// Pointers into `lines` for posix_spawn, ending in nullptr; valid while `lines` lives.
+std::vector<char*> EnvironmentPointers(std::vector<std::string>& lines);
 
 bool UnderShim();
 // The child's exit status (0: its checks passed); -1 when it could not run or was killed.
