@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "gui/gui_thread.h"
@@ -40,6 +41,19 @@ QMessageBox* VisibleMessageBox()
     return nullptr;
 }
 
+// After `delayMs` on the event loop: `check` on the open modal dialog of type T, and `seen`
+// set; a test failure when there is none.
+template <typename T>
+void CheckModalDialog(int delayMs, bool& seen, std::function<void(T*)> check)
+{
+    QTimer::singleShot(delayMs, [&seen, check = std::move(check)] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        check(dialog);
+    });
+}
+
 TEST(QtDesktopTest, MessageBoxOnTheGuiThreadIsModal)
 {
     QtDesktop desktop;
@@ -51,10 +65,7 @@ TEST(QtDesktopTest, MessageBoxOnTheGuiThreadIsModal)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            seen = true;
+        CheckModalDialog<QMessageBox>(0, seen, [&c](QMessageBox* box) {
             EXPECT_EQ(box->windowTitle(), QString::fromUtf8("信息："));
             EXPECT_EQ(box->text(), QString::fromUtf8("请先获取歌曲地址"));
             EXPECT_EQ(box->icon(), c.icon);
@@ -174,10 +185,7 @@ TEST(QtDesktopTest, FolderBrowserGivesTheChosenFolderOrEmpty)
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept);
         bool seen = false;
-        QTimer::singleShot(50, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            seen = true;
+        CheckModalDialog<QFileDialog>(50, seen, [&chosen, accept](QFileDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("请选择要保存的文件夹"));
             EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));

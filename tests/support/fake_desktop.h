@@ -17,20 +17,36 @@ struct RecordedMessage {
 
 class FakeDesktop : public Desktop {
 public:
-    void MessageBox(const Text& text, int iconFlag) override;
-    void SetClipboardText(const Text& text) override;
-    FilePath BrowseForFolder(const Text& prompt) override;
-    ScreenPoint MousePosition() override;
-    void PopupMenu(ProgramMenu menu, ScreenPoint at) override;
-    bool LoadWindow(ProgramWindow window) override;
-    bool ShowFileInFolder(const FilePath& path) override;
+    void MessageBox(const Text& text, int iconFlag) override
+    {
+        Record(m_messages, RecordedMessage{text, iconFlag});
+    }
+    void SetClipboardText(const Text& text) override { Record(m_clipboard, text); }
+    FilePath BrowseForFolder(const Text& prompt) override
+    {
+        Record(m_prompts, prompt);
+        return folderBrowserAnswer;
+    }
+    ScreenPoint MousePosition() override { return mousePosition; }
+    // Menus and windows are only counted.
+    void PopupMenu(ProgramMenu, ScreenPoint) override { Count(m_popups); }
+    bool LoadWindow(ProgramWindow) override
+    {
+        Count(m_loads);
+        return true;
+    }
+    bool ShowFileInFolder(const FilePath& path) override
+    {
+        Record(m_shownFiles, path);
+        return showFileResult;
+    }
 
-    std::vector<RecordedMessage> Messages() const;
-    std::vector<Text> ClipboardWrites() const;
-    std::vector<Text> FolderPrompts() const;
-    std::vector<FilePath> ShownFiles() const;
-    int PopupCount() const;
-    int LoadWindowCount() const;
+    std::vector<RecordedMessage> Messages() const { return Read(m_messages); }
+    std::vector<Text> ClipboardWrites() const { return Read(m_clipboard); }
+    std::vector<Text> FolderPrompts() const { return Read(m_prompts); }
+    std::vector<FilePath> ShownFiles() const { return Read(m_shownFiles); }
+    int PopupCount() const { return Read(m_popups); }
+    int LoadWindowCount() const { return Read(m_loads); }
 
     // Settings of the fake, set before use.
     FilePath folderBrowserAnswer;   // what the folder browser returns (empty = cancel)
@@ -38,6 +54,24 @@ public:
     bool showFileResult = true;
 
 private:
+    template <typename T>
+    void Record(std::vector<T>& list, T entry)
+    {
+        std::lock_guard lock(m_mutex);
+        list.push_back(std::move(entry));
+    }
+    void Count(int& counter)
+    {
+        std::lock_guard lock(m_mutex);
+        ++counter;
+    }
+    template <typename T>
+    T Read(const T& recorded) const
+    {
+        std::lock_guard lock(m_mutex);
+        return recorded;
+    }
+
     mutable std::mutex m_mutex;
     std::vector<RecordedMessage> m_messages;
     std::vector<Text> m_clipboard;

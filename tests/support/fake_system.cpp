@@ -38,16 +38,6 @@ Bytes FakeSystem::HttpReadFile(const Text& address)
     return zevo::HttpReadFile(address);
 }
 
-FilePath FakeSystem::ProgramDirectory()
-{
-    return programDirectory;
-}
-
-FilePath FakeSystem::DesktopDirectory()
-{
-    return desktopDirectory;
-}
-
 Bytes FakeSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds)
 {
     if (httpReadBoundedFile)

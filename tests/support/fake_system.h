@@ -30,17 +30,20 @@ public:
     FakeSystem();
     ~FakeSystem() override;
 
+    // The folders of a portable program, without a per-user settings base or download folder.
+    FilePath ProgramDirectory() override { return programDirectory; }
+    FilePath DesktopDirectory() override { return desktopDirectory; }
+    bool ProgramIsPortable() override { return true; }
+    FilePath ConfigDirectory() override { return {}; }
+    FilePath UserDownloadFolder() override { return {}; }
+
+    // Joined by JoinThreads, at the latest when the fake goes.
     void StartThread(std::function<void()> routine) override;
+    // The replacements below when set, else the real ones.
     Bytes HttpReadFile(const Text& address) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
     DownloadOutcome DownloadToFile(const Text& address, int fd,
                                    const DownloadProgress& progress) override;
-    FilePath ProgramDirectory() override;
-    FilePath DesktopDirectory() override;
-    // A portable program, without a per-user settings base or download folder.
-    bool ProgramIsPortable() override { return true; }
-    FilePath ConfigDirectory() override { return {}; }
-    FilePath UserDownloadFolder() override { return {}; }
 
     // Waits for every thread started so far (and those they start).
     void JoinThreads();
