@@ -61,7 +61,8 @@ void PrintMessage(const std::string& shown)
 class Session {
 public:
     explicit Session(const Options& options)
-        : m_context{m_system, m_messages, m_songs, m_saveFolder, LoadServiceHosts(m_system), {}, {}}
+        : m_context{m_system, m_messages, m_songs, m_saveFolder, LoadServiceHosts(m_system),
+                    {}, {}}
     {
         const bool standard = !options.highQuality;
         const std::string keyword = options.keyword;

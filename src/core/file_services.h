@@ -1,7 +1,7 @@
 #pragma once
 
-// File operations over POSIX, called directly: tests use real (temporary) folders. Names are file-system names: bytes, taken as
-// they are.
+// File operations over POSIX. They are plain calls, not services: tests run them on real
+// (temporary) folders. Names are file-system names: bytes, taken as they are.
 
 #include <string>
 

@@ -34,8 +34,8 @@ struct SettingsLocation {
     bool perUser = false;  // in the per-user settings base, created on the first write
 };
 
-// A portable program (or one without a known per-user settings base) keeps the
-// file beside the executable and downloads into its own directory. An installed one keeps
+// A portable program (see IsPortableProgramDirectory), or one without a known per-user
+// settings base, keeps the file beside the executable and downloads into its own directory. An installed one keeps
 // it in <configHome>/zevo/ and downloads into `userFolder` (the program directory when that
 // is empty too). Trailing separators of the inputs are dropped (a root "/" stays).
 SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programIsPortable,

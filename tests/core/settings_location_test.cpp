@@ -26,7 +26,7 @@ struct ExpectedLocation {
 struct LocationCase {
     const char* name;
     std::string programDir;
-    bool writable;
+    bool portable;
     std::string configHome;
     std::string userFolder;
     ExpectedLocation expected;
@@ -59,7 +59,7 @@ TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SettingsLocation got = ChooseSettingsLocation(
-            FilePath(c.programDir), c.writable, FilePath(c.configHome), FilePath(c.userFolder));
+            FilePath(c.programDir), c.portable, FilePath(c.configHome), FilePath(c.userFolder));
         EXPECT_EQ(got.folder.Native(), c.expected.folder);
         EXPECT_EQ(got.file.Native(), c.expected.file);
         EXPECT_EQ(got.defaultFolder.Native(), c.expected.defaultFolder);

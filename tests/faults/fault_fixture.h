@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared pieces of the fault-injection tests: a temporary directory tree whose files can be
-// compared before and after a fault, an AppContext over a recording system, a server that
+// compared before and after a fault, an AppContext over fake services, a server that
 // sends its head at once and then paces the body, a folder made immutable, and a search
 // answer written record by record.
 
@@ -93,7 +93,7 @@ private:
     bool m_active = false;
 };
 
-// A recording system, a song list and SaveFolder inside a fresh temporary directory, in
+// Fake services, a song list and SaveFolder inside a fresh temporary directory, in
 // one AppContext. The hosts are set per test.
 class FaultTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-// A temporary SaveFolder, a recording song list and a fake system wired into an
+// A temporary SaveFolder, a recording song list and fake services wired into an
 // AppContext, for the tests of downloads and of the actions on downloaded songs.
 
 #include <mutex>

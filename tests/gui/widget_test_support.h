@@ -1,6 +1,6 @@
 #pragma once
 
-// A MainWindow over a recording system, with handlers that count their calls and note the
+// A MainWindow over fake services, with handlers that count their calls and note the
 // selected row each one saw.
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-// A song list, a recording system and the fake music service, joined in an AppContext
+// A song list, fake services and the fake music service, joined in an AppContext
 // whose hosts all point at the fake. The search box text and the quality switch are
 // plain members a test sets.
 
