@@ -1,8 +1,9 @@
 #pragma once
 
-// Small libcurl pieces the fetchers share: owning wrappers for the easy handle and header
-// lists, the preparation of a program address for libcurl, and a guard that gives up a
-// transfer once no byte has moved for a while (a wait time, not a limit on the whole).
+// Small libcurl pieces beneath the HTTP exchange: owning wrappers for the easy handle and
+// header lists, the preparation of an address for libcurl, the redirect rules, and a guard
+// that gives up a transfer once no byte has moved for a while (a wait time, not a limit on
+// the whole).
 
 #include <chrono>
 #include <memory>

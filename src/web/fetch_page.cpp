@@ -26,8 +26,8 @@ namespace {
 //  708  not used: libcurl's cookie store is off by default, so nothing is set;
 //  709  the redirect option was refused;
 //  710  a header line without a name, or the header options were refused;
-//  711  no connection (refused, name or proxy not resolved, connect time-out, TLS failure)
-//       or the request could not be sent;
+//  711  no connection (refused, port 0, name or proxy not resolved, connect time-out, TLS
+//       failure) or the request could not be sent;
 //  712  the request went out but no complete response came back in time: the server closed,
 //       fell silent, or a redirect could not be followed (also one from https to plain
 //       http, which is refused);

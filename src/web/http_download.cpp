@@ -13,6 +13,7 @@
 #include "text/ascii_case.h"
 #include "web/http_exchange.h"
 #include "web/http_file.h"
+#include "web/request_headers.h"
 #include "web/unique_fd.h"
 
 namespace zevo {
@@ -28,11 +29,8 @@ bool IsSuccessStatus(long status)
 // encodings in several lines apply one after the other.
 bool HasContentEncoding(const ArrivingResponse& response)
 {
-    for (std::string_view value : response.HeaderValues("Content-Encoding")) {
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
+    for (const std::string& line : response.HeaderValues("Content-Encoding")) {
+        const std::string_view value = TrimBlanks(line);
         if (!value.empty() && !EqualsIgnoringAsciiCase(value, "identity"))
             return true;
     }
