@@ -128,10 +128,10 @@ bool CurlHeaderList::Append(const std::string& line)
     return true;
 }
 
-std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressBytes bytes)
+std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressForm form)
 {
-    const bool asGiven = bytes == AddressBytes::AsGiven;
-    const std::string text = asGiven ? address : GbkToUtf8(address);
+    const bool assembled = form == AddressForm::Assembled;
+    const std::string text = assembled ? address : GbkToUtf8(address);
     const size_t schemeEnd = text.find("://");
     if (text.empty() || schemeEnd == std::string::npos)
         return std::nullopt;
@@ -141,19 +141,20 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressBytes byte
         return std::nullopt;
 
     const size_t authorityEnd = text.find_first_of("/?#", schemeEnd + 3);
-    const bool hasPath = authorityEnd != std::string::npos && text[authorityEnd] == '/';
+    const bool hasPath =
+        assembled || (authorityEnd != std::string::npos && text[authorityEnd] == '/');
     if (authorityEnd == schemeEnd + 3)
         return std::nullopt;  // no host: libcurl would take the path for one
     std::string escaped = text.substr(0, authorityEnd);
     if (authorityEnd != std::string::npos) {
         const std::string_view rest = std::string_view(text).substr(authorityEnd);
-        escaped += asGiven ? std::string(rest) : EscapeUnsafeBytes(rest);
+        escaped += assembled ? std::string(rest) : EscapeUnsafeBytes(rest);
     }
 
     if (!InitCurl())
         return std::nullopt;
     UrlPtr parsed(curl_url());
-    const unsigned int flags = asGiven ? CURLU_ALLOW_SPACE | CURLU_URLENCODE : 0;
+    const unsigned int flags = assembled ? CURLU_ALLOW_SPACE | CURLU_URLENCODE : 0;
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, escaped.c_str(), flags) != CURLUE_OK)
         return std::nullopt;
     char* host = nullptr;

@@ -69,24 +69,26 @@ private:
     curl_slist* m_list = nullptr;
 };
 
-// An address made ready for libcurl: with bytes outside printable ASCII in its path and query
-// percent-escaped, any user name or password in it removed. Only http and https addresses
-// qualify. An address with no path asks for "/" alone: its query (and fragment) is dropped.
+// An address made ready for libcurl: only http and https addresses qualify, bytes outside
+// printable ASCII in the path and query are percent-escaped, any user name or password in it
+// is removed.
 struct PreparedUrl {
     std::string url;
     bool secure = false;
     long port = 0;  // the port the address names, else the scheme's
 };
-// How the bytes of an address reach the wire.
-enum class AddressBytes {
-    // Program text: converted to UTF-8, every byte outside printable ASCII escaped as %XX.
-    Utf8,
-    // The bytes as they stand, escaped as libcurl escapes them (a space in the query becomes
-    // '+'); control bytes refuse the address.
-    AsGiven,
+// How an address is read.
+enum class AddressForm {
+    // A program text as the caller wrote it: converted to UTF-8, every byte outside printable
+    // ASCII escaped as %XX. With no path it asks for "/" alone: its query (and fragment) is
+    // dropped.
+    ProgramText,
+    // Assembled by the caller from host, port and path: the bytes as they stand, escaped as
+    // libcurl escapes them (a space in the query becomes '+'); control bytes refuse it.
+    Assembled,
 };
 std::optional<PreparedUrl> PrepareHttpUrl(const Text& address,
-                                          AddressBytes bytes = AddressBytes::Utf8);
+                                          AddressForm form = AddressForm::ProgramText);
 
 // The redirects a transfer may follow: http and https, but from a secure address only
 // https, and after any secure leg of the chain (http to https to http) none in the clear,

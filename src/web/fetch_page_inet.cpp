@@ -106,7 +106,7 @@ std::optional<PreparedUrl> RequestAddress(const Text& url, bool secure)
     const int port = UrlPort(url) != 0 ? UrlPort(url) : secure ? 443 : 80;
     const Text address = Text(secure ? "https://" : "http://") + UrlHost(url) + ":" +
                          std::to_string(port) + UrlPath(url);
-    return PrepareHttpUrl(address, AddressBytes::AsGiven);
+    return PrepareHttpUrl(address, AddressForm::Assembled);
 }
 
 // Leading decimal digits as a number, saturating; 0 when there are none.
