@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "text/gbk_chars.h"
 #include "text/text_helpers.h"
 
 namespace zevo {
@@ -15,14 +16,6 @@ const Text kDeletionMarker = "=deleted";
 const Text kSetCookie = "Set-Cookie";
 const Text kSetCookieColon = "Set-Cookie:";
 
-// Bytes taken by the character that starts at `pos`: a byte of 0x80 or more leads a
-// two-byte GBK character (a lone lead byte at the very end counts as one).
-std::size_t CharLength(const Text& text, std::size_t pos)
-{
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    return (byte >= 0x80 && pos + 1 < text.size()) ? 2 : 1;
-}
-
 // The space character starting at `pos`, if any: its length in bytes, else 0.
 std::size_t SpaceLength(const Text& text, std::size_t pos)
 {
@@ -32,6 +25,21 @@ std::size_t SpaceLength(const Text& text, std::size_t pos)
         static_cast<unsigned char>(text[pos + 1]) == 0xA1)
         return 2;
     return 0;
+}
+
+// Calls `take(pos, length)` for every character of `text` that is no space, in order.
+template <typename Take>
+void ForEachNonSpace(const Text& text, Take take)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (const std::size_t space = SpaceLength(text, pos)) {
+            pos += space;
+            continue;
+        }
+        const std::size_t length = gbk::CharLengthAt(text, pos);
+        take(pos, length);
+        pos += length;
+    }
 }
 
 bool Contains(const Text& text, const Text& marker)
@@ -64,15 +72,9 @@ Text RemoveSpaces(const Text& text)
 {
     Text result;
     result.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (const std::size_t space = SpaceLength(text, pos)) {
-            pos += space;
-            continue;
-        }
-        const std::size_t length = CharLength(text, pos);
+    ForEachNonSpace(text, [&](std::size_t pos, std::size_t length) {
         result.append(text, pos, length);
-        pos += length;
-    }
+    });
     return result;
 }
 
@@ -80,17 +82,11 @@ Text TrimSpaces(const Text& text)
 {
     std::size_t first = text.size();
     std::size_t end = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (const std::size_t space = SpaceLength(text, pos)) {
-            pos += space;
-            continue;
-        }
-        const std::size_t length = CharLength(text, pos);
+    ForEachNonSpace(text, [&](std::size_t pos, std::size_t length) {
         if (first == text.size())
             first = pos;
-        pos += length;
-        end = pos;
-    }
+        end = pos + length;
+    });
     return first < end ? text.substr(first, end - first) : Text();
 }
 
@@ -109,7 +105,7 @@ TextList SplitText(const Text& text, const Text& separator)
             pos += separator.size();
             start = pos;
         } else {
-            pos += CharLength(text, pos);
+            pos += gbk::CharLengthAt(text, pos);
         }
     }
     if (start < text.size())

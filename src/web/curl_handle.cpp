@@ -1,5 +1,6 @@
 #include "web/curl_handle.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -127,29 +128,34 @@ bool CurlHeaderList::Append(const std::string& line)
     return true;
 }
 
-std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
+std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressForm form)
 {
-    const std::string utf8 = GbkToUtf8(address);
-    const size_t schemeEnd = utf8.find("://");
-    if (utf8.empty() || schemeEnd == std::string::npos)
+    const bool assembled = form == AddressForm::Assembled;
+    const std::string text = assembled ? address : GbkToUtf8(address);
+    const size_t schemeEnd = text.find("://");
+    if (text.empty() || schemeEnd == std::string::npos)
         return std::nullopt;
-    const std::string_view scheme = std::string_view(utf8).substr(0, schemeEnd);
+    const std::string_view scheme = std::string_view(text).substr(0, schemeEnd);
     const bool secure = EqualsIgnoringAsciiCase(scheme, "https");
     if (!secure && !EqualsIgnoringAsciiCase(scheme, "http"))
         return std::nullopt;
 
-    const size_t authorityEnd = utf8.find_first_of("/?#", schemeEnd + 3);
-    const bool hasPath = authorityEnd != std::string::npos && utf8[authorityEnd] == '/';
+    const size_t authorityEnd = text.find_first_of("/?#", schemeEnd + 3);
+    const bool hasPath =
+        assembled || (authorityEnd != std::string::npos && text[authorityEnd] == '/');
     if (authorityEnd == schemeEnd + 3)
         return std::nullopt;  // no host: libcurl would take the path for one
-    std::string escaped = utf8.substr(0, authorityEnd);
-    if (authorityEnd != std::string::npos)
-        escaped += EscapeUnsafeBytes(std::string_view(utf8).substr(authorityEnd));
+    std::string escaped = text.substr(0, authorityEnd);
+    if (authorityEnd != std::string::npos) {
+        const std::string_view rest = std::string_view(text).substr(authorityEnd);
+        escaped += assembled ? std::string(rest) : EscapeUnsafeBytes(rest);
+    }
 
     if (!InitCurl())
         return std::nullopt;
     UrlPtr parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, escaped.c_str(), 0) != CURLUE_OK)
+    const unsigned int flags = assembled ? CURLU_ALLOW_SPACE | CURLU_URLENCODE : 0;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, escaped.c_str(), flags) != CURLUE_OK)
         return std::nullopt;
     char* host = nullptr;
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
@@ -168,10 +174,13 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address)
         curl_url_set(parsed.get(), CURLUPART_QUERY, nullptr, 0);
     }
     char* full = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK)
+    char* port = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_URL, &full, 0) != CURLUE_OK
+        || curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK)
         return std::nullopt;
     const CurlString fullText(full);
-    return PreparedUrl{std::string(fullText.get()), secure};
+    const CurlString portText(port);
+    return PreparedUrl{std::string(fullText.get()), secure, std::strtol(portText.get(), nullptr, 10)};
 }
 
 bool CurlHandle::RefusePlainAfterSecure()

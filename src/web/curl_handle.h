@@ -1,8 +1,9 @@
 #pragma once
 
-// Small libcurl pieces the fetchers share: owning wrappers for the easy handle and header
-// lists, the preparation of a program address for libcurl, and a guard that gives up a
-// transfer once no byte has moved for a while (a wait time, not a limit on the whole).
+// Small libcurl pieces beneath the HTTP exchange: owning wrappers for the easy handle and
+// header lists, the preparation of an address for libcurl, the redirect rules, and a guard
+// that gives up a transfer once no byte has moved for a while (a wait time, not a limit on
+// the whole).
 
 #include <chrono>
 #include <memory>
@@ -68,15 +69,26 @@ private:
     curl_slist* m_list = nullptr;
 };
 
-// A program address made ready for libcurl: UTF-8, with bytes outside printable ASCII in
-// its path and query percent-escaped, any user name or password in it removed. Only http
-// and https addresses qualify. An address with no path asks for "/" alone: its query (and
-// fragment) is dropped.
+// An address made ready for libcurl: only http and https addresses qualify, bytes outside
+// printable ASCII in the path and query are percent-escaped, any user name or password in it
+// is removed.
 struct PreparedUrl {
     std::string url;
     bool secure = false;
+    long port = 0;  // the port the address names, else the scheme's
 };
-std::optional<PreparedUrl> PrepareHttpUrl(const Text& address);
+// How an address is read.
+enum class AddressForm {
+    // A program text as the caller wrote it: converted to UTF-8, every byte outside printable
+    // ASCII escaped as %XX. With no path it asks for "/" alone: its query (and fragment) is
+    // dropped.
+    ProgramText,
+    // Assembled by the caller from host, port and path: the bytes as they stand, escaped as
+    // libcurl escapes them (a space in the query becomes '+'); control bytes refuse it.
+    Assembled,
+};
+std::optional<PreparedUrl> PrepareHttpUrl(const Text& address,
+                                          AddressForm form = AddressForm::ProgramText);
 
 // The redirects a transfer may follow: http and https, but from a secure address only
 // https, and after any secure leg of the chain (http to https to http) none in the clear,

@@ -8,10 +8,9 @@
 #include "text/ascii_case.h"
 #include "text/gbk.h"
 #include "web/cookies.h"
-#include "web/curl_handle.h"
+#include "web/http_exchange.h"
 #include "web/page_decoding.h"
 #include "web/request_headers.h"
-#include "web/response_capture.h"
 
 namespace zevo {
 namespace {
@@ -27,8 +26,8 @@ namespace {
 //  708  not used: libcurl's cookie store is off by default, so nothing is set;
 //  709  the redirect option was refused;
 //  710  a header line without a name, or the header options were refused;
-//  711  no connection (refused, name or proxy not resolved, connect time-out, TLS failure)
-//       or the request could not be sent;
+//  711  no connection (refused, port 0, name or proxy not resolved, connect time-out, TLS
+//       failure) or the request could not be sent;
 //  712  the request went out but no complete response came back in time: the server closed,
 //       fell silent, or a redirect could not be followed (also one from https to plain
 //       http, which is refused);
@@ -75,8 +74,6 @@ bool PumpsAfterFailure(Failure failure)
     return (number >= 700 && number <= 705) || (number >= 710 && number <= 712);
 }
 
-// The kept body stops growing here; what lies beyond counts as a read that broke off.
-constexpr size_t kMaxBodyBytes = size_t{64} << 20;
 constexpr long kMaxRedirects = 10;
 
 const char* ChooseVerb(int method)
@@ -89,62 +86,39 @@ const char* ChooseVerb(int method)
     }
 }
 
-// Verb and body. libcurl keeps a custom verb across redirects, so GET and POST use its own
-// requests, which turn into GET after a 301, 302 or 303 as the platform stacks do. libcurl's
-// own HEAD sends no body, so a HEAD with a body goes out as a custom verb instead.
-bool SetMethod(CurlHandle& curl, const std::string& verb, const Text& postText)
+Failure FailureOf(RequestPart refused)
 {
-    if (verb == "HEAD" && postText.empty())
-        return curl.Set(CURLOPT_NOBODY, 1L);
-    if (verb == "GET" && postText.empty())
-        return curl.Set(CURLOPT_HTTPGET, 1L);
-    const bool ok = curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postText.size()))
-        && curl.Set(CURLOPT_POSTFIELDS, postText.c_str());
-    return ok && (verb == "POST" || curl.Set(CURLOPT_CUSTOMREQUEST, verb.c_str()));
-}
-
-// Failures that leave the request unsent: no connection, no tunnel, no secure channel.
-bool IsConnectionFailure(CURLcode code)
-{
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_PROXY:
-        return true;
-    default:
-        return false;
+    switch (refused) {
+    case RequestPart::Session: return Failure::NoSession;
+    case RequestPart::Address: return Failure::NoConnection;
+    case RequestPart::Method: return Failure::NoRequest;
+    case RequestPart::Limits: return Failure::NoTimeouts;
+    case RequestPart::Credentials: return Failure::NoCredentials;
+    case RequestPart::Redirects: return Failure::NoRedirectOption;
+    case RequestPart::Headers: return Failure::NoHeaders;
     }
+    return Failure::NoSession;
 }
 
-// Which failure a transfer that did not complete amounts to, or none when it may go on to
+// Which failure an exchange that did not complete amounts to, or none when it may go on to
 // the response head.
-std::optional<Failure> ClassifyEnd(CURLcode code, const ResponseCapture& response, CURL* curl)
+std::optional<Failure> FailureOf(HttpFailure failure)
 {
-    if (code == CURLE_OK || response.StoppedAtHead())
+    switch (failure) {
+    case HttpFailure::None: return std::nullopt;
+    case HttpFailure::NotSent: return Failure::NotSent;
+    case HttpFailure::NoResponse: return Failure::NoResponse;
+    case HttpFailure::BrokeOff: return Failure::ReadFailed;
+    }
+    return std::nullopt;
+}
+
+// Basic credentials, used only when both name and password are given.
+std::optional<BasicCredentials> BasicLogin(const Text& name, const Text& password)
+{
+    if (name.empty() || password.empty())
         return std::nullopt;
-    if (response.BodyCapped())
-        return Failure::ReadFailed;
-    if (response.HeadComplete() && !response.FollowPending())
-        return Failure::ReadFailed;
-    if (response.AnyResponse())
-        return Failure::NoResponse;  // a redirect could not be followed
-    long requestBytes = 0;
-    long tunnelStatus = 0;
-    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
-    const bool tunnelRefused = tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299);
-    if (IsConnectionFailure(code) || tunnelRefused || requestBytes == 0)
-        return Failure::NotSent;
-    return Failure::NoResponse;
+    return BasicCredentials{GbkToUtf8(name), GbkToUtf8(password)};
 }
 
 // From the 10th character up to the next CR LF: '200 OK' of 'HTTP/1.1 200 OK'.
@@ -156,42 +130,15 @@ Text CutStatusText(const Text& headerBlock)
     return end == Text::npos ? Text() : headerBlock.substr(9, end - 9);
 }
 
-// Basic credentials, used only when both name and password are given; libcurl copies the
-// texts it is handed.
-bool SetBasicCredentials(CurlHandle& curl, CURLoption authOption, CURLoption nameOption,
-                         CURLoption passwordOption, const Text& name, const Text& password)
+// The target of the last "Location: " line of `block` into `location`, when one is there;
+// pending window events run after each line.
+void ReadLocation(const Text& block, Text* location, const EventPump& pumpEvents)
 {
-    if (name.empty() || password.empty())
-        return true;
-    return curl.Set(authOption, long(CURLAUTH_BASIC))
-        && curl.Set(nameOption, GbkToUtf8(name).c_str())
-        && curl.Set(passwordOption, GbkToUtf8(password).c_str());
-}
-
-// The steps over the final response head (status, cookies, redirect target), then the body
-// and the page text.
-Text TakeResponse(const ResponseCapture& response, Text* sendCookies, Text* returnedCookies,
-                  Text* returnedHeaders, Text* location, Text* statusText, Bytes* returnedBody,
-                  const EventPump& pumpEvents)
-{
-    Text block = TextFromBytes(response.Head());
-    if (statusText)
-        *statusText = CutStatusText(block);
-    Text cookies = CollectResponseCookies(block);
     for (const Text& line : SplitText(block, "\r\n")) {
         if (location && StartsWithIgnoringAsciiCase(line, "Location: "))
             *location = line.substr(10);
         PumpEvents(pumpEvents);
     }
-    if (sendCookies)
-        MergeCookies(*sendCookies, cookies);
-    if (returnedHeaders)
-        *returnedHeaders = block;
-    if (returnedCookies)
-        *returnedCookies = cookies;
-    if (returnedBody)
-        *returnedBody = response.Body();
-    return DecodePageText(response.Body(), pumpEvents);
 }
 
 } // namespace
@@ -217,80 +164,51 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     if (!address)
         return fail(Failure::BadUrl);
 
-    CurlHandle curl;
-    if (!curl || !curl.Set(CURLOPT_NOSIGNAL, 1L)
-        || !curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1))
-        || !curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        || !LimitRedirectProtocols(curl, address->secure)
-        || !curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L))
-        return fail(Failure::NoSession);
-    // Every request goes through the named proxy; without one, none is used at all, also
-    // none that the environment names.
-    const std::string proxyUtf8 = GbkToUtf8(proxy);
-    if (!curl.Set(CURLOPT_PROXY, proxyUtf8.c_str())
-        || (!proxy.empty() && !curl.Set(CURLOPT_NOPROXY, "")))
-        return fail(Failure::NoSession);
-
-    if (!curl.Set(CURLOPT_URL, address->url.c_str()))
-        return fail(Failure::NoConnection);
-
-    const std::string verb = ChooseVerb(method);
-    if (!SetMethod(curl, verb, postText))
-        return fail(Failure::NoRequest);
-
+    HttpRequest request;
+    request.url = *address;
+    request.onlyHttp11 = true;
+    // Every request goes through the named proxy; without one, none is used at all.
+    request.proxy = GbkToUtf8(proxy);
+    request.verb = ChooseVerb(method);
+    request.body = postText;
     // t bounds the connect and every wait for data, never the whole transfer.
-    CurlStallGuard stallGuard;
-    stallGuard.stallMs = timeoutSeconds > 0 ? long(timeoutSeconds) * 1000 : 30000;
-    if (!curl.Set(CURLOPT_CONNECTTIMEOUT_MS, stallGuard.stallMs) || !stallGuard.InstallOn(curl))
-        return fail(Failure::NoTimeouts);
-
-    if (!SetBasicCredentials(curl, CURLOPT_HTTPAUTH, CURLOPT_USERNAME, CURLOPT_PASSWORD,
-                             userName, password)
-        || !SetBasicCredentials(curl, CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME,
-                                CURLOPT_PROXYPASSWORD, proxyUserName, proxyPassword))
-        return fail(Failure::NoCredentials);
-
+    request.connectMs = timeoutSeconds > 0 ? long(timeoutSeconds) * 1000 : 30000;
+    request.stallMs = request.connectMs;
+    request.serverLogin = BasicLogin(userName, password);
+    request.proxyLogin = BasicLogin(proxyUserName, proxyPassword);
     // libcurl's own cookie store stays off whether or not cookies are given: the Cookie line
     // of the header block is the only one sent, also on the legs of a redirect chain (the
     // store would add a second Cookie line there). Cookies live only in the caller's text.
+    request.followRedirects = !noRedirect;
+    request.maxRedirects = kMaxRedirects;
+    request.headerLines = RequestHeaderLines(BuildRequestHeaderBlock(headers, sendCookies));
 
-    // A HEAD that carries a body ends at its first final answer (libcurl would wait for a
-    // body after it); it is not redirected.
-    const bool headWithBody = verb == "HEAD" && !postText.empty();
-    const bool follows = !noRedirect && !headWithBody;
-    if (!curl.Set(CURLOPT_FOLLOWLOCATION, follows ? 1L : 0L)
-        || !curl.Set(CURLOPT_MAXREDIRS, kMaxRedirects))
-        return fail(Failure::NoRedirectOption);
-
-    const std::optional<std::vector<std::string>> headerLines =
-        RequestHeaderLines(BuildRequestHeaderBlock(headers, sendCookies));
-    CurlHeaderList headerList;
-    if (!headerLines)
-        return fail(Failure::NoHeaders);
-    for (const std::string& line : *headerLines) {
-        if (!headerList.Append(line))
-            return fail(Failure::NoHeaders);
-    }
-    if (!curl.Set(CURLOPT_HTTPHEADER, headerList.Get()))
-        return fail(Failure::NoHeaders);
-
-    ResponseCapture response(kMaxBodyBytes, follows);
-    if (headWithBody)
-        response.StopAtFinalHead();
-    if (!response.InstallOn(curl))
-        return fail(Failure::NoHeaders);
-
-    const CURLcode code = curl_easy_perform(curl.Get());
-    const std::optional<Failure> failure = ClassifyEnd(code, response, curl.Get());
+    HttpResult response = PerformHttpExchange(request);
+    if (response.refused)
+        return fail(FailureOf(*response.refused));
+    const std::optional<Failure> failure = FailureOf(response.failure);
     if (failure && *failure != Failure::ReadFailed)
         return fail(*failure);
     if (failure && statusText)
         *statusText = FailureText(*failure);
-    if (!response.HeadComplete())
+    if (!response.headComplete)
         return {};
 
-    return TakeResponse(response, sendCookies, returnedCookies, returnedHeaders, location,
-                        statusText, returnedBody, pumpEvents);
+    // The final head: status, cookies, redirect target; then the body and the page text.
+    Text block = TextFromBytes(response.head);
+    if (statusText)
+        *statusText = CutStatusText(block);
+    Text cookies = CollectResponseCookies(block);
+    ReadLocation(block, location, pumpEvents);
+    if (sendCookies)
+        MergeCookies(*sendCookies, cookies);
+    if (returnedHeaders)
+        *returnedHeaders = block;
+    if (returnedCookies)
+        *returnedCookies = cookies;
+    if (returnedBody)
+        *returnedBody = response.body;
+    return DecodePageText(response.body, pumpEvents);
 }
 
 } // namespace zevo

@@ -7,16 +7,11 @@
 
 namespace zevo {
 
-Bytes FetchPageInet(const Text& url,
-                    int method = 0,
-                    const Text& postText = {},
-                    Text* sendCookies = nullptr,
-                    Text* returnedCookies = nullptr,
-                    Text* headers = nullptr,
-                    Text* returnedHeaders = nullptr,
-                    bool noRedirect = false,
-                    Bytes* postBytes = nullptr,
-                    const Text& proxy = {});
+// Arguments in pairs: what is sent beside what comes back where they belong together.
+Bytes FetchPageInet(const Text& url, int method = 0, const Text& postText = {},
+                    Text* sendCookies = nullptr, Text* returnedCookies = nullptr,
+                    Text* headers = nullptr, Text* returnedHeaders = nullptr,
+                    bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = {});
 
 Text FetchText(const Text& url);
 

@@ -1,8 +1,6 @@
 #include "web/http_file.h"
 
-#include "web/curl_handle.h"
-#include "web/file_request.h"
-#include "web/response_capture.h"
+#include "web/request_headers.h"
 
 namespace zevo {
 namespace {
@@ -13,41 +11,51 @@ constexpr long kStallMs = 60000;
 constexpr size_t kMaxBytes = size_t{64} << 20;
 constexpr long kMaxRedirects = 10;
 
-// One GET of `address` into `response`, given up after `maxSeconds` in all when that is
-// above 0; libcurl's result (an error when the transfer could not even be set up).
-CURLcode Read(const Text& address, ResponseCapture& response, long maxSeconds,
-              const std::string& caFile)
+// One GET of `address`, its body kept up to `maxBytes`, given up after `maxSeconds` in all
+// when that is above 0.
+HttpResult Read(const Text& address, size_t maxBytes, long maxSeconds, const std::string& caFile)
 {
     const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
-    CurlHandle curl;
-    CurlStallGuard stallGuard;
-    stallGuard.stallMs = kStallMs;
-    if (!url || !curl || !SetFileRequestOptions(curl, *url, kConnectMs, kMaxRedirects, caFile)
-        || !stallGuard.InstallOn(curl) || !response.InstallOn(curl)
-        || (maxSeconds > 0 && !curl.Set(CURLOPT_TIMEOUT_MS, maxSeconds * 1000)))
-        return CURLE_FAILED_INIT;
-    return curl_easy_perform(curl.Get());
+    if (!url)
+        return {};
+    HttpRequest request = FileReadRequest(*url, kConnectMs, kMaxRedirects, caFile);
+    request.stallMs = kStallMs;
+    request.totalMs = maxSeconds * 1000;
+    request.maxBodyBytes = maxBytes;
+    return PerformHttpExchange(request);
 }
 
 } // namespace
 
+HttpRequest FileReadRequest(const PreparedUrl& url, long connectMs, long maxRedirects,
+                            const std::string& caFile)
+{
+    HttpRequest request;
+    request.url = url;
+    request.userAgent = kDefaultUserAgent;
+    request.maxRedirects = maxRedirects;
+    request.connectMs = connectMs;
+    request.caFile = caFile;
+    return request;
+}
+
 Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds,
                           const std::string& caFile)
 {
-    ResponseCapture response(maxBytes, true);
-    if (Read(address, response, maxSeconds, caFile) != CURLE_OK || response.BodyCapped())
+    HttpResult result = Read(address, maxBytes, maxSeconds, caFile);
+    if (result.refused || result.failure != HttpFailure::None)
         return {};
-    return response.Body();
+    return std::move(result.body);
 }
 
 Bytes HttpReadFile(const Text& address, const std::string& caFile)
 {
-    ResponseCapture response(kMaxBytes, true);
-    const CURLcode code = Read(address, response, 0, caFile);
+    HttpResult result = Read(address, kMaxBytes, 0, caFile);
     // A failed connection or request gives nothing; a body that broke off gives what came.
-    if (code != CURLE_OK && !(response.HeadComplete() && !response.FollowPending()))
+    if (result.refused || (result.failure != HttpFailure::None
+                           && result.failure != HttpFailure::BrokeOff))
         return {};
-    return response.Body();
+    return std::move(result.body);
 }
 
 } // namespace zevo

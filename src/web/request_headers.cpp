@@ -25,6 +25,8 @@ const DefaultLine kDefaultLines[] = {
     {"Cache-Control: ", true, "Cache-Control: no-cache"},
 };
 
+} // namespace
+
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -33,8 +35,6 @@ std::string_view TrimBlanks(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-} // namespace
 
 Text CutLinesAtLoneBreaks(const Text& lines)
 {

@@ -32,6 +32,8 @@ Text BuildRequestHeaderBlock(const Text& headers, const Text* sendCookies);
 Text CutLinesAtLoneBreaks(const Text& lines);
 // `text` up to its first CR or LF.
 Text CutAtLineBreak(const Text& text);
+// `text` without the spaces and tabs at either end, as header names and values are read.
+std::string_view TrimBlanks(std::string_view text);
 
 // The lines libcurl is to send for `block`, in UTF-8, taken the way the platform stack takes
 // a header block: line by line, each line added, or replacing in place an earlier line of the

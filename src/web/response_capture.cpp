@@ -40,8 +40,38 @@ ResponseCapture::ResponseCapture(size_t maxBodyBytes, bool followsRedirects)
 {
 }
 
+long ArrivingResponse::Status() const
+{
+    long status = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+long long ArrivingResponse::AnnouncedLength() const
+{
+    curl_off_t announced = -1;
+    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    return announced >= 0 ? static_cast<long long>(announced) : -1;
+}
+
+std::vector<std::string> ArrivingResponse::HeaderValues(const char* name) const
+{
+    std::vector<std::string> values;
+    curl_header* header = nullptr;
+    if (curl_easy_header(m_curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header)
+        return values;
+    const size_t lines = header->amount;
+    for (size_t index = 0; index < lines; ++index) {
+        if (curl_easy_header(m_curl, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK
+            && header && header->value)
+            values.emplace_back(header->value);
+    }
+    return values;
+}
+
 bool ResponseCapture::InstallOn(CurlHandle& curl)
 {
+    m_curl = curl.Get();
     return curl.Set(CURLOPT_HEADERFUNCTION, &ResponseCapture::OnHeaderLine)
         && curl.Set(CURLOPT_HEADERDATA, static_cast<void*>(this))
         && curl.Set(CURLOPT_WRITEFUNCTION, &ResponseCapture::OnBodyBytes)
@@ -92,6 +122,8 @@ bool ResponseCapture::TakeHeaderLine(std::string_view line)
 
 size_t ResponseCapture::TakeBodyBytes(std::string_view bytes)
 {
+    if (m_sink)
+        return m_sink(bytes, ArrivingResponse(m_curl)) ? bytes.size() : 0;
     const size_t room = m_maxBodyBytes - m_body.size();
     if (bytes.size() > room) {
         m_body.append(bytes.substr(0, room));

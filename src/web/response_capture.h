@@ -3,16 +3,37 @@
 // Gathers what libcurl receives for one transfer: the raw head of the latest response
 // (status line and header lines as they arrived, each ending in CR LF also when the server
 // ended it with LF alone, and the blank line last) and
-// its body up to a size cap. A new status line starts over, so after redirects and interim
-// answers the final response is what remains.
+// its body up to a size cap, or handed to a sink as it arrives. A new status line starts
+// over, so after redirects and interim answers the final response is what remains.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "text/text_types.h"
 #include "web/curl_handle.h"
 
 namespace zevo {
+
+// The response whose body is arriving, as libcurl has read its head.
+class ArrivingResponse {
+public:
+    explicit ArrivingResponse(CURL* curl) : m_curl(curl) {}
+    long Status() const;
+    // The length the head announces; -1 when it announces none.
+    long long AnnouncedLength() const;
+    // The values of every header line of that name, in order, as libcurl gives them.
+    std::vector<std::string> HeaderValues(const char* name) const;
+
+private:
+    CURL* m_curl;
+};
+
+// Takes body bytes as they arrive; false stops the transfer there.
+using BodySink = std::function<bool(std::string_view bytes, const ArrivingResponse& response)>;
 
 class ResponseCapture {
 public:
@@ -21,12 +42,15 @@ public:
     ResponseCapture(size_t maxBodyBytes, bool followsRedirects);
 
     bool InstallOn(CurlHandle& curl);
+    // The body goes to `sink` instead of being kept.
+    void SendBodyTo(BodySink sink) { m_sink = std::move(sink); }
     // Ends the transfer once a final head is complete: for a request whose answer has a
     // head only, although libcurl, sending a body, waits for one.
     void StopAtFinalHead() { m_stopAtFinalHead = true; }
 
     const std::string& Head() const { return m_head; }
     const Bytes& Body() const { return m_body; }
+    Bytes TakeBody() { return std::move(m_body); }
     bool AnyResponse() const { return m_anyResponse; }
     // The latest head arrived up to its blank line.
     bool HeadComplete() const { return m_headComplete; }
@@ -44,6 +68,8 @@ private:
     bool TakeHeaderLine(std::string_view line);
     size_t TakeBodyBytes(std::string_view bytes);
 
+    CURL* m_curl = nullptr;
+    BodySink m_sink;
     size_t m_maxBodyBytes;
     bool m_followsRedirects;
     std::string m_head;

@@ -1,0 +1,83 @@
+#pragma once
+
+// One HTTP exchange over libcurl, the one way every fetcher talks HTTP: a request value in,
+// a result value out. The fetchers keep only what is their own (arguments, header lines,
+// texts); how a request is put to libcurl, how its answer is taken and when a transfer is
+// given up is decided here, once.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/text_types.h"
+#include "web/curl_handle.h"
+#include "web/response_capture.h"
+
+namespace zevo {
+
+struct BasicCredentials {
+    std::string name;  // UTF-8, as libcurl sends it
+    std::string password;
+};
+
+struct HttpRequest {
+    PreparedUrl url;
+    // GET and POST use libcurl's own requests, which turn into GET after a 301, 302 or 303;
+    // a GET without a body is a plain GET, a HEAD without one a bodiless HEAD. Any other
+    // verb, or GET or HEAD with a body, goes out as a custom verb carrying the body.
+    std::string verb = "GET";
+    std::string body;
+    // Lines handed to libcurl as they stand; none when the caller's block cannot be sent.
+    std::optional<std::vector<std::string>> headerLines = std::vector<std::string>{};
+    std::string userAgent;  // empty: libcurl names none
+    // Every request goes through this proxy; empty: none at all, also none from the
+    // environment.
+    std::string proxy;
+    std::optional<BasicCredentials> serverLogin;
+    std::optional<BasicCredentials> proxyLogin;
+    bool onlyHttp11 = false;
+    // Redirects, http and https only: never from https down to http, nor in the clear once
+    // a leg went out encrypted. A HEAD with a body ends at its first final answer and is
+    // never redirected.
+    bool followRedirects = true;
+    long maxRedirects = 10;
+    long connectMs = 30000;
+    // Given up once no byte has moved for this long; a wait time, not a limit on the whole.
+    long stallMs = 60000;
+    long totalMs = 0;  // above 0: the whole exchange may take this long
+    // The kept body stops growing here; what lies beyond counts as a read that broke off.
+    size_t maxBodyBytes = size_t{64} << 20;
+    long bufferBytes = 0;  // above 0: libcurl's read size
+    // A PEM file of trust anchors used in place of the system's; certificates are always
+    // checked.
+    std::string caFile;
+    // When set, the body of the final answer goes here as it arrives and is not kept.
+    BodySink bodySink;
+};
+
+// The part of a request that libcurl refused, in the order they are put to it.
+enum class RequestPart { Session, Address, Method, Limits, Credentials, Redirects, Headers };
+
+// How an exchange that was set up ended.
+enum class HttpFailure {
+    None,        // complete, or ended on purpose after the final head
+    NotSent,     // no connection, tunnel or secure channel (port 0 is none): nothing went out
+    NoResponse,  // no complete final head came back: closed, silent, redirect not followed
+    BrokeOff,    // the final head arrived whole; the body broke off or passed its cap
+};
+
+struct HttpResult {
+    std::optional<RequestPart> refused;  // set: nothing was sent
+    HttpFailure failure = HttpFailure::NotSent;
+    long status = 0;
+    // The final response's head as received (see ResponseCapture); `headComplete` when it
+    // arrived up to its blank line.
+    std::string head;
+    bool headComplete = false;
+    Bytes body;  // empty with a body sink
+};
+
+HttpResult PerformHttpExchange(const HttpRequest& request);
+
+} // namespace zevo
