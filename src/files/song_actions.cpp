@@ -9,10 +9,10 @@ namespace zevo {
 
 void CopySongAddress(AppContext& context)
 {
-    if (!RequireAddress(context, kColumnStatus, ".mp3"))
+    if (!RequireAddress(context, kColumnMp3OrStatus, ".mp3"))
         return;
     const int row = context.songs.SelectedRow();
-    context.runtime.SetClipboardText(context.songs.GetCell(row, kColumnStatus));
+    context.runtime.SetClipboardText(context.songs.GetCell(row, kColumnMp3OrStatus));
 }
 
 void LocateSongFile(AppContext& context)
@@ -23,7 +23,7 @@ void LocateSongFile(AppContext& context)
     // Only a download whose rename was refused leaves the song under its rid name, or under a
     // numbered rid name when that was taken; the row remembers which.
     FilePath path;
-    if (songs.GetCell(row, kColumnStatus) == StatusRenameByHand()) {
+    if (songs.GetCell(row, kColumnMp3OrStatus) == StatusRenameByHand()) {
         path = songs.GetStoredFile(row);
         if (path.IsEmpty())
             path = DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));

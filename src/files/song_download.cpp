@@ -108,7 +108,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
     if (runtime.FileExists(songFile))
         return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
-    const Text address = songs.GetCell(ref, kColumnStatus);
+    const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
         return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage()};
     // The bar starts from 0 the moment the row reads "歌曲下载中...", and the next status
@@ -180,7 +180,7 @@ void DownloadSong(AppContext& context)
     }
     if (!result.storedFile.IsEmpty())
         context.songs.SetStoredFile(ref, result.storedFile);
-    context.songs.SetCell(ref, kColumnStatus, DownloadStatus(result.outcome));
+    context.songs.SetCell(ref, kColumnMp3OrStatus, DownloadStatus(result.outcome));
 }
 
 } // namespace zevo
