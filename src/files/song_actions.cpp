@@ -26,7 +26,7 @@ void LocateSongFile(AppContext& context)
     if (songs.GetCell(row, kColumnMp3OrStatus) == StatusRenameByHand()) {
         path = songs.GetStoredFile(row);
         if (path.IsEmpty())
-            path = DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
+            path = RidFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
     } else {
         path = SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
                             songs.GetCell(row, kColumnName));

@@ -55,7 +55,7 @@ FilePath MoveToFinalName(Runtime& runtime, const FilePath& partial,
 {
     if (songFile && runtime.RenameFile(partial, *songFile))
         return *songFile;
-    FilePath target = DownloadFileName(folder, rid);
+    FilePath target = RidFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
         if (runtime.RenameFile(partial, target))
             return target;
@@ -63,7 +63,7 @@ FilePath MoveToFinalName(Runtime& runtime, const FilePath& partial,
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
         if (!NameTaken(target.Native()))
             break;
-        target = NumberedDownloadFileName(folder, rid, number);
+        target = NumberedRidFileName(folder, rid, number);
     }
     return {};
 }
