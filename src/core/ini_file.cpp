@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
+#include "os/replacement_file.h"
+#include "os/unique_fd.h"
 #include "text/codepage.h"
 
 namespace zevo {
@@ -276,24 +276,11 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     std::error_code missing;
     const std::filesystem::path resolved = std::filesystem::canonical(fileName, missing);
     const std::string target = missing ? fileName : resolved.string();
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Created exclusively under a name of its own: nothing planted beside the file is
+    // written through, and settings written at the same time never share a half-written one.
+    ReplacementFile replacement(target, ".zevo-ini-", 0666);
+    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), content.data(), content.size())
+        && replacement.Replace();
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/unique_fd.h"
 #include "text/ascii_case.h"
 #include "web/curl_handle.h"
 #include "web/file_request.h"
-#include "web/unique_fd.h"
 
 namespace zevo {
 namespace {
