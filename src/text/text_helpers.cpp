@@ -1,5 +1,6 @@
 #include "text/text_helpers.h"
 
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 #include "text/gbk_chars.h"
 
@@ -35,12 +36,9 @@ bool MayOccur(const Text& text, size_t from, const Text& find, bool ignoreCase)
         return true;
     if (!ignoreCase)
         return false;
-    unsigned char other = first;
-    if (first >= 'a' && first <= 'z')
-        other = static_cast<unsigned char>(first - ('a' - 'A'));
-    else if (first >= 'A' && first <= 'Z')
-        other = static_cast<unsigned char>(first + ('a' - 'A'));
-    return other != first && rest.find(static_cast<char>(other)) != std::string_view::npos;
+    const char lower = LowerAsciiChar(static_cast<char>(first));
+    const char other = lower == static_cast<char>(first) ? UpperAsciiChar(lower) : lower;
+    return other != static_cast<char>(first) && rest.find(other) != std::string_view::npos;
 }
 
 // One find/replace pass over `text` from byte `start` - 1, at most `count` replacements;
