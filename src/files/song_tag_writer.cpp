@@ -14,6 +14,7 @@
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/codepage.h"
+#include "text/picture_format.h"
 
 namespace zevo {
 namespace {
@@ -171,12 +172,14 @@ TagLib::ByteVector RenderTag(TagLib::MPEG::File& served, const SongTags& tags,
 
 std::string PictureMimeType(const Bytes& picture)
 {
-    static constexpr char kJpeg[] = "\xFF\xD8\xFF";
-    static constexpr char kPng[] = "\x89PNG\r\n\x1A\n";
-    if (picture.starts_with(kJpeg))
+    switch (DetectPictureFormat(picture)) {
+    case PictureFormat::Jpeg:
         return "image/jpeg";
-    if (picture.starts_with(kPng))
+    case PictureFormat::Png:
         return "image/png";
+    case PictureFormat::Unknown:
+        break;
+    }
     return {};
 }
 
