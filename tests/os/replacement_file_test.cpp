@@ -15,14 +15,6 @@ namespace {
 
 class ReplacementFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = test::MakeTemporaryDirectory("zevo-replace-");
-        ASSERT_FALSE(m_dir.empty());
-        m_file = m_dir + "/settings.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // The names in the folder, the target's included.
     std::set<std::string> Names() const
     {
@@ -36,8 +28,9 @@ protected:
         return file.Fd() >= 0 && WriteAll(file.Fd(), bytes.data(), bytes.size());
     }
 
-    std::string m_dir;
-    std::string m_file;
+    test::ScratchFolder m_folder{"zevo-replace-"};
+    const std::string m_dir = m_folder.Path();
+    const std::string m_file = m_dir + "/settings.ini";
 };
 
 TEST_F(ReplacementFileTest, ReplacesTheFileWithTheWholeNewContent)

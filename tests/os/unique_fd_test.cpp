@@ -16,21 +16,13 @@ namespace {
 
 class UniqueFdTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = test::MakeTemporaryDirectory("zevo-fd-");
-        ASSERT_FALSE(m_dir.empty());
-        m_file = m_dir + "/file";
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string m_dir;
-    std::string m_file;
+    test::ScratchFolder m_dir{"zevo-fd-"};
+    const std::string m_file = m_dir.Path() + "/file";
 };
 
 TEST_F(UniqueFdTest, ClosesOnceAndSaysWhetherItHadSomethingToClose)
 {
-    UniqueFd fd(::open(m_dir.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(m_dir.Path().c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_GE(fd.Get(), 0);
     const int number = fd.Get();
     EXPECT_TRUE(fd.Close());
