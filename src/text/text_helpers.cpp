@@ -30,15 +30,15 @@ bool IsKnownCodePage(int codePage)
 // clean-up replaces, and this spares them the character-by-character pass.
 bool MayOccur(const Text& text, size_t from, const Text& find, bool ignoreCase)
 {
-    const auto first = static_cast<unsigned char>(find[0]);
+    const char first = find[0];
     const std::string_view rest(text.data() + from, text.size() - from);
-    if (rest.find(static_cast<char>(first)) != std::string_view::npos)
+    if (rest.find(first) != std::string_view::npos)
         return true;
     if (!ignoreCase)
         return false;
-    const char lower = LowerAsciiChar(static_cast<char>(first));
-    const char other = lower == static_cast<char>(first) ? UpperAsciiChar(lower) : lower;
-    return other != static_cast<char>(first) && rest.find(other) != std::string_view::npos;
+    const char lower = LowerAsciiChar(first);
+    const char other = lower == first ? UpperAsciiChar(first) : lower;
+    return other != first && rest.find(other) != std::string_view::npos;
 }
 
 // One find/replace pass over `text` from byte `start` - 1, at most `count` replacements;
