@@ -27,7 +27,8 @@
 #include "lookup/song_search.h"
 #include "search_answer.h"
 #include "service/fake_music_service.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/codepage.h"
 #include "text/text_helpers.h"
 
@@ -145,11 +146,12 @@ void BM_SearchSongs(benchmark::State& state)
 {
     const auto records = static_cast<size_t>(state.range(0));
     Answers().Answer(records);
-    zevo::test::FakeRuntime runtime;
+    zevo::test::FakeSystem system;
+    zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder;
     const Text keyword = std::to_string(records);
-    zevo::AppContext context{runtime, songs, folder, {Answers().Host(), Answers().Host()},
+    zevo::AppContext context{system, desktop, songs, folder, {Answers().Host(), Answers().Host()},
                              [] { return true; }, [&keyword] { return keyword; }};
     for (auto _ : state)
         zevo::SearchSongs(context);
@@ -254,10 +256,11 @@ void BM_BareExtractInMemory(benchmark::State& state)
 void BM_FillSongListInMemory(benchmark::State& state)
 {
     const std::string& answer = Answers().Answer(static_cast<size_t>(state.range(0)));
-    zevo::test::FakeRuntime runtime;
+    zevo::test::FakeSystem system;
+    zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder;
-    zevo::AppContext context{runtime, songs, folder, {}, [] { return true; },
+    zevo::AppContext context{system, desktop, songs, folder, {}, [] { return true; },
                              [] { return Text(); }};
     for (auto _ : state)
         zevo::FillSongList(context, zevo::Utf8ToAnsi(answer));
@@ -269,7 +272,8 @@ void BM_FillSongListInMemory(benchmark::State& state)
 void BM_FillObservedSongListInMemory(benchmark::State& state)
 {
     const std::string& answer = Answers().Answer(static_cast<size_t>(state.range(0)));
-    zevo::test::FakeRuntime runtime;
+    zevo::test::FakeSystem system;
+    zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder;
     auto pending = std::make_shared<std::atomic<bool>>(false);
@@ -281,7 +285,7 @@ void BM_FillObservedSongListInMemory(benchmark::State& state)
             return;
         benchmark::DoNotOptimize(&songs);
     });
-    zevo::AppContext context{runtime, songs, folder, {}, [] { return true; },
+    zevo::AppContext context{system, desktop, songs, folder, {}, [] { return true; },
                              [] { return Text(); }};
     for (auto _ : state) {
         pending->store(false);
@@ -299,10 +303,11 @@ void BM_Resolve100(benchmark::State& state)
 {
     zevo::test::FakeMusicService& service = Service();
     const zevo::test::FakeSong song = service.Songs().front();
-    zevo::test::FakeRuntime runtime;
+    zevo::test::FakeSystem system;
+    zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder;
-    zevo::AppContext context{runtime, songs, folder, {service.Host(), service.Host()},
+    zevo::AppContext context{system, desktop, songs, folder, {service.Host(), service.Host()},
                              [] { return true; }, [] { return Text(); }};
     songs.SetCell(songs.AppendRow(), zevo::kColumnRid, song.rid);
     songs.SetSelectedRow(0);

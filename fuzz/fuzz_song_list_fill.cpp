@@ -2,17 +2,20 @@
 #include "core/song_list_store.h"
 #include "fuzz_input.h"
 #include "lookup/song_search.h"
-#include "null_runtime.h"
+#include "null_messages.h"
 #include "text/text_helpers.h"
 
 using namespace zevo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz::NullRuntime runtime;
+    // The list is filled without threads, files or HTTP: the system services stay unused.
+    static LocalSystem system;
+    static fuzz::NullMessages messages;
     static SongListStore songs;
     static SaveFolder saveFolder;
-    static AppContext context{runtime, songs, saveFolder, {}, [] { return true; }, [] { return Text(); }};
+    static AppContext context{system, messages, songs, saveFolder, {}, [] { return true; },
+                              [] { return Text(); }};
 
     const Text answer = fuzz::AsText(std::string(reinterpret_cast<const char*>(data), size));
     FillSongList(context, Utf8ToAnsi(answer));

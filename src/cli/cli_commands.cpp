@@ -13,7 +13,7 @@
 
 #include "cli/download_board.h"
 #include "cli/song_table.h"
-#include "cli/terminal_runtime.h"
+#include "cli/terminal_messages.h"
 #include "cli/terminal_text.h"
 #include "core/app_context.h"
 #include "core/file_services.h"
@@ -56,25 +56,25 @@ void PrintMessage(const std::string& shown)
     std::fprintf(stderr, "%s\n", shown.c_str());
 }
 
-// The shared state of one run: the runtime, the list, SaveFolder and the context the
-// routines use, assembled as the window assembles its own.
+// The shared state of one run: the system services, the message boxes, the list, SaveFolder
+// and the context the routines use, assembled as the window assembles its own.
 class Session {
 public:
     explicit Session(const Options& options)
-        : m_context{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime), {}, {}}
+        : m_context{m_system, m_messages, m_songs, m_saveFolder, LoadServiceHosts(m_system),
+                    {}, {}}
     {
         const bool standard = !options.highQuality;
         const std::string keyword = options.keyword;
         m_context.standardQuality = [standard] { return standard; };
         m_context.searchKeyword = [keyword] { return keyword; };
-        m_context.writeTags = LoadTagWriting(m_runtime);
+        m_context.writeTags = LoadTagWriting(m_system);
         if (options.saveFolder.empty())
-            LoadSaveFolder(m_runtime, m_saveFolder);
+            LoadSaveFolder(m_system, m_saveFolder);
         else
             m_saveFolder.Set(FilePath(options.saveFolder));
     }
 
-    TerminalRuntime& Runtime() { return m_runtime; }
     SongListStore& Songs() { return m_songs; }
     AppContext& Context() { return m_context; }
 
@@ -90,7 +90,8 @@ public:
     }
 
 private:
-    TerminalRuntime m_runtime;
+    LocalSystem m_system;
+    TerminalMessages m_messages;
     SongListStore m_songs;
     SaveFolder m_saveFolder;
     AppContext m_context;
@@ -193,24 +194,20 @@ int RunUrl(Session& session, const Options& options, int rowCount)
     if (ListedRows(options.rows, rowCount).empty())
         return kExitFailed;
     const int number = options.rows.front();
-    bool copied = false;
-    const bool terminal = ::isatty(::fileno(stdout)) == 1;
-    session.Runtime().SetClipboard([&copied, terminal](const Text& address) {
-        // Byte for byte in a pipe; never a raw control character on a terminal.
-        const std::string shown = terminal ? ShownText(address) : GbkToUtf8(address);
-        std::fputs((shown + "\n").c_str(), stdout);
-        copied = true;
-    });
     const Text address = ResolveRowAddress(session.Context(), session.Row(number - 1));
-    if (address.find(".mp3") != Text::npos) {
-        session.Runtime().SetClipboardText(address);
-    } else {
+    if (address.find(".mp3") == Text::npos) {
         // What the window would show: the row's status, then the copy's refusal.
         if (!address.empty())
-            session.Runtime().MessageBox(address, kIconInformation);
-        session.Runtime().MessageBox(NeedAddressMessage(), kIconInformation);
+            session.Context().messages.MessageBox(address, kIconInformation);
+        session.Context().messages.MessageBox(NeedAddressMessage(), kIconInformation);
+        return kExitFailed;
     }
-    return copied ? kExitDone : kExitFailed;
+    // What the window would copy: byte for byte in a pipe; never a raw control character on
+    // a terminal.
+    const bool terminal = ::isatty(::fileno(stdout)) == 1;
+    const std::string shown = terminal ? ShownText(address) : GbkToUtf8(address);
+    std::fputs((shown + "\n").c_str(), stdout);
+    return kExitDone;
 }
 
 } // namespace

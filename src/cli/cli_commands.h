@@ -1,8 +1,8 @@
 #pragma once
 
 // The commands of zevo-cli over the program's own routines: SearchSongs and FillSongList,
-// ResolveSongAddress, DownloadSong, CopySongAddress and LocateSongFile, on the song list
-// store without a view and the terminal's runtime.
+// ResolveRowAddress and DownloadSongRow, on the song list store without a view, the system
+// services, and message boxes as lines on stderr. `url` prints what the window would copy.
 
 #include "cli/command_line.h"
 

@@ -17,7 +17,7 @@
 
 namespace zevo {
 
-bool PathExistsOnDisk(const std::string& name)
+bool PathExists(const std::string& name)
 {
     if (name.empty())
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// File operations of the runtime over POSIX. Names are file-system names: bytes, taken as
-// they are.
+// File operations over POSIX. They are plain calls, not services: tests run them on real
+// (temporary) folders. Names are file-system names: bytes, taken as they are.
 
 #include <string>
 
@@ -10,7 +10,7 @@
 namespace zevo {
 
 // True when a file or folder of that name exists.
-bool PathExistsOnDisk(const std::string& name);
+bool PathExists(const std::string& name);
 // True when an entry of that name is there, whatever it is: also a symlink that points
 // nowhere or at itself, which no file can be created or moved over either.
 bool NameTaken(const std::string& name);

@@ -13,9 +13,9 @@ constexpr const char* kSection = "a";
 constexpr const char* kKey = "a";
 
 // The desktop directory with a trailing separator, or empty when there is none.
-FilePath DesktopFallback(Runtime& runtime)
+FilePath DesktopFallback(SystemServices& system)
 {
-    return runtime.DesktopDirectory().WithTrailingSeparator();
+    return system.DesktopDirectory().WithTrailingSeparator();
 }
 
 // The path of `name` in `folder`, without a doubled separator after a root.
@@ -50,13 +50,13 @@ FilePath SaveFolder::Get() const
     return m_folder;
 }
 
-SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programDirWritable,
+SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programIsPortable,
                                         const FilePath& configHome, const FilePath& userFolder)
 {
     const FilePath program = programDir.WithoutTrailingSeparators();
     const FilePath config = configHome.WithoutTrailingSeparators();
     SettingsLocation location;
-    if (programDirWritable || config.IsEmpty()) {
+    if (programIsPortable || config.IsEmpty()) {
         location.folder = program;
         location.defaultFolder = program;
     } else {
@@ -69,46 +69,46 @@ SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool program
     return location;
 }
 
-SettingsLocation FindSettingsLocation(Runtime& runtime)
+SettingsLocation FindSettingsLocation(SystemServices& system)
 {
-    return ChooseSettingsLocation(runtime.ProgramDirectory(), runtime.ProgramDirectoryWritable(),
-                                  runtime.ConfigDirectory(), runtime.UserDownloadFolder());
+    return ChooseSettingsLocation(system.ProgramDirectory(), system.ProgramIsPortable(),
+                                  system.ConfigDirectory(), system.UserDownloadFolder());
 }
 
-FilePath SettingsPath(Runtime& runtime)
+FilePath SettingsPath(SystemServices& system)
 {
-    return FindSettingsLocation(runtime).file;
+    return FindSettingsLocation(system).file;
 }
 
-void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
+void LoadSaveFolder(SystemServices& system, SaveFolder& saveFolder)
 {
-    const SettingsLocation location = FindSettingsLocation(runtime);
-    FilePath folder = runtime.IniReadPath(location.file, kSection, kKey, location.defaultFolder);
+    const SettingsLocation location = FindSettingsLocation(system);
+    FilePath folder = ReadIniPath(location.file.Native(), kSection, kKey, location.defaultFolder);
     if (folder.IsEmpty())
-        folder = DesktopFallback(runtime);
+        folder = DesktopFallback(system);
     saveFolder.Set(folder);
 }
 
-void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder)
+void ChangeSaveFolder(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder)
 {
-    FilePath folder = runtime.BrowseForFolder(Gbk("请选择要保存的文件夹"));
+    FilePath folder = desktop.BrowseForFolder(Gbk("请选择要保存的文件夹"));
     if (folder.IsEmpty())
-        folder = DesktopFallback(runtime);
+        folder = DesktopFallback(system);
     // A line break would end the "a=" line and turn the rest of the name into lines of the
     // settings file (a [hosts] section, say). Such a folder is refused; the current one stays.
     if (!IsStorableIniValue(folder.Native())) {
-        runtime.MessageBox(Gbk("文件夹名称含有换行符，不能作为保存目录，请另选一个文件夹"),
+        desktop.MessageBox(Gbk("文件夹名称含有换行符，不能作为保存目录，请另选一个文件夹"),
                            kIconWarning);
         return;
     }
     saveFolder.Set(folder);
-    const SettingsLocation location = FindSettingsLocation(runtime);
+    const SettingsLocation location = FindSettingsLocation(system);
     if (location.perUser) {
         // Not there before the first change; a failure shows as a failed write, ignored.
         std::error_code ignored;
         std::filesystem::create_directories(location.folder.Native(), ignored);
     }
-    runtime.IniWritePath(location.file, kSection, kKey, folder);
+    WriteIniPath(location.file.Native(), kSection, kKey, folder);
 }
 
 } // namespace zevo

@@ -6,8 +6,9 @@
 #include <functional>
 #include <mutex>
 
-#include "core/runtime.h"
 #include "core/file_path.h"
+#include "core/front_end.h"
+#include "core/system_services.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -33,25 +34,25 @@ struct SettingsLocation {
     bool perUser = false;  // in the per-user settings base, created on the first write
 };
 
-// A portable program (its directory writable, or no per-user settings base known) keeps the
-// file beside the executable and downloads into its own directory. An installed one keeps
+// A portable program (see IsPortableProgramDirectory), or one without a known per-user
+// settings base, keeps the file beside the executable and downloads into its own directory. An installed one keeps
 // it in <configHome>/zevo/ and downloads into `userFolder` (the program directory when that
 // is empty too). Trailing separators of the inputs are dropped (a root "/" stays).
-SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programDirWritable,
+SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool programIsPortable,
                                         const FilePath& configHome, const FilePath& userFolder);
-// ChooseSettingsLocation with what the runtime reports.
-SettingsLocation FindSettingsLocation(Runtime& runtime);
-// The settings file: FindSettingsLocation(runtime).file.
-FilePath SettingsPath(Runtime& runtime);
+// ChooseSettingsLocation with what the system reports.
+SettingsLocation FindSettingsLocation(SystemServices& system);
+// The settings file: FindSettingsLocation(system).file.
+FilePath SettingsPath(SystemServices& system);
 
 // Reads section "a", key "a" of the settings file: the location's default folder (the
 // program directory for a portable program) when missing, the desktop directory when
 // empty. Writes nothing.
-void LoadSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
+void LoadSaveFolder(SystemServices& system, SaveFolder& saveFolder);
 // Asks for a folder (the desktop on cancel), shows it and stores it in the settings file,
 // creating the per-user settings folder of an installed program first. The name is kept
 // byte for byte, whatever characters it holds (see ini_file.h). A folder whose name holds a
 // line break cannot be stored: it is refused with a warning and nothing changes.
-void ChangeSaveFolder(Runtime& runtime, SaveFolder& saveFolder);
+void ChangeSaveFolder(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder);
 
 } // namespace zevo

@@ -7,15 +7,15 @@
 
 namespace zevo {
 
-void CopySongAddress(AppContext& context)
+void CopySongAddress(AppContext& context, Desktop& desktop)
 {
     if (!RequireAddress(context, kColumnMp3OrStatus, ".mp3"))
         return;
     const int row = context.songs.SelectedRow();
-    context.runtime.SetClipboardText(context.songs.GetCell(row, kColumnMp3OrStatus));
+    desktop.SetClipboardText(context.songs.GetCell(row, kColumnMp3OrStatus));
 }
 
-void LocateSongFile(AppContext& context)
+void LocateSongFile(AppContext& context, Desktop& desktop)
 {
     static const Text kLocateFailed = Gbk("定位失败，请确认文件是否存在");
     const SongList& songs = context.songs;
@@ -31,20 +31,15 @@ void LocateSongFile(AppContext& context)
         path = SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
                             songs.GetCell(row, kColumnName));
     }
-    if (!OpenFolderAndSelect(context.runtime, path))
-        context.runtime.MessageBox(kLocateFailed, kIconInformation);
+    if (!OpenFolderAndSelect(desktop, path))
+        desktop.MessageBox(kLocateFailed, kIconInformation);
 }
 
-bool OpenFolderAndSelect(Runtime& runtime, const FilePath& path)
+bool OpenFolderAndSelect(Desktop& desktop, const FilePath& path)
 {
-    if (!PathExists(path))
+    if (!PathExists(path.Native()))
         return false;
-    return runtime.ShowFileInFolder(path);
-}
-
-bool PathExists(const FilePath& path)
-{
-    return PathExistsOnDisk(path.Native());
+    return desktop.ShowFileInFolder(path);
 }
 
 } // namespace zevo

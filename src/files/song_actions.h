@@ -5,11 +5,10 @@
 namespace zevo {
 
 // Menu "复制歌曲地址". GUI thread.
-void CopySongAddress(AppContext& context);
+void CopySongAddress(AppContext& context, Desktop& desktop);
 // Menu "定位歌曲文件". GUI thread.
-void LocateSongFile(AppContext& context);
+void LocateSongFile(AppContext& context, Desktop& desktop);
 // True when a file-manager window was opened on the folder of `path` with it selected.
-bool OpenFolderAndSelect(Runtime& runtime, const FilePath& path);
-bool PathExists(const FilePath& path);
+bool OpenFolderAndSelect(Desktop& desktop, const FilePath& path);
 
 } // namespace zevo

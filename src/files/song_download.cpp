@@ -49,15 +49,15 @@ private:
 // Moves the complete file to the song file name (when it names a file in SaveFolder), else
 // to the rid name, else to the first free numbered rid name; never over an existing file.
 // The name it now has, or empty when none would take it.
-FilePath MoveToFinalName(Runtime& runtime, const FilePath& partial,
+FilePath MoveToFinalName(const FilePath& partial,
                          const std::optional<FilePath>& songFile, const FilePath& folder,
                          const Text& rid)
 {
-    if (songFile && runtime.RenameFile(partial, *songFile))
+    if (songFile && RenameNoReplace(partial.Native(), songFile->Native()))
         return *songFile;
     FilePath target = RidFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
-        if (runtime.RenameFile(partial, target))
+        if (RenameNoReplace(partial.Native(), target.Native()))
             return target;
         // Refused with nothing of that name there: the name itself is unusable, and so are
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
@@ -86,13 +86,13 @@ bool RequireAddress(AppContext& context, int column, const Text& marker)
     const int row = context.songs.SelectedRow();
     if (FindText(context.songs.GetCell(row, column), marker) > 0)
         return true;
-    context.runtime.MessageBox(NeedAddressMessage(), kIconInformation);
+    context.messages.MessageBox(NeedAddressMessage(), kIconInformation);
     return false;
 }
 
 void StartDownload(AppContext& context)
 {
-    context.runtime.StartThread([&context] { DownloadSong(context); });
+    context.system.StartThread([&context] { DownloadSong(context); });
 }
 
 SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
@@ -101,12 +101,11 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     static const Text kAlreadyDownloaded = Gbk("别贪心，已经下载过了");
     static const Text kMp3Marker = ".mp3";
     SongList& songs = context.songs;
-    Runtime& runtime = context.runtime;
 
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
     const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
-    if (runtime.FileExists(songFile))
+    if (PathExists(songFile.Native()))
         return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
     const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
@@ -131,7 +130,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const DownloadProgress progress = [&reporter](long long received, long long total) {
         reporter.Report(received, total);
     };
-    if (!runtime.DownloadToFile(address, partial.Fd(), progress).complete)
+    if (!context.system.DownloadToFile(address, partial.Fd(), progress).complete)
         return Ended(SongDownloadOutcome::Failed);
     // Tagging never costs the song: without a tagged copy the song goes on as served.
     const std::unique_ptr<PartialFile> tagged = TagDownloadedSong(context, ref, partial, folderName);
@@ -142,7 +141,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const std::optional<FilePath> usableSongFile =
         IsUsableSongName(singer, songName) ? std::optional<FilePath>(songFile) : std::nullopt;
     const FilePath stored =
-        MoveToFinalName(runtime, FilePath(song.Path()), usableSongFile, folder, rid);
+        MoveToFinalName(FilePath(song.Path()), usableSongFile, folder, rid);
     if (stored.IsEmpty())
         return Ended(SongDownloadOutcome::Failed);
     song.Keep();
@@ -175,7 +174,7 @@ void DownloadSong(AppContext& context)
     const RowRef ref = context.songs.SelectedRowRef();
     const SongDownloadResult result = DownloadSongRow(context, ref);
     if (!result.message.empty()) {
-        context.runtime.MessageBox(result.message, kIconInformation);
+        context.messages.MessageBox(result.message, kIconInformation);
         return;
     }
     if (!result.storedFile.IsEmpty())

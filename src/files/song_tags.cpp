@@ -5,16 +5,16 @@
 
 namespace zevo {
 
-bool LoadTagWriting(Runtime& runtime)
+bool LoadTagWriting(SystemServices& system)
 {
-    return ReadSettingsSwitch(runtime, "tags", "write");
+    return ReadSettingsSwitch(system, "tags", "write");
 }
 
-Bytes FetchCoverPicture(Runtime& runtime, const Text& address)
+Bytes FetchCoverPicture(SystemServices& system, const Text& address)
 {
     if (address.empty())
         return {};
-    Bytes picture = runtime.HttpReadBoundedFile(address, kMaxCoverBytes, kMaxCoverSeconds);
+    Bytes picture = system.HttpReadBoundedFile(address, kMaxCoverBytes, kMaxCoverSeconds);
     if (picture.size() > kMaxCoverBytes || PictureMimeType(picture).empty())
         return {};
     return picture;
@@ -30,7 +30,7 @@ std::unique_ptr<PartialFile> TagDownloadedSong(AppContext& context, const RowRef
     tags.title = context.songs.GetCell(ref, kColumnName);
     tags.artist = context.songs.GetCell(ref, kColumnSinger);
     tags.album = context.songs.GetCell(ref, kColumnAlbum);
-    tags.picture = FetchCoverPicture(context.runtime, context.songs.GetCell(ref, kColumnPicture));
+    tags.picture = FetchCoverPicture(context.system, context.songs.GetCell(ref, kColumnPicture));
     auto tagged = std::make_unique<PartialFile>(folder);
     if (!tagged->Valid()
         || WriteTaggedCopy(served.Path(), tagged->Path(), tagged->Fd(), tags)

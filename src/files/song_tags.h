@@ -21,12 +21,12 @@ inline constexpr long kMaxCoverSeconds = 15;
 
 // Key "write" of section "tags" in the settings file: "0" (or "false", "no", "off") turns
 // tagging off; missing or anything else leaves it on. The program never writes the key.
-bool LoadTagWriting(Runtime& runtime);
+bool LoadTagWriting(SystemServices& system);
 
 // The picture at `address` through the bounded HTTP file read, when it is a JPEG or PNG of
 // at most kMaxCoverBytes that came within kMaxCoverSeconds; empty otherwise, and without a
 // request for an empty address.
-Bytes FetchCoverPicture(Runtime& runtime, const Text& address);
+Bytes FetchCoverPicture(SystemServices& system, const Text& address);
 
 // Tags the complete download `served` (this download's own partial file in `folder`, a
 // file-system name) with row `ref`'s texts and cover, when tagging is on and the song is

@@ -100,9 +100,9 @@ void DownloadNotifier::Send()
     QDBusConnection::sessionBus().send(notify);
 }
 
-bool LoadDownloadNotifications(Runtime& runtime)
+bool LoadDownloadNotifications(SystemServices& system)
 {
-    return ReadSettingsSwitch(runtime, "notify", "downloads");
+    return ReadSettingsSwitch(system, "notify", "downloads");
 }
 
 } // namespace zevo

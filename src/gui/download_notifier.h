@@ -16,7 +16,7 @@ class QAbstractItemModel;
 
 namespace zevo {
 
-class Runtime;
+class SystemServices;
 
 class DownloadNotifier : public QObject {
     Q_OBJECT
@@ -48,6 +48,6 @@ private:
 };
 
 // zevo.ini's [notify] downloads: on unless switched off.
-bool LoadDownloadNotifications(Runtime& runtime);
+bool LoadDownloadNotifications(SystemServices& system);
 
 } // namespace zevo

@@ -38,4 +38,10 @@ void RunOnGuiThread(const std::function<void()>& work)
     InvokeOnGuiThread(work, Qt::BlockingQueuedConnection);
 }
 
+void ProcessGuiEvents()
+{
+    if (OnGuiThread())
+        QCoreApplication::processEvents();
+}
+
 } // namespace zevo

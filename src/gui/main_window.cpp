@@ -35,11 +35,12 @@ Control* Place(Control* control, const char* name, int x, int y, int width, int 
 
 } // namespace
 
-MainWindow::MainWindow(Runtime& runtime, SaveFolder& saveFolder, SongListStore& songs,
-                       MainWindowHandlers handlers, QWidget* parent)
+MainWindow::MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder,
+                       SongListStore& songs, MainWindowHandlers handlers, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_runtime(runtime)
+    , m_system(system)
+    , m_desktop(desktop)
     , m_saveFolder(saveFolder)
     , m_handlers(std::move(handlers))
 {
@@ -121,18 +122,18 @@ void MainWindow::CreateSongMenu()
 
 void MainWindow::ShowSongMenu()
 {
-    m_runtime.PopupMenu(ProgramMenu::Song, m_runtime.MousePosition());
+    m_desktop.PopupMenu(ProgramMenu::Song, m_desktop.MousePosition());
 }
 
 void MainWindow::ShowJoke()
 {
     static const Text joke = Gbk("对不起，我已经有女朋友了！");
-    m_runtime.MessageBox(joke, kIconWarning);
+    m_desktop.MessageBox(joke, kIconWarning);
 }
 
 void MainWindow::ChangeFolder()
 {
-    ChangeSaveFolder(m_runtime, m_saveFolder);
+    ChangeSaveFolder(m_system, m_desktop, m_saveFolder);
 }
 
 void MainWindow::Run(const std::function<void()>& handler)

@@ -9,9 +9,10 @@
 
 #include <functional>
 
-#include "core/runtime.h"
+#include "core/front_end.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
+#include "core/system_services.h"
 #include "player/form_frame.h"
 
 class QLabel;
@@ -45,8 +46,8 @@ public:
     // A Chinese font at the 12-pixel size the layout was made for.
     static QFont ProgramFont();
 
-    MainWindow(Runtime& runtime, SaveFolder& saveFolder, SongListStore& songs,
-               MainWindowHandlers handlers, QWidget* parent = nullptr);
+    MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder,
+               SongListStore& songs, MainWindowHandlers handlers, QWidget* parent = nullptr);
 
     SongListView* SongView() const { return m_songView; }
     QMenu* SongMenu() const { return m_songMenu; }
@@ -74,7 +75,8 @@ private:
     void CenterOnScreen();
     static void Run(const std::function<void()>& handler);
 
-    Runtime& m_runtime;
+    SystemServices& m_system;
+    Desktop& m_desktop;
     SaveFolder& m_saveFolder;
     MainWindowHandlers m_handlers;
     bool m_centred = false;

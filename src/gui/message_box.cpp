@@ -6,9 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/runtime.h"
 #include "gui/gui_thread.h"
-#include "gui/qt_runtime.h"
+#include "gui/qt_desktop.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {

@@ -43,15 +43,18 @@ Program::Program()
 {
     // Menus and message boxes in the window's font too.
     QApplication::setFont(MainWindow::ProgramFont());
-    m_context.reset(new AppContext{m_runtime, m_songs, m_saveFolder, LoadServiceHosts(m_runtime),
-                                   {}, {}});
-    m_context->writeTags = LoadTagWriting(m_runtime);
-    m_window = std::make_unique<MainWindow>(m_runtime, m_saveFolder, m_songs, CreateHandlers());
-    m_runtime.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
+    m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
+                                   LoadServiceHosts(m_system), {}, {}});
+    m_context->writeTags = LoadTagWriting(m_system);
+    m_context->pumpEvents = ProcessGuiEvents;
+    m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_saveFolder, m_songs,
+                                            CreateHandlers());
+    m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     // The player comes from its module, loaded at the first preview.
-    m_preview = new PreviewWindow(m_window.get(), *m_context, std::make_unique<DeferredMediaPlayer>(
+    m_preview = new PreviewWindow(m_window.get(), *m_context, m_desktop,
+                                  std::make_unique<DeferredMediaPlayer>(
                                       [] { return CreateModuleMediaPlayer(); }));
-    m_runtime.RegisterWindow(ProgramWindow::Preview, m_preview);
+    m_desktop.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();
     m_standardQuality.store(standard->isChecked());
@@ -75,12 +78,12 @@ Program::Program()
     QObject::connect(m_window.get(), &MainWindow::closing, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
 
-    if (LoadDownloadNotifications(m_runtime))
+    if (LoadDownloadNotifications(m_system))
         new DownloadNotifier(*m_window->SongView()->model(),
                              [] { return QApplication::activeWindow() != nullptr; }, m_window.get());
 
     // The window's controls exist: load the download folder before the loop runs.
-    LoadSaveFolder(m_runtime, m_saveFolder);
+    LoadSaveFolder(m_system, m_saveFolder);
 }
 
 Program::~Program()
@@ -95,8 +98,8 @@ MainWindowHandlers Program::CreateHandlers()
     handlers.startResolution = [this] { StartAddressResolution(*m_context); };
     handlers.preview = [this] { m_preview->PreviewSong(); };
     handlers.download = [this] { StartDownload(*m_context); };
-    handlers.copyAddress = [this] { CopySongAddress(*m_context); };
-    handlers.locateFile = [this] { LocateSongFile(*m_context); };
+    handlers.copyAddress = [this] { CopySongAddress(*m_context, m_desktop); };
+    handlers.locateFile = [this] { LocateSongFile(*m_context, m_desktop); };
     return handlers;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The program assembled: the runtime, SongList, SaveFolder, the context the routines share,
+// The program assembled: the system services, the window's desktop, SongList, SaveFolder, the context the routines share,
 // and MainWindow with its handlers wired to the lookup and song file routines.
 
 #include <atomic>
@@ -11,7 +11,7 @@
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
-#include "gui/qt_runtime.h"
+#include "gui/qt_desktop.h"
 #include "player/preview_window.h"
 
 namespace zevo {
@@ -28,7 +28,7 @@ public:
     void Show();
 
     MainWindow& Window() { return *m_window; }
-    QtRuntime& Runtime() { return m_runtime; }
+    LocalSystem& System() { return m_system; }
     SongListStore& Songs() { return m_songs; }
     SaveFolder& Folder() { return m_saveFolder; }
     AppContext& Context() { return *m_context; }
@@ -38,7 +38,8 @@ public:
 private:
     MainWindowHandlers CreateHandlers();
 
-    QtRuntime m_runtime;
+    LocalSystem m_system;
+    QtDesktop m_desktop;
     SongListStore m_songs;
     SaveFolder m_saveFolder;
     // Mirror of 单选框1 for workers, which never touch the widgets.

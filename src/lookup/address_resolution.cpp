@@ -39,7 +39,7 @@ bool StandardQualityChosen(const AppContext& context)
 
 void StartAddressResolution(AppContext& context)
 {
-    context.runtime.StartThread([&context] { ResolveSongAddress(context); });
+    context.system.StartThread([&context] { ResolveSongAddress(context); });
 }
 
 void ResolveSongAddress(AppContext& context)

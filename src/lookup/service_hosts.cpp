@@ -1,26 +1,27 @@
 #include "lookup/service_hosts.h"
 
+#include "core/ini_file.h"
 #include "core/save_folder.h"
 
 namespace zevo {
 namespace {
 
 // A missing key or an empty value both leave the built-in host in place.
-Text ReadHost(Runtime& runtime, const FilePath& settings, const Text& key, const Text& fallback)
+Text ReadHost(const FilePath& settings, const Text& key, const Text& fallback)
 {
-    Text host = runtime.IniRead(settings, "hosts", key, fallback);
+    Text host = ReadIniValue(settings.Native(), "hosts", key, fallback);
     return host.empty() ? fallback : host;
 }
 
 } // namespace
 
-ServiceHosts LoadServiceHosts(Runtime& runtime)
+ServiceHosts LoadServiceHosts(SystemServices& system)
 {
     const ServiceHosts defaults;
-    const FilePath settings = SettingsPath(runtime);
+    const FilePath settings = SettingsPath(system);
     ServiceHosts hosts;
-    hosts.player = ReadHost(runtime, settings, "player", defaults.player);
-    hosts.convert = ReadHost(runtime, settings, "convert", defaults.convert);
+    hosts.player = ReadHost(settings, "player", defaults.player);
+    hosts.convert = ReadHost(settings, "convert", defaults.convert);
     return hosts;
 }
 

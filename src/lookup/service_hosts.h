@@ -6,6 +6,6 @@ namespace zevo {
 
 // The service hosts from section "hosts" (keys "player" and "convert") of the settings file,
 // each falling back to its default. The program never writes that section.
-ServiceHosts LoadServiceHosts(Runtime& runtime);
+ServiceHosts LoadServiceHosts(SystemServices& system);
 
 } // namespace zevo

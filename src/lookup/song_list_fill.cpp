@@ -27,12 +27,12 @@ void FillSongList(AppContext& context, const Text& response)
     SongList& songs = context.songs;
     songs.ClearRows();
     if (!regex.Create(kSongPattern, response, false, false, true, true)) {
-        context.runtime.MessageBox(patternFailed, kIconError);
+        context.messages.MessageBox(patternFailed, kIconError);
         return;
     }
     const int matches = regex.MatchCount();
     if (matches == 0) {
-        context.runtime.MessageBox(nothingFound, kIconInformation);
+        context.messages.MessageBox(nothingFound, kIconInformation);
         return;
     }
     for (int match = 1; match <= matches; ++match) {

@@ -17,7 +17,7 @@ void SearchSongs(AppContext& context)
 
     const std::string keyword = context.searchKeyword();
     if (keyword.empty()) {
-        context.runtime.MessageBox(askForKeyword, kIconInformation);
+        context.messages.MessageBox(askForKeyword, kIconInformation);
         return;
     }
     // Every byte of the keyword's UTF-8 form is escaped, letters and digits included. The
@@ -26,10 +26,8 @@ void SearchSongs(AppContext& context)
         "http://" + context.hosts.player + kSearchPath + UrlEncode(keyword, false, false);
     // The answer is UTF-8 without a charset declaration, so the page comes back unconverted.
     // The search runs on the GUI thread: the window's events go on while the page loads.
-    Runtime& runtime = context.runtime;
     const Text page = FetchPage(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {},
-                                {}, {}, 0, nullptr, nullptr, nullptr,
-                                [&runtime] { runtime.ProcessEvents(); });
+                                {}, {}, 0, nullptr, nullptr, nullptr, context.pumpEvents);
     FillSongList(context, Utf8ToAnsi(page));
 }
 

@@ -25,10 +25,11 @@ const Text kResetTime = "0:00/0:00";
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context,
+PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context, Desktop& desktop,
                              std::unique_ptr<MediaPlayer> player)
     : QWidget(owner, Qt::Window)
     , m_context(context)
+    , m_desktop(desktop)
 {
     BuildForm(std::move(player));
 }
@@ -106,7 +107,7 @@ void PreviewWindow::PreviewSong()
     m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
     m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
                songs.GetCell(row, kColumnAlbum), -1};
-    m_context.runtime.LoadWindow(ProgramWindow::Preview);
+    m_desktop.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
 
@@ -129,7 +130,7 @@ void PreviewWindow::StartPreview()
     if (resets != m_resets)
         return;
     if (!opened) {
-        m_context.runtime.MessageBox(kPlayFailed, kIconInformation);
+        m_context.messages.MessageBox(kPlayFailed, kIconInformation);
         return;
     }
     const int length = Media().MediaLength();
@@ -145,7 +146,7 @@ void PreviewWindow::StartPreview()
     setWindowTitle(ToQString(m_state.PreviewTitle));
     const Bytes picture = m_state.PreviewPictureAddress.empty()
                               ? DefaultArtistPicture()
-                              : m_context.runtime.HttpReadFile(m_state.PreviewPictureAddress);
+                              : m_context.system.HttpReadFile(m_state.PreviewPictureAddress);
     m_picture->SetPicture(picture);
     m_mpris->SetArtwork(picture);
     m_mpris->Publish();

@@ -47,9 +47,10 @@ class PreviewWindow : public QWidget {
 public:
     static constexpr int kTickMs = 2000;
 
-    // A top-level window owned by `owner`, not modal. `player` becomes the media player
-    // control's.
-    PreviewWindow(QWidget* owner, AppContext& context, std::unique_ptr<MediaPlayer> player);
+    // A top-level window owned by `owner`, not modal, that `desktop` loads. `player` becomes
+    // the media player control's.
+    PreviewWindow(QWidget* owner, AppContext& context, Desktop& desktop,
+                  std::unique_ptr<MediaPlayer> player);
     ~PreviewWindow() override;
 
     // Menu "试听歌曲": takes the selected row's song and starts its preview.
@@ -86,6 +87,7 @@ private:
     void ShowElapsed(std::int32_t seconds);
 
     AppContext& m_context;
+    Desktop& m_desktop;
     PreviewState m_state;
     PreviewTrack m_track;
     int m_timerPeriod = 0;

@@ -65,9 +65,9 @@ TEST_F(FileServicesTest, WriteWholeFileCases)
         EXPECT_EQ(WriteWholeFile(path, c.bytes), c.ok);
         if (c.ok) {
             EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
-            EXPECT_TRUE(PathExistsOnDisk(path));
+            EXPECT_TRUE(PathExists(path));
         } else {
-            EXPECT_FALSE(PathExistsOnDisk(path));
+            EXPECT_FALSE(PathExists(path));
         }
     }
 }
@@ -98,7 +98,7 @@ TEST_F(FileServicesTest, RenameCases)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteWholeFile(PathOf("source"), "content"));
         EXPECT_EQ(RenameNoReplace(PathOf("source"), PathOf(c.to)), c.ok);
-        EXPECT_EQ(PathExistsOnDisk(PathOf("source")), !c.ok);
+        EXPECT_EQ(PathExists(PathOf("source")), !c.ok);
         if (c.ok) {
             EXPECT_EQ(test::ReadFileBytes(PathOf(c.to)), "content");
         }
@@ -110,9 +110,9 @@ TEST_F(FileServicesTest, RenameCases)
 
 TEST_F(FileServicesTest, PathExistsForFilesAndFolders)
 {
-    EXPECT_TRUE(PathExistsOnDisk(m_dir));
-    EXPECT_FALSE(PathExistsOnDisk(PathOf("nothing")));
-    EXPECT_FALSE(PathExistsOnDisk(""));
+    EXPECT_TRUE(PathExists(m_dir));
+    EXPECT_FALSE(PathExists(PathOf("nothing")));
+    EXPECT_FALSE(PathExists(""));
 }
 
 // Where the file system takes neither renameat2(RENAME_NOREPLACE) nor link, the file is
@@ -134,7 +134,7 @@ TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
     ASSERT_EQ(::chmod(PathOf("source").c_str(), 0640), 0);
     EXPECT_TRUE(RenameNoReplace(PathOf("source"), PathOf("moved")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
-    EXPECT_FALSE(PathExistsOnDisk(PathOf("source")));
+    EXPECT_FALSE(PathExists(PathOf("source")));
     struct stat info {};
     ASSERT_EQ(::stat(PathOf("moved").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -151,7 +151,7 @@ TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
     }
     EXPECT_EQ(test::ReadFileBytes(PathOf("taken")), "old");
     EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
-    EXPECT_FALSE(PathExistsOnDisk(PathOf("nowhere")));
+    EXPECT_FALSE(PathExists(PathOf("nowhere")));
     EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf("missing/folder")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new");
 }
@@ -164,7 +164,7 @@ TEST_F(FileServicesTest, NameTakenCountsSymlinksToNowhere)
     EXPECT_TRUE(NameTaken(PathOf("file")));
     EXPECT_TRUE(NameTaken(PathOf("dangling")));
     EXPECT_TRUE(NameTaken(PathOf("loop")));
-    EXPECT_FALSE(PathExistsOnDisk(PathOf("dangling"))) << "what stat says";
+    EXPECT_FALSE(PathExists(PathOf("dangling"))) << "what stat says";
     EXPECT_FALSE(NameTaken(PathOf("free")));
     EXPECT_FALSE(NameTaken(""));
 }
@@ -198,16 +198,16 @@ TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
         ::close(other);
         // Held files are not stale.
         RemoveStalePartialFiles(m_dir);
-        EXPECT_TRUE(PathExistsOnDisk(partial.Path()));
+        EXPECT_TRUE(PathExists(partial.Path()));
     }
-    EXPECT_FALSE(PathExistsOnDisk(PathOf(PartialName(1201)))) << "removed unless kept";
+    EXPECT_FALSE(PathExists(PathOf(PartialName(1201)))) << "removed unless kept";
 
     // The clean-up took the unheld leftovers (every fourth name): 4 is free again.
     PartialFile kept(m_dir);
     ASSERT_TRUE(kept.Valid());
     EXPECT_EQ(kept.Path(), PathOf(PartialName(4)));
     kept.Keep();
-    EXPECT_TRUE(PathExistsOnDisk(PathOf(PartialName(4))));
+    EXPECT_TRUE(PathExists(PathOf(PartialName(4))));
     EXPECT_FALSE(PartialFile(m_dir + "/missing").Valid());
 }
 

@@ -7,21 +7,22 @@
 #include "core/file_services.h"
 #include "core/ini_file.h"
 #include "core/save_folder.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace zevo {
 namespace {
 
-std::string SettingsFile(test::FakeRuntime& runtime)
+std::string SettingsFile(test::FakeSystem& system)
 {
-    return runtime.programDirectory.Native() + "/zevo.ini";
+    return system.programDirectory.Native() + "/zevo.ini";
 }
 
-void WriteSettings(test::FakeRuntime& runtime, const std::string& content)
+void WriteSettings(test::FakeSystem& system, const std::string& content)
 {
-    std::ofstream out(SettingsFile(runtime), std::ios::binary);
+    std::ofstream out(SettingsFile(system), std::ios::binary);
     out << content;
 }
 
@@ -45,24 +46,25 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        test::FakeRuntime runtime;
+        test::FakeSystem system;
+        test::FakeDesktop desktop;
         if (!c.desktopKnown)
-            runtime.desktopDirectory = FilePath();
+            system.desktopDirectory = FilePath();
         else
-            runtime.desktopDirectory = FilePath(runtime.programDirectory.Native() + "/Desk");  // no separator
+            system.desktopDirectory = FilePath(system.programDirectory.Native() + "/Desk");  // no separator
         if (c.fileExists)
-            WriteSettings(runtime, c.content);
+            WriteSettings(system, c.content);
 
         SaveFolder folder;
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
-        LoadSaveFolder(runtime, folder);
+        LoadSaveFolder(system, folder);
 
         FilePath expected(c.expected);
         if (c.expected == "program")
-            expected = runtime.programDirectory;
+            expected = system.programDirectory;
         else if (c.expected == "desktop")
-            expected = FilePath(runtime.programDirectory.Native() + "/Desk/");
+            expected = FilePath(system.programDirectory.Native() + "/Desk/");
         else if (c.expected == "empty")
             expected = FilePath();
         EXPECT_EQ(folder.Get(), expected);
@@ -70,8 +72,8 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.back(), expected);
         // Loading never creates the settings file.
-        EXPECT_EQ(std::filesystem::exists(SettingsFile(runtime)), c.fileExists);
-        EXPECT_TRUE(runtime.FolderPrompts().empty());
+        EXPECT_EQ(std::filesystem::exists(SettingsFile(system)), c.fileExists);
+        EXPECT_TRUE(desktop.FolderPrompts().empty());
     }
 }
 
@@ -88,27 +90,28 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        test::FakeRuntime runtime;
-        runtime.folderBrowserAnswer = c.answer;
+        test::FakeSystem system;
+        test::FakeDesktop desktop;
+        desktop.folderBrowserAnswer = c.answer;
         SaveFolder folder;
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
-        ChangeSaveFolder(runtime, folder);
+        ChangeSaveFolder(system, desktop, folder);
 
-        const FilePath expected = c.desktop ? runtime.desktopDirectory : c.answer;
+        const FilePath expected = c.desktop ? system.desktopDirectory : c.answer;
         ASSERT_FALSE(expected.IsEmpty());
         EXPECT_EQ(folder.Get(), expected);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown.back(), expected);
-        ASSERT_EQ(runtime.FolderPrompts().size(), 1u);
-        EXPECT_EQ(runtime.FolderPrompts().front(), Gbk("请选择要保存的文件夹"));
+        ASSERT_EQ(desktop.FolderPrompts().size(), 1u);
+        EXPECT_EQ(desktop.FolderPrompts().front(), Gbk("请选择要保存的文件夹"));
         // Written on every use, a cancel included, as GBK.
-        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "a", "a", "MISSING"),
+        EXPECT_EQ(ReadIniValue(SettingsFile(system), "a", "a", "MISSING"),
                   Utf8ToGbk(expected.Native()));
         // The next start reads the same folder back.
         SaveFolder reloaded;
-        LoadSaveFolder(runtime, reloaded);
+        LoadSaveFolder(system, reloaded);
         EXPECT_EQ(reloaded.Get(), expected);
     }
 }
@@ -119,24 +122,25 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
 {
     for (const Text& answer : {Text("/tmp/x\n[hosts]\nplayer=127.0.0.9:1"), Text("/tmp/y\r")}) {
         SCOPED_TRACE(answer);
-        test::FakeRuntime runtime;
-        WriteSettings(runtime, "[a]\r\na=/srv/music\r\n");
+        test::FakeSystem system;
+        test::FakeDesktop desktop;
+        WriteSettings(system, "[a]\r\na=/srv/music\r\n");
         SaveFolder folder;
-        LoadSaveFolder(runtime, folder);
+        LoadSaveFolder(system, folder);
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
-        runtime.folderBrowserAnswer = FilePath(answer);
-        ChangeSaveFolder(runtime, folder);
+        desktop.folderBrowserAnswer = FilePath(answer);
+        ChangeSaveFolder(system, desktop, folder);
 
         EXPECT_EQ(folder.Get(), FilePath("/srv/music"));
         EXPECT_TRUE(shown.empty());
-        ASSERT_EQ(runtime.Messages().size(), 1u);
-        EXPECT_EQ(runtime.Messages().front().icon, kIconWarning);
+        ASSERT_EQ(desktop.Messages().size(), 1u);
+        EXPECT_EQ(desktop.Messages().front().icon, kIconWarning);
         SaveFolder reloaded;
-        LoadSaveFolder(runtime, reloaded);
+        LoadSaveFolder(system, reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath("/srv/music"));
-        EXPECT_EQ(ReadIniValue(SettingsFile(runtime), "hosts", "player", "none"), "none");
+        EXPECT_EQ(ReadIniValue(SettingsFile(system), "hosts", "player", "none"), "none");
     }
 }
 
@@ -144,23 +148,25 @@ TEST(SaveFolderTest, FolderNamesWithOuterBlanksOrQuotesComeBackUnchanged)
 {
     for (const Text& answer : {Text("/data/ music "), Text("\"/data/quoted\"")}) {
         SCOPED_TRACE(answer);
-        test::FakeRuntime runtime;
-        runtime.folderBrowserAnswer = FilePath(answer);
+        test::FakeSystem system;
+        test::FakeDesktop desktop;
+        desktop.folderBrowserAnswer = FilePath(answer);
         SaveFolder folder;
-        ChangeSaveFolder(runtime, folder);
+        ChangeSaveFolder(system, desktop, folder);
         SaveFolder reloaded;
-        LoadSaveFolder(runtime, reloaded);
+        LoadSaveFolder(system, reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath(answer));
     }
 }
 
 TEST(SaveFolderTest, ChangeKeepsTheFolderWhenTheSettingsCannotBeWritten)
 {
-    test::FakeRuntime runtime;
-    runtime.programDirectory = FilePath(runtime.programDirectory.Native() + "/missing-folder");
-    runtime.folderBrowserAnswer = FilePath("/data/music");
+    test::FakeSystem system;
+    test::FakeDesktop desktop;
+    system.programDirectory = FilePath(system.programDirectory.Native() + "/missing-folder");
+    desktop.folderBrowserAnswer = FilePath("/data/music");
     SaveFolder folder;
-    ChangeSaveFolder(runtime, folder);
+    ChangeSaveFolder(system, desktop, folder);
     EXPECT_EQ(folder.Get(), FilePath("/data/music"));
 }
 

@@ -9,7 +9,8 @@
 #include "core/file_services.h"
 #include "core/ini_file.h"
 #include "core/save_folder.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -25,7 +26,7 @@ struct ExpectedLocation {
 struct LocationCase {
     const char* name;
     std::string programDir;
-    bool writable;
+    bool portable;
     std::string configHome;
     std::string userFolder;
     ExpectedLocation expected;
@@ -58,7 +59,7 @@ TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SettingsLocation got = ChooseSettingsLocation(
-            FilePath(c.programDir), c.writable, FilePath(c.configHome), FilePath(c.userFolder));
+            FilePath(c.programDir), c.portable, FilePath(c.configHome), FilePath(c.userFolder));
         EXPECT_EQ(got.folder.Native(), c.expected.folder);
         EXPECT_EQ(got.file.Native(), c.expected.file);
         EXPECT_EQ(got.defaultFolder.Native(), c.expected.defaultFolder);
@@ -66,15 +67,15 @@ TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
     }
 }
 
-// A fake runtime that reports what an installed or a portable program would.
-class LocatedRuntime : public test::FakeRuntime {
+// Fake system services that report what an installed or a portable program would.
+class LocatedSystem : public test::FakeSystem {
 public:
-    explicit LocatedRuntime(bool installed) : m_installed(installed)
+    explicit LocatedSystem(bool installed) : m_installed(installed)
     {
         configDirectory = Under("/home/.config");
         userFolder = Under("/home/Music");
     }
-    bool ProgramDirectoryWritable() override { return !m_installed; }
+    bool ProgramIsPortable() override { return !m_installed; }
     FilePath ConfigDirectory() override { return configDirectory; }
     FilePath UserDownloadFolder() override { return userFolder; }
 
@@ -98,55 +99,58 @@ bool Exists(const FilePath& name)
 
 TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
 {
-    LocatedRuntime runtime(true);
+    LocatedSystem system(true);
+    test::FakeDesktop desktop;
     SaveFolder folder;
 
     // First start: the user's music folder, and nothing written anywhere.
-    LoadSaveFolder(runtime, folder);
-    EXPECT_EQ(folder.Get(), runtime.userFolder);
-    EXPECT_FALSE(Exists(runtime.configDirectory));
+    LoadSaveFolder(system, folder);
+    EXPECT_EQ(folder.Get(), system.userFolder);
+    EXPECT_FALSE(Exists(system.configDirectory));
 
     // The first change creates <config>/zevo/zevo.ini, never a file beside the program.
-    runtime.folderBrowserAnswer = runtime.Under("/songs");
-    ChangeSaveFolder(runtime, folder);
-    const FilePath file(runtime.configDirectory.Native() + "/zevo/zevo.ini");
-    EXPECT_EQ(SettingsPath(runtime), file);
+    desktop.folderBrowserAnswer = system.Under("/songs");
+    ChangeSaveFolder(system, desktop, folder);
+    const FilePath file(system.configDirectory.Native() + "/zevo/zevo.ini");
+    EXPECT_EQ(SettingsPath(system), file);
     EXPECT_EQ(ReadIniValue(file.Native(), "a", "a", "missing"),
-              runtime.folderBrowserAnswer.Native());
-    EXPECT_FALSE(Exists(runtime.Under("/zevo.ini")));
+              desktop.folderBrowserAnswer.Native());
+    EXPECT_FALSE(Exists(system.Under("/zevo.ini")));
 
     // The next start reads it back.
     SaveFolder again;
-    LoadSaveFolder(runtime, again);
-    EXPECT_EQ(again.Get(), runtime.folderBrowserAnswer);
+    LoadSaveFolder(system, again);
+    EXPECT_EQ(again.Get(), desktop.folderBrowserAnswer);
 }
 
 TEST(SettingsLocationTest, PortableProgramKeepsItsFileBesideIt)
 {
-    LocatedRuntime runtime(false);
+    LocatedSystem system(false);
+    test::FakeDesktop desktop;
     SaveFolder folder;
-    LoadSaveFolder(runtime, folder);
-    EXPECT_EQ(folder.Get(), runtime.programDirectory);
+    LoadSaveFolder(system, folder);
+    EXPECT_EQ(folder.Get(), system.programDirectory);
 
-    runtime.folderBrowserAnswer = runtime.Under("/songs");
-    ChangeSaveFolder(runtime, folder);
-    EXPECT_EQ(ReadIniValue(runtime.Under("/zevo.ini").Native(), "a", "a", "missing"),
-              runtime.folderBrowserAnswer.Native());
-    EXPECT_FALSE(Exists(runtime.configDirectory));
+    desktop.folderBrowserAnswer = system.Under("/songs");
+    ChangeSaveFolder(system, desktop, folder);
+    EXPECT_EQ(ReadIniValue(system.Under("/zevo.ini").Native(), "a", "a", "missing"),
+              desktop.folderBrowserAnswer.Native());
+    EXPECT_FALSE(Exists(system.configDirectory));
 }
 
 TEST(SettingsLocationTest, UnusableSettingsBaseIsIgnoredOnChange)
 {
-    LocatedRuntime runtime(true);
+    LocatedSystem system(true);
+    test::FakeDesktop desktop;
     // A file where the settings base should be: the folder cannot be created.
-    std::ofstream(runtime.Under("/blocker").Native()) << "x";
-    runtime.configDirectory = runtime.Under("/blocker");
+    std::ofstream(system.Under("/blocker").Native()) << "x";
+    system.configDirectory = system.Under("/blocker");
 
     SaveFolder folder;
-    runtime.folderBrowserAnswer = runtime.Under("/songs");
-    ChangeSaveFolder(runtime, folder);
-    EXPECT_EQ(folder.Get(), runtime.folderBrowserAnswer);  // kept for this run
-    EXPECT_TRUE(runtime.Messages().empty());
+    desktop.folderBrowserAnswer = system.Under("/songs");
+    ChangeSaveFolder(system, desktop, folder);
+    EXPECT_EQ(folder.Get(), desktop.folderBrowserAnswer);  // kept for this run
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 } // namespace

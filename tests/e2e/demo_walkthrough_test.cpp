@@ -114,7 +114,7 @@ protected:
     {
         if (m_program) {
             // Workers hold the program's context and talk to the service.
-            WaitFor([this] { return m_program->Runtime().LiveWorkers() == 0; }, 20000);
+            WaitFor([this] { return m_program->System().LiveWorkers() == 0; }, 20000);
             m_program->Preview().close();
             m_driver.reset();
             m_program.reset();
@@ -149,7 +149,7 @@ protected:
     // Ends the program, replaces zevo.ini by `text` and starts the program again.
     void RestartWithSettings(const std::string& text)
     {
-        WaitFor([this] { return m_program->Runtime().LiveWorkers() == 0; }, 20000);
+        WaitFor([this] { return m_program->System().LiveWorkers() == 0; }, 20000);
         m_driver.reset();
         m_program.reset();
         QFile file(m_settingsFile);

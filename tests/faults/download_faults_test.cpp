@@ -124,7 +124,7 @@ TEST_F(DownloadFaultTest, ResetMidBodyFailsWithoutLeftovers)
 TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 {
     const std::string earlier = PatternBytes(7000, 8);
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         WriteFileBytes(SongPath(), earlier);
         return DownloadIntoFile(address, fd, progress, DownloadLimits{2, 2});
     };

@@ -173,7 +173,7 @@ FaultTest::FaultTest()
 FaultTest::~FaultTest()
 {
     // Workers hold the context; they end before it does.
-    m_runtime.JoinThreads();
+    m_system.JoinThreads();
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
 }
@@ -199,7 +199,7 @@ int FaultTest::AddSelectedRow(const std::string& name, const std::string& singer
 std::vector<Text> FaultTest::MessageTexts() const
 {
     std::vector<Text> texts;
-    for (const RecordedMessage& message : m_runtime.Messages())
+    for (const RecordedMessage& message : m_desktop.Messages())
         texts.push_back(message.text);
     return texts;
 }

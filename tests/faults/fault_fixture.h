@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared pieces of the fault-injection tests: a temporary directory tree whose files can be
-// compared before and after a fault, an AppContext over a recording runtime, a server that
+// compared before and after a fault, an AppContext over fake services, a server that
 // sends its head at once and then paces the body, a folder made immutable, and a search
 // answer written record by record.
 
@@ -16,7 +16,8 @@
 
 #include "core/app_context.h"
 #include "core/song_list_store.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "support/test_files.h"
 
 namespace zevo::test {
@@ -92,7 +93,7 @@ private:
     bool m_active = false;
 };
 
-// A recording runtime, a song list and SaveFolder inside a fresh temporary directory, in
+// Fake services, a song list and SaveFolder inside a fresh temporary directory, in
 // one AppContext. The hosts are set per test.
 class FaultTest : public ::testing::Test {
 protected:
@@ -108,12 +109,13 @@ protected:
 
     std::string m_root;     // temporary directory
     std::string m_saveDir;  // m_root + "/save", SaveFolder at start
-    FakeRuntime m_runtime;
+    FakeSystem m_system;
+    FakeDesktop m_desktop;
     SongListStore m_songs;
     SaveFolder m_saveFolder;
     std::string m_keyword;  // UTF-8
     bool m_standard = true;
-    AppContext m_context{m_runtime, m_songs, m_saveFolder, {},
+    AppContext m_context{m_system, m_desktop, m_songs, m_saveFolder, {},
                          [this] { return m_standard; }, [this] { return m_keyword; }};
 };
 

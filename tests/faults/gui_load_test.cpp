@@ -214,7 +214,7 @@ protected:
     ~GuiLoadTest() override
     {
         // Workers hold the program's context and talk to the service.
-        WaitUntil([this] { return m_program.Runtime().LiveWorkers() == 0; }, 20000);
+        WaitUntil([this] { return m_program.System().LiveWorkers() == 0; }, 20000);
     }
 
     SongListView* View() { return m_program.Window().SongView(); }
@@ -294,8 +294,8 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     steps.Start();
     ASSERT_TRUE(WaitUntil([&] { return steps.Done(); }, 20000));
     const qint64 startedMs = clock.elapsed();
-    ASSERT_TRUE(WaitUntil([this] { return m_program.Runtime().LiveWorkers() == 0; }, 30000))
-        << m_program.Runtime().LiveWorkers() << " workers still running";
+    ASSERT_TRUE(WaitUntil([this] { return m_program.System().LiveWorkers() == 0; }, 30000))
+        << m_program.System().LiveWorkers() << " workers still running";
     const qint64 roundOneMs = clock.elapsed();
     EXPECT_EQ(resolutions, 50);
     EXPECT_EQ(downloads, 20);
@@ -341,7 +341,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
                       5000);
     }
     ASSERT_TRUE(WaitUntil([&] {
-        if (!steps.Done() || m_program.Runtime().LiveWorkers() != 0)
+        if (!steps.Done() || m_program.System().LiveWorkers() != 0)
             return false;
         for (int row = 0; row < 10; ++row)
             if (store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos)
@@ -358,9 +358,9 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
         steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos; },
                       5000);
     }
-    ASSERT_TRUE(WaitUntil([&] { return steps.Done() && m_program.Runtime().LiveWorkers() == 0; },
+    ASSERT_TRUE(WaitUntil([&] { return steps.Done() && m_program.System().LiveWorkers() == 0; },
                           30000))
-        << m_program.Runtime().LiveWorkers() << " workers still running";
+        << m_program.System().LiveWorkers() << " workers still running";
     const qint64 downloadMs = clock.elapsed();
     EXPECT_EQ(steps.TimedOutWaits(), 0);
 

@@ -100,10 +100,10 @@ int main(int argc, char** argv)
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (program.Runtime().LiveWorkers() < kDownloads + kResolutions)
+        if (program.System().LiveWorkers() < kDownloads + kResolutions)
             return;
         poll.stop();
-        std::printf("ready %d\n", program.Runtime().LiveWorkers());
+        std::printf("ready %d\n", program.System().LiveWorkers());
         std::fflush(stdout);
     });
     poll.start(20);

@@ -158,9 +158,9 @@ TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
 
     EXPECT_LT(watch.ElapsedMs(), 5000);
     EXPECT_EQ(m_songs.RowCount(), 0);
-    ASSERT_EQ(m_runtime.Messages().size(), 1u);
-    EXPECT_EQ(m_runtime.Messages()[0].text, Gbk("没有找到歌曲，尝试减少或者换一个关键词吧"));
-    EXPECT_EQ(m_runtime.Messages()[0].icon, kIconInformation);
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0].text, Gbk("没有找到歌曲，尝试减少或者换一个关键词吧"));
+    EXPECT_EQ(m_desktop.Messages()[0].icon, kIconInformation);
 }
 
 struct DocumentRow {

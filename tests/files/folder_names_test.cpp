@@ -13,7 +13,8 @@
 #include "files/song_actions.h"
 #include "files/song_download.h"
 #include "lookup/service_hosts.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "support/raw_http_server.h"
 #include "support/test_files.h"
 #include "text/codepage.h"
@@ -50,7 +51,7 @@ protected:
     }
     ~FolderNamesTest() override
     {
-        m_runtime.JoinThreads();
+        m_system.JoinThreads();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
@@ -59,7 +60,8 @@ protected:
 
     std::string m_root;
     std::string m_folder;
-    FakeRuntime m_runtime;
+    FakeSystem m_system;
+    FakeDesktop m_desktop;
     RawHttpServer m_server{[](const RecordedRequest&) { return ScriptedResponse::Ok(kSong); }};
 };
 
@@ -68,7 +70,7 @@ TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
     SongListStore songs;
     SaveFolder saveFolder;
     saveFolder.Set(FilePath(m_folder));
-    AppContext context{m_runtime, songs, saveFolder, {}, {}, {}};
+    AppContext context{m_system, m_desktop, songs, saveFolder, {}, {}, {}};
     context.writeTags = false;
     const int row = songs.AppendRow();
     songs.SetCell(row, kColumnName, Gbk("晴天"));
@@ -82,24 +84,24 @@ TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
     const std::string file = m_folder + "/周杰伦 - 晴天.mp3";
     EXPECT_EQ(songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载成功"));
     EXPECT_TRUE(ReadFileBytes(file) == kSong);
-    LocateSongFile(context);
-    ASSERT_EQ(m_runtime.ShownFiles().size(), 1u);
-    EXPECT_EQ(m_runtime.ShownFiles().back(), FilePath(file));
-    EXPECT_TRUE(m_runtime.Messages().empty());
+    LocateSongFile(context, m_desktop);
+    ASSERT_EQ(m_desktop.ShownFiles().size(), 1u);
+    EXPECT_EQ(m_desktop.ShownFiles().back(), FilePath(file));
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
 TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
 {
-    m_runtime.folderBrowserAnswer = FilePath(m_folder);
+    m_desktop.folderBrowserAnswer = FilePath(m_folder);
     SaveFolder saveFolder;
     FilePath shown;
     saveFolder.SetDisplay([&shown](const FilePath& folder) { shown = folder; });
-    ChangeSaveFolder(m_runtime, saveFolder);
+    ChangeSaveFolder(m_system, m_desktop, saveFolder);
     EXPECT_EQ(saveFolder.Get(), FilePath(m_folder));
     EXPECT_EQ(shown, FilePath(m_folder));
-    EXPECT_TRUE(m_runtime.Messages().empty());
+    EXPECT_TRUE(m_desktop.Messages().empty());
 
-    const std::string settings = ReadFileBytes(SettingsPath(m_runtime).Native());
+    const std::string settings = ReadFileBytes(SettingsPath(m_system).Native());
     if (FitsGbkSettings()) {
         // As it always was: a GBK file.
         EXPECT_EQ(settings, "[a]\r\na=" + Utf8ToGbk(m_folder) + "\r\n");
@@ -109,21 +111,21 @@ TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
     }
 
     SaveFolder restarted;
-    LoadSaveFolder(m_runtime, restarted);
+    LoadSaveFolder(m_system, restarted);
     EXPECT_EQ(restarted.Get(), FilePath(m_folder));
 }
 
 TEST_P(FolderNamesTest, ProgramInTheFolderReadsItsSettingsFile)
 {
-    m_runtime.programDirectory = FilePath(m_folder);
+    m_system.programDirectory = FilePath(m_folder);
     const std::string songs = m_folder + "/songs";
     const std::string content = "[a]\r\na=" + songs + "\r\n[hosts]\r\nplayer=127.0.0.1:9\r\n";
     WriteFileBytes(m_folder + "/zevo.ini",
                    FitsGbkSettings() ? Utf8ToGbk(content) : "\xEF\xBB\xBF" + content);
 
-    EXPECT_EQ(LoadServiceHosts(m_runtime).player, "127.0.0.1:9");
+    EXPECT_EQ(LoadServiceHosts(m_system).player, "127.0.0.1:9");
     SaveFolder saveFolder;
-    LoadSaveFolder(m_runtime, saveFolder);
+    LoadSaveFolder(m_system, saveFolder);
     EXPECT_EQ(saveFolder.Get(), FilePath(songs));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_services.h"
 #include "files/song_actions.h"
 #include "song_files_fixture.h"
 #include "text/gbk.h"
@@ -32,9 +33,9 @@ protected:
 TEST_F(SongActionsTest, CopyPutsAddressOnClipboard)
 {
     AddSong(m_address);
-    CopySongAddress(m_context);
-    EXPECT_EQ(m_runtime.ClipboardWrites(), std::vector<Text>{m_address});
-    EXPECT_TRUE(m_runtime.Messages().empty());
+    CopySongAddress(m_context, m_desktop);
+    EXPECT_EQ(m_desktop.ClipboardWrites(), std::vector<Text>{m_address});
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
 TEST_F(SongActionsTest, CopyWithoutAddressLeavesClipboardAlone)
@@ -46,14 +47,14 @@ TEST_F(SongActionsTest, CopyWithoutAddressLeavesClipboardAlone)
     for (const Text& status : statuses) {
         SCOPED_TRACE(status);
         AddSong(status);
-        CopySongAddress(m_context);
+        CopySongAddress(m_context, m_desktop);
     }
     m_songs.SetSelectedRow(kNoRow);
     AddSong(m_address);
     m_songs.SetSelectedRow(kNoRow);
-    CopySongAddress(m_context);
+    CopySongAddress(m_context, m_desktop);
 
-    EXPECT_TRUE(m_runtime.ClipboardWrites().empty());
+    EXPECT_TRUE(m_desktop.ClipboardWrites().empty());
     EXPECT_EQ(MessageTexts(), std::vector<Text>(std::size(statuses) + 1, m_needAddress));
 }
 
@@ -85,18 +86,18 @@ TEST_F(SongActionsTest, LocateChoosesNameByStatus)
         if (c.ridFile)
             WriteFileBytes(RidPath("MUSIC_42"), "song");
         AddSong(c.status);
-        const size_t shownBefore = m_runtime.ShownFiles().size();
-        const size_t messagesBefore = m_runtime.Messages().size();
+        const size_t shownBefore = m_desktop.ShownFiles().size();
+        const size_t messagesBefore = m_desktop.Messages().size();
 
-        LocateSongFile(m_context);
+        LocateSongFile(m_context, m_desktop);
 
         const bool present = c.selectsRid ? c.ridFile : c.songFile;
-        const std::vector<FilePath> shown = m_runtime.ShownFiles();
+        const std::vector<FilePath> shown = m_desktop.ShownFiles();
         ASSERT_EQ(shown.size(), shownBefore + (present ? 1 : 0));
         if (present) {
             EXPECT_EQ(shown.back(), c.selectsRid ? RidText() : SongText());
         }
-        ASSERT_EQ(m_runtime.Messages().size(), messagesBefore + (present ? 0 : 1));
+        ASSERT_EQ(m_desktop.Messages().size(), messagesBefore + (present ? 0 : 1));
         if (!present) {
             EXPECT_EQ(MessageTexts().back(), m_locateFailed);
         }
@@ -108,8 +109,8 @@ TEST_F(SongActionsTest, LocateWithoutRowReportsFailure)
     WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     AddSong(m_downloaded);
     m_songs.SetSelectedRow(kNoRow);
-    LocateSongFile(m_context);
-    EXPECT_TRUE(m_runtime.ShownFiles().empty());
+    LocateSongFile(m_context, m_desktop);
+    EXPECT_TRUE(m_desktop.ShownFiles().empty());
     EXPECT_EQ(MessageTexts(), std::vector<Text>{m_locateFailed});
 }
 
@@ -117,9 +118,9 @@ TEST_F(SongActionsTest, LocateReportsFileManagerFailure)
 {
     WriteFileBytes(SongPath("周杰伦", "晴天"), "song");
     AddSong(m_downloaded);
-    m_runtime.showFileResult = false;
-    LocateSongFile(m_context);
-    EXPECT_EQ(m_runtime.ShownFiles(), std::vector<FilePath>{SongText()});
+    m_desktop.showFileResult = false;
+    LocateSongFile(m_context, m_desktop);
+    EXPECT_EQ(m_desktop.ShownFiles(), std::vector<FilePath>{SongText()});
     EXPECT_EQ(MessageTexts(), std::vector<Text>{m_locateFailed});
 }
 
@@ -139,14 +140,14 @@ TEST_F(SongActionsTest, OpenFolderAndSelectOnlyForExistingPaths)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.Native());
-        EXPECT_EQ(PathExists(c.path), c.exists);
-        const size_t shownBefore = m_runtime.ShownFiles().size();
-        EXPECT_EQ(OpenFolderAndSelect(m_runtime, c.path), c.exists);
-        EXPECT_EQ(m_runtime.ShownFiles().size(), shownBefore + (c.exists ? 1 : 0));
+        EXPECT_EQ(PathExists(c.path.Native()), c.exists);
+        const size_t shownBefore = m_desktop.ShownFiles().size();
+        EXPECT_EQ(OpenFolderAndSelect(m_desktop, c.path), c.exists);
+        EXPECT_EQ(m_desktop.ShownFiles().size(), shownBefore + (c.exists ? 1 : 0));
     }
-    m_runtime.showFileResult = false;
-    EXPECT_FALSE(OpenFolderAndSelect(m_runtime, SongText()));
-    EXPECT_TRUE(m_runtime.Messages().empty());
+    m_desktop.showFileResult = false;
+    EXPECT_FALSE(OpenFolderAndSelect(m_desktop, SongText()));
+    EXPECT_TRUE(m_desktop.Messages().empty());
 }
 
 } // namespace

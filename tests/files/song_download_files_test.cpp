@@ -210,7 +210,7 @@ TEST_F(SongDownloadFilesTest, LeftoverPartialFilesGoHeldOnesStay)
 
     bool lockedWhileWritten = false;
     std::string written;
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         char link[64];
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         written = std::filesystem::read_symlink(link).string();
@@ -254,7 +254,7 @@ TEST_F(SongDownloadFilesTest, SongPastTheCapFailsCleanly)
 {
     DownloadLimits limits;
     limits.maxBytes = 3 << 20;
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         return DownloadIntoFile(address, fd, progress, limits);
     };
     const int row = AddResolvedRow("/endless.mp3");

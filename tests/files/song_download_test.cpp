@@ -71,7 +71,7 @@ TEST_F(DownloadSongTest, ResolvedRowIsStoredUnderSongName)
 {
     const int row = AddResolvedRow();
     StartDownload(m_context);
-    m_runtime.JoinThreads();
+    m_system.JoinThreads();
 
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
@@ -122,9 +122,9 @@ TEST_F(DownloadSongTest, RowWithoutMp3AddressIsRefused)
         m_songs.ClearRows();
         const int row = AddResolvedRow();
         m_songs.SetCell(row, kColumnMp3OrStatus, status);
-        const size_t messagesBefore = m_runtime.Messages().size();
+        const size_t messagesBefore = m_desktop.Messages().size();
         DownloadSong(m_context);
-        ASSERT_EQ(m_runtime.Messages().size(), messagesBefore + 1);
+        ASSERT_EQ(m_desktop.Messages().size(), messagesBefore + 1);
         EXPECT_EQ(MessageTexts().back(), m_needAddress);
         EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), status);
     }
@@ -176,7 +176,7 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
 {
     // A song file that turns up while the transfer fails stays as it is.
     const int row = AddResolvedRow("/reset.mp3");
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         WriteFileBytes(SongFile(), "precious");
         return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
     };
@@ -291,12 +291,12 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
         if (c.songFileAppears) {
             expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
-            m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+            m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
                 WriteFileBytes(songPath, "before: song file");
                 return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
             };
         } else {
-            m_runtime.downloadToFile = nullptr;
+            m_system.downloadToFile = nullptr;
         }
         if (!c.storedAs.empty())
             expected.push_back("save/" + c.storedAs);
@@ -318,10 +318,10 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
             continue;
         const std::string stored = m_saveDir + "/" + c.storedAs;
         EXPECT_TRUE(ReadFileBytes(stored) == kSong);
-        const size_t shownBefore = m_runtime.ShownFiles().size();
-        LocateSongFile(m_context);
-        ASSERT_EQ(m_runtime.ShownFiles().size(), shownBefore + 1);
-        EXPECT_EQ(m_runtime.ShownFiles().back(), FilePath(stored));
+        const size_t shownBefore = m_desktop.ShownFiles().size();
+        LocateSongFile(m_context, m_desktop);
+        ASSERT_EQ(m_desktop.ShownFiles().size(), shownBefore + 1);
+        EXPECT_EQ(m_desktop.ShownFiles().back(), FilePath(stored));
     }
     EXPECT_TRUE(MessageTexts().empty());
 }
@@ -366,7 +366,7 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+        m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
             return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60},
                                 c.trusted ? secure.CaFile() : std::string());
         };
@@ -402,7 +402,7 @@ TEST_F(DownloadSongTest, HostileRidWritesNothing)
 TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
 {
     const int row = AddResolvedRow();
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         const DownloadOutcome outcome = DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
         WriteFileBytes(SongFile(), "precious");
         return outcome;
@@ -417,7 +417,7 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
 {
     AddResolvedRow();
     const Text fresh = Gbk("点击召唤地址");
-    m_runtime.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
         // A new search replaces the list while the transfer runs.
         m_songs.ClearRows();
         AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_7", fresh);
@@ -480,9 +480,9 @@ TEST_F(DownloadSongTest, RequireAddressLooksAtTheGivenColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        const size_t messagesBefore = m_runtime.Messages().size();
+        const size_t messagesBefore = m_desktop.Messages().size();
         EXPECT_EQ(RequireAddress(m_context, c.column, c.marker), c.found);
-        EXPECT_EQ(m_runtime.Messages().size(), messagesBefore + (c.found ? 0 : 1));
+        EXPECT_EQ(m_desktop.Messages().size(), messagesBefore + (c.found ? 0 : 1));
     }
     EXPECT_EQ(MessageTexts(), (std::vector<Text>(3, m_needAddress)));
 }

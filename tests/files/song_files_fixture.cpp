@@ -66,7 +66,7 @@ SongFilesTest::SongFilesTest()
 
 SongFilesTest::~SongFilesTest()
 {
-    m_runtime.JoinThreads();
+    m_system.JoinThreads();
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
 }
@@ -107,7 +107,7 @@ std::vector<std::string> SongFilesTest::TreeEntries() const
 std::vector<Text> SongFilesTest::MessageTexts() const
 {
     std::vector<Text> texts;
-    for (const RecordedMessage& message : m_runtime.Messages()) {
+    for (const RecordedMessage& message : m_desktop.Messages()) {
         EXPECT_EQ(message.icon, kIconInformation) << message.text;
         texts.push_back(message.text);
     }

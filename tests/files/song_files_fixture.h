@@ -1,6 +1,6 @@
 #pragma once
 
-// A temporary SaveFolder, a recording song list and a fake runtime wired into an
+// A temporary SaveFolder, a recording song list and fake services wired into an
 // AppContext, for the tests of downloads and of the actions on downloaded songs.
 
 #include <mutex>
@@ -12,7 +12,8 @@
 #include "core/app_context.h"
 #include "core/song_list_store.h"
 #include "support/closed_port.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "support/test_files.h"
 
 namespace zevo::test {
@@ -59,10 +60,11 @@ protected:
 
     std::string m_root;      // temporary directory that holds the SaveFolder
     std::string m_saveDir;   // the SaveFolder, m_root + "/save"
-    FakeRuntime m_runtime;
+    FakeSystem m_system;
+    FakeDesktop m_desktop;
     RecordingSongList m_songs;
     SaveFolder m_saveFolder;
-    AppContext m_context{m_runtime, m_songs, m_saveFolder, {}, {}, {}};
+    AppContext m_context{m_system, m_desktop, m_songs, m_saveFolder, {}, {}, {}};
 };
 
 } // namespace zevo::test

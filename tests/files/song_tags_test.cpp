@@ -19,6 +19,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include "core/ini_file.h"
 #include "core/file_services.h"
 #include "files/song_download.h"
 #include "files/song_tag_writer.h"
@@ -413,11 +414,11 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 {
     std::vector<Text> requested;
     Bytes answer;
-    m_runtime.httpReadFile = [&](const Text& address) {
+    m_system.httpReadFile = [&](const Text& address) {
         requested.push_back(address);
         return answer;
     };
-    EXPECT_TRUE(FetchCoverPicture(m_runtime, "").empty());
+    EXPECT_TRUE(FetchCoverPicture(m_system, "").empty());
     EXPECT_TRUE(requested.empty()) << "no request for an empty address";
 
     const Bytes bigJpeg = SampleJpeg() + std::string(kMaxCoverBytes - SampleJpeg().size(), 'x');
@@ -434,35 +435,35 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
     for (const auto& [bytes, kept] : answers) {
         SCOPED_TRACE(bytes.substr(0, 16));
         answer = bytes;
-        EXPECT_TRUE(FetchCoverPicture(m_runtime, "http://pic/a.jpg") == (kept ? bytes : Bytes()));
+        EXPECT_TRUE(FetchCoverPicture(m_system, "http://pic/a.jpg") == (kept ? bytes : Bytes()));
     }
     EXPECT_EQ(requested.size(), std::size(answers));
 
     // The bounds hold during the read: the cap and the whole time go to the read itself.
     size_t cap = 0;
     long seconds = 0;
-    m_runtime.httpReadBoundedFile = [&](const Text&, size_t maxBytes, long maxSeconds) {
+    m_system.httpReadBoundedFile = [&](const Text&, size_t maxBytes, long maxSeconds) {
         cap = maxBytes;
         seconds = maxSeconds;
         return SampleJpeg();
     };
-    EXPECT_TRUE(FetchCoverPicture(m_runtime, "http://pic/a.jpg") == SampleJpeg());
+    EXPECT_TRUE(FetchCoverPicture(m_system, "http://pic/a.jpg") == SampleJpeg());
     EXPECT_EQ(cap, kMaxCoverBytes);
     EXPECT_EQ(seconds, 15);
 }
 
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
-    const FilePath settings = SettingsPath(m_runtime);
-    EXPECT_TRUE(LoadTagWriting(m_runtime)) << "on without a settings file";
+    const FilePath settings = SettingsPath(m_system);
+    EXPECT_TRUE(LoadTagWriting(m_system)) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
         {"1", true},  {"", true},     {"yes", true},
     };
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
-        ASSERT_TRUE(m_runtime.IniWrite(settings, "tags", "write", value));
-        EXPECT_EQ(LoadTagWriting(m_runtime), on);
+        ASSERT_TRUE(WriteIniValue(settings.Native(), "tags", "write", value));
+        EXPECT_EQ(LoadTagWriting(m_system), on);
     }
 }
 
@@ -616,7 +617,7 @@ TEST_F(DownloadTagsTest, TransferCountsServedBytesAndTagIsWrittenAfterIt)
         m_context.writeTags = c.writeTags;
         long long lastReceived = -1;
         DownloadOutcome outcome;
-        m_runtime.downloadToFile = [&](const Text& address, int fd,
+        m_system.downloadToFile = [&](const Text& address, int fd,
                                        const DownloadProgress& progress) {
             const DownloadProgress recording = [&](long long received, long long total) {
                 lastReceived = received;

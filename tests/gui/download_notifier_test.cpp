@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ini_file.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "files/song_file_names.h"
 #include "gui/download_notifier.h"
 #include "gui/song_list_model.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
 
@@ -177,15 +179,16 @@ TEST_F(DownloadNotifierTest, NoServiceNoNotificationAndNoWait)
 
 TEST_F(DownloadNotifierTest, SettingTurnsNotificationsOff)
 {
-    test::FakeRuntime runtime;
-    EXPECT_TRUE(LoadDownloadNotifications(runtime)) << "on without a settings file";
+    test::FakeSystem system;
+    test::FakeDesktop desktop;
+    EXPECT_TRUE(LoadDownloadNotifications(system)) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"False", false}, {"NO", false}, {"1", true}, {"yes", true},
     };
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
-        ASSERT_TRUE(runtime.IniWrite(SettingsPath(runtime), "notify", "downloads", value));
-        EXPECT_EQ(LoadDownloadNotifications(runtime), on);
+        ASSERT_TRUE(WriteIniValue(SettingsPath(system).Native(), "notify", "downloads", value));
+        EXPECT_EQ(LoadDownloadNotifications(system), on);
     }
 }
 

@@ -43,18 +43,19 @@ int main(int argc, char** argv)
     const std::string address = argv[1];
 
     zevo::Program program;
-    zevo::QtRuntime& runtime = program.Runtime();
-    runtime.StartThread([address] { zevo::HttpReadFile(address); });
-    runtime.StartThread([&runtime] { runtime.MessageBox(zevo::Gbk("请稍候"), zevo::kIconInformation); });
+    zevo::LocalSystem& system = program.System();
+    zevo::Messages& messages = program.Context().messages;
+    system.StartThread([address] { zevo::HttpReadFile(address); });
+    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::kIconInformation); });
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (!MessageBoxShown() || runtime.LiveWorkers() < 2)
+        if (!MessageBoxShown() || system.LiveWorkers() < 2)
             return;
         poll.stop();
         std::printf("folder %s\nready %d\n",
                     program.Window().SaveFolderEdit()->text().toUtf8().constData(),
-                    runtime.LiveWorkers());
+                    system.LiveWorkers());
         std::fflush(stdout);
     });
     poll.start(20);
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
             // A routine on the GUI thread that pumps events until its work is done.
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             for (;;) {
-                program.Runtime().ProcessEvents();
+                program.Context().pumpEvents();
                 QThread::msleep(5);
             }
         });

@@ -2,7 +2,8 @@
 add_executable(gui_exit_probe ${CMAKE_CURRENT_LIST_DIR}/exit_probe.cpp)
 target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
 
-# MainWindow, the list's model and view, the Qt runtime and the program's exit.
+# MainWindow, the list's model and view, the Qt desktop, the system services and the
+# program's exit.
 zevo_add_test(test_gui
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/widget_test_support.h
@@ -12,7 +13,8 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/qt_runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
   LIBS zevo_gui Qt6::Test

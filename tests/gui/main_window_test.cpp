@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, MenuEntriesRunTheirHandlers)
                   before.search + before.startResolution + before.preview + before.download
                       + before.copyAddress + before.locateFile + 1);
     }
-    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
@@ -259,23 +259,23 @@ TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
     saveFolder.Set(FilePath("/kept"));
     window->SongMenu()->actions()[6]->trigger();
     window->SongMenu()->actions()[6]->trigger();
-    const auto messages = runtime.Messages();
+    const auto messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 2u);
     for (const RecordedMessage& message : messages) {
         EXPECT_EQ(message.text, Gbk("对不起，我已经有女朋友了！"));
         EXPECT_EQ(message.icon, 48);
     }
     EXPECT_EQ(saveFolder.Get(), FilePath("/kept"));
-    EXPECT_TRUE(runtime.FolderPrompts().empty());
+    EXPECT_TRUE(desktop.FolderPrompts().empty());
 }
 
 TEST_F(MainWindowTest, ChangeFolderEntryAsksAndStores)
 {
-    runtime.folderBrowserAnswer = FilePath("/data/下载");
+    desktop.folderBrowserAnswer = FilePath("/data/下载");
     window->SongMenu()->actions()[5]->trigger();
-    EXPECT_EQ(runtime.FolderPrompts().size(), 1u);
+    EXPECT_EQ(desktop.FolderPrompts().size(), 1u);
     EXPECT_EQ(saveFolder.Get(), FilePath("/data/下载"));
-    EXPECT_EQ(ReadIniValue(runtime.programDirectory.Native() + "/zevo.ini", "a", "a", ""),
+    EXPECT_EQ(ReadIniValue(system.programDirectory.Native() + "/zevo.ini", "a", "a", ""),
               Gbk("/data/下载"));
 }
 

@@ -14,14 +14,14 @@
 #include <mutex>
 
 #include "core/file_services.h"
-#include "gui/qt_runtime.h"
+#include "gui/qt_desktop.h"
 #include "text/gbk.h"
 
 namespace zevo {
 namespace {
 
 // A file manager on a private session bus, answering on a thread of its own so that the
-// runtime's blocking call on the GUI thread can be served.
+// desktop's blocking call on the GUI thread can be served.
 class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -74,7 +74,7 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
     ASSERT_TRUE(daemon.waitForReadyRead(5000));
     const QByteArray address = daemon.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
-    // The runtime reaches the file manager over the session bus, which Qt finds here.
+    // The desktop reaches the file manager over the session bus, which Qt finds here.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
 
     QThread serviceThread;
@@ -103,19 +103,19 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
 
-    QtRuntime runtime;
+    QtDesktop desktop;
     const FilePath file("/tmp/音乐/歌手 - 歌曲.mp3");
     const QString localFile = QString::fromStdString(file.Native());
 
     // The file manager answers: the file is shown selected, nothing else is opened.
-    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    EXPECT_TRUE(desktop.ShowFileInFolder(file));
     EXPECT_EQ(manager->Shown(),
               (QStringList{QUrl::fromLocalFile(localFile).toString(QUrl::FullyEncoded),
                            QStringLiteral("startup:")}));
     EXPECT_TRUE(recorder.opened.isEmpty());
 
     // Names GBK cannot hold, and bytes that are no UTF-8, reach the file manager as they are.
-    EXPECT_TRUE(runtime.ShowFileInFolder(FilePath("/tmp/J\xC3\xB6rg/\xFF\xFE.mp3")));
+    EXPECT_TRUE(desktop.ShowFileInFolder(FilePath("/tmp/J\xC3\xB6rg/\xFF\xFE.mp3")));
     EXPECT_EQ(manager->Shown().mid(2),
               (QStringList{QStringLiteral("file:///tmp/J%C3%B6rg/%FF%FE.mp3"),
                            QStringLiteral("startup:")}));
@@ -123,13 +123,13 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
 
     // The file manager refuses: the containing folder is opened instead.
     manager->fail = true;
-    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    EXPECT_TRUE(desktop.ShowFileInFolder(file));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8("音乐")));
 
     // No file manager on the bus: the folder again.
     ASSERT_TRUE(service.unregisterService(QStringLiteral("org.freedesktop.FileManager1")));
-    EXPECT_TRUE(runtime.ShowFileInFolder(file));
+    EXPECT_TRUE(desktop.ShowFileInFolder(file));
     EXPECT_EQ(recorder.opened.size(), 2);
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

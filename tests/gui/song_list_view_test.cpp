@@ -55,7 +55,7 @@ TEST_F(SongListViewTest, LeftClicksSelectThenStartResolution)
         EXPECT_EQ(songs.SelectedRow(), click.row);
         EXPECT_EQ(view->selectionModel()->selectedRows().size(), click.row == kNoRow ? 0 : 1);
     }
-    EXPECT_EQ(runtime.PopupCount(), 0);
+    EXPECT_EQ(desktop.PopupCount(), 0);
 }
 
 TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
@@ -63,12 +63,12 @@ TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    runtime.mousePosition = {321, 123};
+    desktop.mousePosition = {321, 123};
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, RowCentre(view, 1));
-    EXPECT_EQ(runtime.PopupCount(), 1);
+    EXPECT_EQ(desktop.PopupCount(), 1);
     EXPECT_EQ(songs.SelectedRow(), 1);
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, EmptySpace(view));
-    EXPECT_EQ(runtime.PopupCount(), 2);
+    EXPECT_EQ(desktop.PopupCount(), 2);
     EXPECT_EQ(songs.SelectedRow(), kNoRow);
     EXPECT_EQ(calls.startResolution, 0);
 }
@@ -103,7 +103,7 @@ TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
         EXPECT_EQ(songs.SelectedRow(), k.row);
     }
     EXPECT_EQ(calls.startResolution, 1);
-    EXPECT_EQ(runtime.PopupCount(), 0);
+    EXPECT_EQ(desktop.PopupCount(), 0);
 }
 
 TEST_F(SongListViewTest, NewSearchClearsTheSelection)

@@ -1,6 +1,6 @@
 #pragma once
 
-// A MainWindow over a recording runtime, with handlers that count their calls and note the
+// A MainWindow over fake services, with handlers that count their calls and note the
 // selected row each one saw.
 
 #include <QApplication>
@@ -14,7 +14,8 @@
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 
 namespace zevo::test {
 
@@ -43,7 +44,7 @@ protected:
         handlers.download = [this] { ++calls.download; };
         handlers.copyAddress = [this] { ++calls.copyAddress; };
         handlers.locateFile = [this] { ++calls.locateFile; };
-        window = std::make_unique<MainWindow>(runtime, saveFolder, songs, handlers);
+        window = std::make_unique<MainWindow>(system, desktop, saveFolder, songs, handlers);
     }
     void TearDown() override { window.reset(); }
 
@@ -66,7 +67,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    FakeRuntime runtime;
+    FakeSystem system;
+
+    FakeDesktop desktop;
     SaveFolder saveFolder;
     SongListStore songs;
     HandlerCalls calls;

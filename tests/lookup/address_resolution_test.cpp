@@ -34,7 +34,7 @@ protected:
     void Resolve()
     {
         StartAddressResolution(context);
-        runtime.JoinThreads();
+        system.JoinThreads();
     }
 
     std::string Resource(const std::string& path) const
@@ -64,7 +64,7 @@ TEST_F(ResolutionTest, StandardQualityBuildsAllThreeAddressesFromTheDocument)
     EXPECT_TRUE(WasRequested(kSongInfoTarget + song.rid));
     for (const std::string& target : service.RequestTargets())
         EXPECT_EQ(target.find("/anti.s"), std::string::npos) << "standard quality converts nothing";
-    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 TEST_F(ResolutionTest, HighQualityTakesTheConversionAnswerAsItIs)
@@ -140,7 +140,7 @@ TEST_P(ResolutionFailureTest, ShowsFailureAndKeepsTheOtherColumns)
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Failed()) << GetParam().what;
     EXPECT_EQ(songs.GetCell(0, kColumnPicture), "earlier picture") << GetParam().what;
     EXPECT_EQ(songs.GetCell(0, kColumnAac), "earlier aac") << GetParam().what;
-    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,7 +242,7 @@ TEST_F(ResolutionTest, OverlappingRunsOnOneRowAllFinish)
 
     for (int i = 0; i < 4; ++i)
         StartAddressResolution(context);
-    runtime.JoinThreads();
+    system.JoinThreads();
 
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.mp3Path));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));

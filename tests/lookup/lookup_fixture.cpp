@@ -6,19 +6,20 @@
 namespace zevo::test {
 
 LookupTest::LookupTest()
-    : context{runtime, songs, saveFolder, ServiceHosts{service.Host(), service.Host()},
+    : context{system, desktop, songs, saveFolder, ServiceHosts{service.Host(), service.Host()},
               [this] { return m_standard.load(); },
               [this] {
                   std::lock_guard lock(m_mutex);
                   return m_keyword;
               }}
 {
+    context.pumpEvents = [this] { ++eventPumps; };
 }
 
 void LookupTest::TearDown()
 {
     // Workers hold the context; they must end before the fixture does.
-    runtime.JoinThreads();
+    system.JoinThreads();
 }
 
 void LookupTest::SetKeyword(const std::string& utf8)

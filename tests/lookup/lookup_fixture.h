@@ -1,6 +1,6 @@
 #pragma once
 
-// A song list, a recording runtime and the fake music service, joined in an AppContext
+// A song list, fake services and the fake music service, joined in an AppContext
 // whose hosts all point at the fake. The search box text and the quality switch are
 // plain members a test sets.
 
@@ -13,7 +13,8 @@
 #include "core/song_list_store.h"
 #include "service/fake_music_service.h"
 #include "support/closed_port.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 
 namespace zevo::test {
 
@@ -31,11 +32,14 @@ protected:
     // The catalogue song with that rid; fails the test when there is none.
     FakeSong CatalogueSong(std::string_view rid) const;
 
-    FakeMusicService service;   // outlives the runtime, whose workers talk to it
-    FakeRuntime runtime;
+    FakeMusicService service;   // outlives the system services, whose workers talk to it
+    FakeSystem system;
+    FakeDesktop desktop;
     SongListStore songs;
     SaveFolder saveFolder;
     AppContext context;
+    // How often a routine let pending window events run through the context's pump.
+    std::atomic<int> eventPumps{0};
 
 private:
     mutable std::mutex m_mutex;

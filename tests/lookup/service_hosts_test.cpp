@@ -10,7 +10,8 @@
 #include "core/file_services.h"
 #include "core/save_folder.h"
 #include "lookup/service_hosts.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 
 namespace zevo::test {
 namespace {
@@ -40,12 +41,13 @@ std::string ReadWhole(const std::string& name)
 TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
 {
     const HostsCase& c = GetParam();
-    FakeRuntime runtime;
-    const std::string file = SettingsPath(runtime).Native();
+    FakeSystem system;
+    FakeDesktop desktop;
+    const std::string file = SettingsPath(system).Native();
     if (c.settings)
         std::ofstream(file, std::ios::binary) << c.settings;
 
-    const ServiceHosts hosts = LoadServiceHosts(runtime);
+    const ServiceHosts hosts = LoadServiceHosts(system);
 
     EXPECT_EQ(hosts.player, c.player) << c.what;
     EXPECT_EQ(hosts.convert, c.convert) << c.what;
@@ -84,14 +86,16 @@ TEST(ServiceHostsReadmeTest, ReadmeExampleConfiguresWhatItNames)
     ASSERT_NE(end, std::string::npos);
     const std::string example = readme.substr(begin + open.size(), end - begin - open.size());
 
-    FakeRuntime runtime;
-    std::ofstream(SettingsPath(runtime).Native(), std::ios::binary) << example;
-    const ServiceHosts hosts = LoadServiceHosts(runtime);
+    FakeSystem system;
+
+    FakeDesktop desktop;
+    std::ofstream(SettingsPath(system).Native(), std::ios::binary) << example;
+    const ServiceHosts hosts = LoadServiceHosts(system);
     const ServiceHosts defaults;
     EXPECT_EQ(hosts.player, defaults.player);
     EXPECT_EQ(hosts.convert, defaults.convert);
     SaveFolder folder;
-    LoadSaveFolder(runtime, folder);
+    LoadSaveFolder(system, folder);
     EXPECT_EQ(folder.Get(), FilePath("/home/me/Music"));
 }
 

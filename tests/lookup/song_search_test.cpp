@@ -81,22 +81,22 @@ TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
         {"3", Gbk("雨 Rain"), Gbk("歌手"), Gbk("专辑"), "MUSIC_903", ClickToResolve(), "", ""},
     };
     EXPECT_EQ(songs.Snapshot(), expected);
-    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
-// The search runs on the GUI thread and lets its window events run through the runtime while
-// the page loads (once per header line and around decoding); a resolution, on a worker,
-// has none to run.
-TEST_F(LookupTest, SearchPumpsEventsThroughItsRuntimeAndResolutionDoesNot)
+// The search runs on the GUI thread and lets its window events run through the context's
+// pump while the page loads (once per header line and around decoding); a resolution, on a
+// worker, has none to run.
+TEST_F(LookupTest, SearchPumpsEventsThroughItsContextAndResolutionDoesNot)
 {
     service.AddSong(SongNamed("MUSIC_901", "Rain One", "Singer A", "Album A"));
     SearchFor("rain");
     ASSERT_EQ(songs.RowCount(), 1);
-    const int afterSearch = runtime.eventPumps.load();
+    const int afterSearch = eventPumps.load();
     EXPECT_GE(afterSearch, 3);
     songs.SetSelectedRow(0);
     ResolveSongAddress(context);
-    EXPECT_EQ(runtime.eventPumps.load(), afterSearch);
+    EXPECT_EQ(eventPumps.load(), afterSearch);
 }
 
 TEST_F(LookupTest, ReadsRecordsWithExtraKeysBeforeTheSinger)
@@ -206,7 +206,7 @@ TEST_F(LookupTest, SearchWithoutResultEmptiesTheListAndSaysSo)
     SearchFor("no such song anywhere");
 
     EXPECT_EQ(songs.RowCount(), 0);
-    const std::vector<RecordedMessage> messages = runtime.Messages();
+    const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NothingFound());
     EXPECT_EQ(messages[0].icon, kIconInformation);
@@ -223,7 +223,7 @@ TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
 
     EXPECT_EQ(service.RequestTargets().size(), requests);
     EXPECT_EQ(songs.Snapshot(), before);
-    const std::vector<RecordedMessage> messages = runtime.Messages();
+    const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, AskForKeyword());
     EXPECT_EQ(messages[0].icon, kIconInformation);
@@ -240,7 +240,7 @@ TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
     SearchSongs(context);
 
     EXPECT_EQ(songs.RowCount(), 0);
-    const std::vector<RecordedMessage> messages = runtime.Messages();
+    const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NothingFound());
     EXPECT_EQ(messages[0].icon, kIconInformation);

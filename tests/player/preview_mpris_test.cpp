@@ -28,7 +28,8 @@
 #include "player/position_slider.h"
 #include "player/preview_mpris.h"
 #include "player/preview_window.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -66,8 +67,8 @@ protected:
         ASSERT_TRUE(desktop->isConnected());
         auto player = std::make_unique<test::FakeMediaPlayer>();
         media = player.get();
-        window = new PreviewWindow(&owner, context, std::move(player));
-        runtime.httpReadFile = [this](const Text&) { return pictureBytes; };
+        window = new PreviewWindow(&owner, context, shown, std::move(player));
+        system.httpReadFile = [this](const Text&) { return pictureBytes; };
         ASSERT_TRUE(desktop->connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                      QStringLiteral("PropertiesChanged"), &recorder,
                                      SLOT(Record(QString, QVariantMap, QStringList))));
@@ -157,10 +158,11 @@ protected:
 
     std::unique_ptr<QDBusConnection> desktop;
     ChangeRecorder recorder;
-    test::FakeRuntime runtime;
+    test::FakeSystem system;
+    test::FakeDesktop shown;
     SongListStore songs;
     SaveFolder saveFolder;
-    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    AppContext context{system, shown, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window = nullptr;
     test::FakeMediaPlayer* media = nullptr;

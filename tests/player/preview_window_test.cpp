@@ -20,7 +20,8 @@
 #include "player/picture_samples.h"
 #include "player/position_slider.h"
 #include "player/preview_window.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -41,8 +42,8 @@ protected:
     {
         auto player = std::make_unique<FakeMediaPlayer>();
         media = player.get();
-        window = new PreviewWindow(&owner, context, std::move(player));
-        runtime.httpReadFile = [this](const Text& address) {
+        window = new PreviewWindow(&owner, context, desktop, std::move(player));
+        system.httpReadFile = [this](const Text& address) {
             pictureRequests.push_back(address);
             return pictureBytes;
         };
@@ -95,7 +96,7 @@ protected:
     std::vector<Text> MessageTexts() const
     {
         std::vector<Text> texts;
-        for (const auto& message : runtime.Messages()) {
+        for (const auto& message : desktop.Messages()) {
             EXPECT_EQ(message.icon, kIconInformation);
             texts.push_back(message.text);
         }
@@ -109,10 +110,12 @@ protected:
         return !Picture()->IsEmpty() && Picture()->Picture() == probe.Picture();
     }
 
-    test::FakeRuntime runtime;
+    test::FakeSystem system;
+
+    test::FakeDesktop desktop;
     SongListStore songs;
     SaveFolder saveFolder;
-    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window = nullptr;
     FakeMediaPlayer* media = nullptr;
@@ -176,7 +179,7 @@ TEST_F(PreviewWindowTest, SongOf185SecondsRunsToItsEndAndStops)
     SelectSong(kSong);
     window->PreviewSong();
 
-    EXPECT_EQ(runtime.LoadWindowCount(), 1);
+    EXPECT_EQ(desktop.LoadWindowCount(), 1);
     EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"stop", "close",
                                                        "open http://media.test/qingtian.aac",
                                                        "play -1"}));
@@ -296,7 +299,7 @@ TEST_F(PreviewWindowTest, SecondPreviewStopsAndClosesTheFirstBeforeOpening)
     EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
                                                             "open http://media.test/daoxiang.aac",
                                                             "play -1"}));
-    EXPECT_EQ(runtime.LoadWindowCount(), 2);
+    EXPECT_EQ(desktop.LoadWindowCount(), 2);
     EXPECT_EQ(Slider()->Maximum(), 100);
     EXPECT_EQ(window->State().TotalTimeText, "1:40");
     EXPECT_EQ(window->State().PlayPosition, 0);
@@ -320,11 +323,11 @@ TEST_F(PreviewWindowTest, FailedOpenLeavesTheLoadingLook)
         }
         media->openResult = false;
         SelectSong(kOtherSong);
-        const std::size_t messages = runtime.Messages().size();
+        const std::size_t messages = desktop.Messages().size();
         const std::size_t before = media->calls.size();
         window->PreviewSong();
 
-        ASSERT_EQ(runtime.Messages().size(), messages + 1);
+        ASSERT_EQ(desktop.Messages().size(), messages + 1);
         EXPECT_EQ(MessageTexts().back(), Gbk("哎呀，播放失败了"));
         EXPECT_EQ(CallsSince(before), (std::vector<std::string>{
                                           "stop", "close", "open http://media.test/daoxiang.aac"}));
@@ -369,12 +372,12 @@ TEST_F(PreviewWindowTest, NoAddressShowsTheMessageAndOpensNothing)
         SelectSong({"歌", "人", "", row.aac});
         if (!row.select)
             songs.SetSelectedRow(kNoRow);
-        const std::size_t messages = runtime.Messages().size();
+        const std::size_t messages = desktop.Messages().size();
         window->PreviewSong();
-        ASSERT_EQ(runtime.Messages().size(), messages + 1);
+        ASSERT_EQ(desktop.Messages().size(), messages + 1);
         EXPECT_EQ(MessageTexts().back(), Gbk("请先获取歌曲地址"));
     }
-    EXPECT_EQ(runtime.LoadWindowCount(), 0);
+    EXPECT_EQ(desktop.LoadWindowCount(), 0);
     EXPECT_TRUE(media->calls.empty());
     EXPECT_TRUE(window->State().PreviewAddress.empty());
 }
@@ -459,7 +462,7 @@ TEST_F(PreviewWindowTest, PausePlayAfterAStopRestartsThePreview)
                                                             "play -1"}));
     EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(Label(), "0:00/0:00");
-    EXPECT_EQ(runtime.LoadWindowCount(), 1);
+    EXPECT_EQ(desktop.LoadWindowCount(), 1);
 }
 
 TEST_F(PreviewWindowTest, PlayerStoppedAtTheEndWhileTheEstimateRuns)
@@ -521,7 +524,7 @@ TEST_F(PreviewWindowTest, StopWhileThePlayerWaitsEndsTheStartQuietly)
         (row.duringOpen ? media->whileOpening : media->whileMeasuring) = interrupt;
         window->show();
         window->PreviewSong();
-        EXPECT_TRUE(runtime.Messages().empty());
+        EXPECT_TRUE(desktop.Messages().empty());
         EXPECT_FALSE(Timer()->isActive());
         EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "play -1"), 0);
         EXPECT_EQ(Slider()->Maximum(), 10); // the length never reached the slider

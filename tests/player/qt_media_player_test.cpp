@@ -18,7 +18,8 @@
 #include "player/position_slider.h"
 #include "player/preview_window.h"
 #include "player/qt_media_player.h"
-#include "support/fake_runtime.h"
+#include "support/fake_desktop.h"
+#include "support/fake_system.h"
 #include "support/raw_http_server.h"
 
 // The real player over Qt Multimedia, silent under ctest (fakeaudiosink ranked first).
@@ -205,13 +206,14 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
 // The window over the real player: the streamed song plays with its length on the slider.
 TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
 {
-    test::FakeRuntime runtime;
+    test::FakeSystem system;
+    test::FakeDesktop desktop;
     SongListStore songs;
     SaveFolder saveFolder;
-    AppContext context{runtime, songs, saveFolder, {}, {}, {}};
+    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     auto* window =
-        new PreviewWindow(&owner, context, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
     const int row = songs.AppendRow();
     songs.SetCell(row, kColumnName, "Tone");
     songs.SetCell(row, kColumnSinger, "Lab");
@@ -219,7 +221,7 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     songs.SetSelectedRow(row);
 
     window->PreviewSong();
-    EXPECT_TRUE(runtime.Messages().empty());
+    EXPECT_TRUE(desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
     auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));

@@ -1,1 +1,1 @@
-#include "core/runtime.h"
+#include "core/front_end.h"

@@ -1,4 +1,4 @@
-#include "gui/qt_runtime.h"
+#include "gui/qt_desktop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,32 +15,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
 namespace {
-
-// Workers yield the processor to the GUI thread: with many resolutions and downloads under
-// way, a worker at the GUI thread's own priority can keep it waiting for tens of
-// milliseconds. Network and disk waits are not slowed by this.
-constexpr int kWorkerNicenessAboveGui = 10;
-constexpr int kLowestNiceness = 19;
-
-void LowerCurrentThreadPriority()
-{
-    // On Linux the niceness belongs to the thread named by its id, not to the process. The
-    // GUI thread is the main one, whose id is the process's; a program started with `nice`
-    // has it raised already, so the workers go that much further.
-    const int gui = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    const int wanted = qMin(gui + kWorkerNicenessAboveGui, kLowestNiceness);
-    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    if (current < wanted)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
-}
 
 // A file manager that does not answer within this time is given up, so the window never
 // freezes for long.
@@ -71,21 +50,12 @@ bool AskFileManagerToShow(const QUrl& localFile)
 
 } // namespace
 
-void QtRuntime::MessageBox(const Text& text, int iconFlag)
+void QtDesktop::MessageBox(const Text& text, int iconFlag)
 {
     ShowMessageBox(text, iconFlag);
 }
 
-void QtRuntime::StartThread(std::function<void()> routine)
-{
-    SystemRuntime::StartThread([routine = std::move(routine)] {
-        LowerCurrentThreadPriority();
-        if (routine)
-            routine();
-    });
-}
-
-void QtRuntime::SetClipboardText(const Text& text)
+void QtDesktop::SetClipboardText(const Text& text)
 {
     const QString value = ToQString(text);
     RunOnGuiThread([value] {
@@ -94,7 +64,7 @@ void QtRuntime::SetClipboardText(const Text& text)
     });
 }
 
-FilePath QtRuntime::BrowseForFolder(const Text& prompt)
+FilePath QtDesktop::BrowseForFolder(const Text& prompt)
 {
     if (!OnGuiThread())
         return {};
@@ -105,13 +75,13 @@ FilePath QtRuntime::BrowseForFolder(const Text& prompt)
     return FilePath(QFile::encodeName(folder).toStdString());
 }
 
-ScreenPoint QtRuntime::MousePosition()
+ScreenPoint QtDesktop::MousePosition()
 {
     const QPoint at = QCursor::pos();
     return ScreenPoint{at.x(), at.y()};
 }
 
-void QtRuntime::PopupMenu(ProgramMenu menu, ScreenPoint at)
+void QtDesktop::PopupMenu(ProgramMenu menu, ScreenPoint at)
 {
     if (!OnGuiThread())
         return;
@@ -121,7 +91,7 @@ void QtRuntime::PopupMenu(ProgramMenu menu, ScreenPoint at)
     found->second->exec(QPoint(at.x, at.y));
 }
 
-bool QtRuntime::LoadWindow(ProgramWindow window)
+bool QtDesktop::LoadWindow(ProgramWindow window)
 {
     if (!OnGuiThread())
         return false;
@@ -137,14 +107,7 @@ bool QtRuntime::LoadWindow(ProgramWindow window)
     return true;
 }
 
-void QtRuntime::ProcessEvents()
-{
-    // Only the GUI thread has window events; workers have nothing to pump.
-    if (OnGuiThread())
-        QCoreApplication::processEvents();
-}
-
-bool QtRuntime::ShowFileInFolder(const FilePath& path)
+bool QtDesktop::ShowFileInFolder(const FilePath& path)
 {
     if (path.IsEmpty())
         return false;
@@ -156,12 +119,12 @@ bool QtRuntime::ShowFileInFolder(const FilePath& path)
     return opened;
 }
 
-void QtRuntime::RegisterMenu(ProgramMenu menu, QMenu* widget)
+void QtDesktop::RegisterMenu(ProgramMenu menu, QMenu* widget)
 {
     m_menus[menu] = widget;
 }
 
-void QtRuntime::RegisterWindow(ProgramWindow window, QWidget* widget)
+void QtDesktop::RegisterWindow(ProgramWindow window, QWidget* widget)
 {
     m_windows[window] = widget;
 }

@@ -1,14 +1,14 @@
-#include "core/system_runtime.h"
+#include "core/system_services.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
 #include <glib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/file_services.h"
-#include "core/ini_file.h"
 #include "web/http_download.h"
 #include "web/http_file.h"
 
@@ -30,16 +30,34 @@ bool IsDirectory(const std::string& path)
     return std::filesystem::is_directory(path, ignored);
 }
 
+// Workers yield the processor to the GUI thread: with many resolutions and downloads under
+// way, a worker at the GUI thread's own priority can keep it waiting for tens of
+// milliseconds. Network and disk waits are not slowed by this.
+constexpr int kWorkerNicenessAboveGui = 10;
+constexpr int kLowestNiceness = 19;
+
+void LowerCurrentThreadPriority()
+{
+    // On Linux the niceness belongs to the thread named by its id, not to the process. The
+    // GUI thread is the main one, whose id is the process's; a program started with `nice`
+    // has it raised already, so the workers go that much further.
+    const int gui = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    const int wanted = std::min(gui + kWorkerNicenessAboveGui, kLowestNiceness);
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (current < wanted)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
+}
+
 } // namespace
 
-SystemRuntime::SystemRuntime()
+LocalSystem::LocalSystem()
     : m_liveWorkers(std::make_shared<std::atomic<int>>(0))
 {
 }
 
-void SystemRuntime::StartThread(std::function<void()> routine)
+void LocalSystem::StartThread(std::function<void()> routine)
 {
-    // The count lives apart from the runtime: detached workers may outlast it.
+    // The count lives apart from the services: detached workers may outlast them.
     std::shared_ptr<std::atomic<int>> live = m_liveWorkers;
     live->fetch_add(1);
     std::thread([live, routine = std::move(routine)] {
@@ -47,72 +65,34 @@ void SystemRuntime::StartThread(std::function<void()> routine)
             std::shared_ptr<std::atomic<int>> live;
             ~Leave() { live->fetch_sub(1); }
         } leave{live};
+        LowerCurrentThreadPriority();
         if (routine)
             routine();
     }).detach();
 }
 
-int SystemRuntime::LiveWorkers() const
+int LocalSystem::LiveWorkers() const
 {
     return m_liveWorkers->load();
 }
 
-Bytes SystemRuntime::HttpReadFile(const Text& address)
+Bytes LocalSystem::HttpReadFile(const Text& address)
 {
     return zevo::HttpReadFile(address);
 }
 
-Bytes SystemRuntime::HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds)
+Bytes LocalSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds)
 {
     return zevo::HttpReadBoundedFile(address, maxBytes, maxSeconds);
 }
 
-DownloadOutcome SystemRuntime::DownloadToFile(const Text& address, int fd,
+DownloadOutcome LocalSystem::DownloadToFile(const Text& address, int fd,
                                               const DownloadProgress& progress)
 {
     return DownloadIntoFile(address, fd, progress);
 }
 
-bool SystemRuntime::FileExists(const FilePath& name)
-{
-    return PathExistsOnDisk(name.Native());
-}
-
-bool SystemRuntime::WriteFile(const FilePath& name, const Bytes& bytes)
-{
-    return WriteWholeFile(name.Native(), bytes);
-}
-
-bool SystemRuntime::RenameFile(const FilePath& oldName, const FilePath& newName)
-{
-    return RenameNoReplace(oldName.Native(), newName.Native());
-}
-
-Text SystemRuntime::IniRead(const FilePath& file, const Text& section, const Text& key,
-                            const Text& defaultValue)
-{
-    return ReadIniValue(file.Native(), section, key, defaultValue);
-}
-
-bool SystemRuntime::IniWrite(const FilePath& file, const Text& section, const Text& key,
-                             const Text& value)
-{
-    return WriteIniValue(file.Native(), section, key, value);
-}
-
-FilePath SystemRuntime::IniReadPath(const FilePath& file, const Text& section, const Text& key,
-                                    const FilePath& defaultValue)
-{
-    return ReadIniPath(file.Native(), section, key, defaultValue);
-}
-
-bool SystemRuntime::IniWritePath(const FilePath& file, const Text& section, const Text& key,
-                                 const FilePath& value)
-{
-    return WriteIniPath(file.Native(), section, key, value);
-}
-
-FilePath SystemRuntime::ProgramDirectory()
+FilePath LocalSystem::ProgramDirectory()
 {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -121,7 +101,7 @@ FilePath SystemRuntime::ProgramDirectory()
     return FilePath(exe.parent_path().string()).WithoutTrailingSeparators();
 }
 
-bool SystemRuntime::ProgramDirectoryWritable()
+bool LocalSystem::ProgramIsPortable()
 {
     return IsPortableProgramDirectory(ProgramDirectory());
 }
@@ -132,12 +112,12 @@ bool IsPortableProgramDirectory(const FilePath& directory)
     return !dir.empty() && ::access(dir.c_str(), W_OK) == 0 && !dir.starts_with("/usr/");
 }
 
-FilePath SystemRuntime::ConfigDirectory()
+FilePath LocalSystem::ConfigDirectory()
 {
     return FilePath(g_get_user_config_dir()).WithoutTrailingSeparators();
 }
 
-FilePath SystemRuntime::UserDownloadFolder()
+FilePath LocalSystem::UserDownloadFolder()
 {
     for (const auto& [directory, fallback] :
          {std::pair{G_USER_DIRECTORY_MUSIC, "Music"}, std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
@@ -148,7 +128,7 @@ FilePath SystemRuntime::UserDownloadFolder()
     return FilePath(g_get_home_dir()).WithoutTrailingSeparators();
 }
 
-FilePath SystemRuntime::DesktopDirectory()
+FilePath LocalSystem::DesktopDirectory()
 {
     return FilePath(UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop")).WithTrailingSeparator();
 }

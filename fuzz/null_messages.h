@@ -1,0 +1,14 @@
+#pragma once
+
+// Message boxes that show nothing, for fuzzing routines that report through them.
+
+#include "core/front_end.h"
+
+namespace zevo::fuzz {
+
+class NullMessages : public Messages {
+public:
+    void MessageBox(const Text&, int) override {}
+};
+
+} // namespace zevo::fuzz

@@ -1,0 +1,17 @@
+#include "cli/terminal_messages.h"
+
+#include <cstdio>
+
+#include "cli/terminal_text.h"
+
+namespace zevo::cli {
+
+void TerminalMessages::MessageBox(const Text& text, int /*iconFlag*/)
+{
+    const std::string line = ShownMessage(text) + "\n";
+    std::lock_guard lock(m_stderr);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace zevo::cli

@@ -1,0 +1,84 @@
+#pragma once
+
+// A recording desktop for tests: what the window would show is recorded, with set answers
+// for the folder browser, the pointer and the file manager. Safe to call from any thread.
+
+#include <mutex>
+#include <vector>
+
+#include "core/front_end.h"
+
+namespace zevo::test {
+
+struct RecordedMessage {
+    Text text;
+    int icon = 0;
+};
+
+class FakeDesktop : public Desktop {
+public:
+    void MessageBox(const Text& text, int iconFlag) override
+    {
+        Record(m_messages, RecordedMessage{text, iconFlag});
+    }
+    void SetClipboardText(const Text& text) override { Record(m_clipboard, text); }
+    FilePath BrowseForFolder(const Text& prompt) override
+    {
+        Record(m_prompts, prompt);
+        return folderBrowserAnswer;
+    }
+    ScreenPoint MousePosition() override { return mousePosition; }
+    // Menus and windows are only counted.
+    void PopupMenu(ProgramMenu, ScreenPoint) override { Count(m_popups); }
+    bool LoadWindow(ProgramWindow) override
+    {
+        Count(m_loads);
+        return true;
+    }
+    bool ShowFileInFolder(const FilePath& path) override
+    {
+        Record(m_shownFiles, path);
+        return showFileResult;
+    }
+
+    std::vector<RecordedMessage> Messages() const { return Read(m_messages); }
+    std::vector<Text> ClipboardWrites() const { return Read(m_clipboard); }
+    std::vector<Text> FolderPrompts() const { return Read(m_prompts); }
+    std::vector<FilePath> ShownFiles() const { return Read(m_shownFiles); }
+    int PopupCount() const { return Read(m_popups); }
+    int LoadWindowCount() const { return Read(m_loads); }
+
+    // Settings of the fake, set before use.
+    FilePath folderBrowserAnswer;   // what the folder browser returns (empty = cancel)
+    ScreenPoint mousePosition{};
+    bool showFileResult = true;
+
+private:
+    template <typename T>
+    void Record(std::vector<T>& list, T entry)
+    {
+        std::lock_guard lock(m_mutex);
+        list.push_back(std::move(entry));
+    }
+    void Count(int& counter)
+    {
+        std::lock_guard lock(m_mutex);
+        ++counter;
+    }
+    template <typename T>
+    T Read(const T& recorded) const
+    {
+        std::lock_guard lock(m_mutex);
+        return recorded;
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<RecordedMessage> m_messages;
+    std::vector<Text> m_clipboard;
+    std::vector<Text> m_prompts;
+    std::vector<FilePath> m_shownFiles;
+    int m_popups = 0;
+    int m_loads = 0;
+};
+
+} // namespace zevo::test
