@@ -134,7 +134,7 @@ private:
 
 Text StatusOf(zevo::SongListStore& songs, int row)
 {
-    return songs.GetCell(row, zevo::kColumnStatus);
+    return songs.GetCell(row, zevo::kColumnMp3OrStatus);
 }
 
 // Waits (off the GUI thread) until `done` holds; false on time-out.
@@ -221,7 +221,7 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
         songs.SetCell(row, zevo::kColumnSinger, song.artist);
         songs.SetCell(row, zevo::kColumnAlbum, song.album);
         songs.SetCell(row, zevo::kColumnRid, song.rid);
-        songs.SetCell(row, zevo::kColumnStatus, clickToResolve);
+        songs.SetCell(row, zevo::kColumnMp3OrStatus, clickToResolve);
     }
 }
 

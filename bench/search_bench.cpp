@@ -314,7 +314,7 @@ void BM_Resolve100(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < kResolutions; ++i)
             zevo::ResolveSongAddress(context);
-    if (songs.GetCell(0, zevo::kColumnStatus) != service.ResourceAddress(song.mp3Path))
+    if (songs.GetCell(0, zevo::kColumnMp3OrStatus) != service.ResourceAddress(song.mp3Path))
         state.SkipWithError("the row was not resolved");
 }
 

@@ -3,25 +3,27 @@
 installs a process-wide callback of a lower floor (a hook through which that floor would call
 up into this one unseen: the callback belongs with the call instead).
 
-Floors, from the ground: text, web, core, lookup and files, qt_text, player, gui and cli.
+Floors, from the ground: os, text, web, core, lookup and files, qt_text, player, gui and cli.
 Each folder may use only the folders listed for it below (and itself)."""
 import pathlib
 import re
 import sys
 
 ALLOWED = {
-    "text": set(),
-    "web": {"text"},
-    "core": {"text", "web"},
-    "lookup": {"text", "web", "core"},
-    "files": {"text", "web", "core"},
-    "qt_text": {"text"},
-    "player": {"text", "web", "core", "files", "qt_text"},
-    "gui": {"text", "web", "core", "lookup", "files", "qt_text", "player"},
-    "cli": {"text", "web", "core", "lookup", "files"},
+    "os": set(),
+    "text": {"os"},
+    "web": {"os", "text"},
+    "core": {"os", "text", "web"},
+    "lookup": {"os", "text", "web", "core"},
+    "files": {"os", "text", "web", "core"},
+    "qt_text": {"os", "text"},
+    "player": {"os", "text", "web", "core", "files", "qt_text"},
+    "gui": {"os", "text", "web", "core", "lookup", "files", "qt_text", "player"},
+    "cli": {"os", "text", "web", "core", "lookup", "files"},
 }
 # Libraries by the folder that builds them.
 LIBRARY_FLOOR = {
+    "zevo_os": "os",
     "zevo_text": "text",
     "zevo_web": "web",
     "zevo_core": "core",

@@ -151,7 +151,7 @@ std::string DownloadBoard::LineOf(const Song& song, int nameWidth) const
 {
     // Until the song finishes, its status is the row's, as the window's column shows it;
     // an address in its place means it waits for its transfer to start.
-    Text status = song.finished ? song.status : m_songs.GetCell(song.row, kColumnStatus);
+    Text status = song.finished ? song.status : m_songs.GetCell(song.row, kColumnMp3OrStatus);
     if (!song.finished && status.find("://") != Text::npos)
         status.clear();
     char number[16];

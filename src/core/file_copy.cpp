@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/partial_file.h"
-#include "web/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace zevo {
 
@@ -28,13 +28,10 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to)
         // File systems that cannot copy between these files: through a buffer.
         char buffer[1 << 16];
         while (at < end) {
-            const ssize_t got =
-                ::pread(from, buffer, static_cast<size_t>(std::min<off_t>(sizeof buffer, end - at)), at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 || !WriteAll(to, buffer, static_cast<size_t>(got)))
+            const auto size = static_cast<size_t>(std::min<off_t>(sizeof buffer, end - at));
+            if (!ReadAllAt(from, buffer, size, at) || !WriteAll(to, buffer, size))
                 return false;
-            at += got;
+            at += static_cast<off_t>(size);
         }
     }
     return true;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/file_copy.h"
+#include "os/unique_fd.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -28,24 +29,11 @@ bool WriteWholeFile(const std::string& name, const Bytes& bytes)
 {
     if (name.empty())
         return false;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.Get() < 0)
         return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    const bool written = WriteAll(file.Get(), bytes.data(), bytes.size());
+    return file.Close() && written;
 }
 
 bool RenameNoReplace(const std::string& oldName, const std::string& newName)

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
+#include "os/replacement_file.h"
+#include "os/unique_fd.h"
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 
 namespace zevo {
@@ -27,23 +28,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && IsIniBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -142,12 +126,12 @@ std::optional<std::string> FindIniValue(std::string_view content, const Text& se
     for (const std::string& line : SplitLines(content)) {
         std::string_view name;
         if (SectionName(line, name)) {
-            inSection = EqualsIgnoreCase(name, section);
+            inSection = EqualsIgnoringAsciiCase(name, section);
             continue;
         }
         std::string_view k;
         std::string_view v;
-        if (inSection && KeyValue(line, k, v) && EqualsIgnoreCase(k, key)) {
+        if (inSection && KeyValue(line, k, v) && EqualsIgnoringAsciiCase(k, key)) {
             // The profile reader strips one pair of surrounding quotes.
             if (HasSurroundingQuotes(v))
                 v = v.substr(1, v.size() - 2);
@@ -238,7 +222,7 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
         if (SectionName(lines[i], name)) {
             if (inSection)
                 break;
-            inSection = EqualsIgnoreCase(name, section);
+            inSection = EqualsIgnoringAsciiCase(name, section);
             if (inSection) {
                 sectionFound = true;
                 sectionEnd = i + 1;
@@ -249,7 +233,7 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
             continue;
         std::string_view k;
         std::string_view v;
-        if (KeyValue(lines[i], k, v) && EqualsIgnoreCase(k, key)) {
+        if (KeyValue(lines[i], k, v) && EqualsIgnoringAsciiCase(k, key)) {
             lines[i] = entry;
             written = true;
         } else if (!Trim(lines[i]).empty()) {
@@ -276,24 +260,11 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     std::error_code missing;
     const std::filesystem::path resolved = std::filesystem::canonical(fileName, missing);
     const std::string target = missing ? fileName : resolved.string();
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Created exclusively under a name of its own: nothing planted beside the file is
+    // written through, and settings written at the same time never share a half-written one.
+    ReplacementFile replacement(target, ".zevo-ini-", 0666);
+    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), content.data(), content.size())
+        && replacement.Replace();
 }
 
 } // namespace

@@ -132,22 +132,22 @@ void SongListStore::WriteCell(const RowRef& ref, int column, const Text& text)
     Update(ref, ColumnBit(column), [column, &text](SongRow& row) {
         row.cells[static_cast<size_t>(column)] = text;
         // Whoever writes the status ends the bar drawn over it.
-        if (column == kColumnStatus)
+        if (column == kColumnMp3OrStatus)
             row.progress.shown = false;
     });
 }
 
 void SongListStore::SetStatusWithProgress(const RowRef& ref, const Text& status)
 {
-    Update(ref, ColumnBit(kColumnStatus), [&status](SongRow& row) {
-        row.cells[kColumnStatus] = status;
+    Update(ref, ColumnBit(kColumnMp3OrStatus), [&status](SongRow& row) {
+        row.cells[kColumnMp3OrStatus] = status;
         row.progress.shown = true;
     });
 }
 
 void SongListStore::SetProgress(const RowRef& ref, int percent)
 {
-    Update(ref, ColumnBit(kColumnStatus), [percent](SongRow& row) { row.progress.percent = percent; });
+    Update(ref, ColumnBit(kColumnMp3OrStatus), [percent](SongRow& row) { row.progress.percent = percent; });
 }
 
 int SongListStore::GetProgress(int row) const

@@ -15,11 +15,6 @@
 namespace zevo {
 namespace {
 
-FilePath WithoutTrailingSlashes(std::string path)
-{
-    return FilePath(std::move(path)).WithoutTrailingSeparators();
-}
-
 // A folder of the user's folder list (~/.config/user-dirs.dirs), else $HOME/<fallback>,
 // the way desktop environments and Qt read it.
 std::string UserFolder(GUserDirectory directory, const char* fallback)
@@ -103,7 +98,7 @@ FilePath LocalSystem::ProgramDirectory()
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return WithoutTrailingSlashes(exe.parent_path().string());
+    return FilePath(exe.parent_path().string()).WithoutTrailingSeparators();
 }
 
 bool LocalSystem::ProgramIsPortable()
@@ -119,7 +114,7 @@ bool IsPortableProgramDirectory(const FilePath& directory)
 
 FilePath LocalSystem::ConfigDirectory()
 {
-    return WithoutTrailingSlashes(g_get_user_config_dir());
+    return FilePath(g_get_user_config_dir()).WithoutTrailingSeparators();
 }
 
 FilePath LocalSystem::UserDownloadFolder()
@@ -128,9 +123,9 @@ FilePath LocalSystem::UserDownloadFolder()
          {std::pair{G_USER_DIRECTORY_MUSIC, "Music"}, std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
         const std::string dir = UserFolder(directory, fallback);
         if (IsDirectory(dir))
-            return WithoutTrailingSlashes(dir);
+            return FilePath(dir).WithoutTrailingSeparators();
     }
-    return WithoutTrailingSlashes(g_get_home_dir());
+    return FilePath(g_get_home_dir()).WithoutTrailingSeparators();
 }
 
 FilePath LocalSystem::DesktopDirectory()

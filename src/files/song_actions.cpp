@@ -9,10 +9,10 @@ namespace zevo {
 
 void CopySongAddress(AppContext& context, Desktop& desktop)
 {
-    if (!RequireAddress(context, kColumnStatus, ".mp3"))
+    if (!RequireAddress(context, kColumnMp3OrStatus, ".mp3"))
         return;
     const int row = context.songs.SelectedRow();
-    desktop.SetClipboardText(context.songs.GetCell(row, kColumnStatus));
+    desktop.SetClipboardText(context.songs.GetCell(row, kColumnMp3OrStatus));
 }
 
 void LocateSongFile(AppContext& context, Desktop& desktop)
@@ -23,10 +23,10 @@ void LocateSongFile(AppContext& context, Desktop& desktop)
     // Only a download whose rename was refused leaves the song under its rid name, or under a
     // numbered rid name when that was taken; the row remembers which.
     FilePath path;
-    if (songs.GetCell(row, kColumnStatus) == StatusRenameByHand()) {
+    if (songs.GetCell(row, kColumnMp3OrStatus) == StatusRenameByHand()) {
         path = songs.GetStoredFile(row);
         if (path.IsEmpty())
-            path = DownloadFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
+            path = RidFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnRid));
     } else {
         path = SongFileName(context.saveFolder.Get(), songs.GetCell(row, kColumnSinger),
                             songs.GetCell(row, kColumnName));

@@ -55,7 +55,7 @@ FilePath MoveToFinalName(const FilePath& partial,
 {
     if (songFile && RenameNoReplace(partial.Native(), songFile->Native()))
         return *songFile;
-    FilePath target = DownloadFileName(folder, rid);
+    FilePath target = RidFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
         if (RenameNoReplace(partial.Native(), target.Native()))
             return target;
@@ -63,7 +63,7 @@ FilePath MoveToFinalName(const FilePath& partial,
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
         if (!NameTaken(target.Native()))
             break;
-        target = NumberedDownloadFileName(folder, rid, number);
+        target = NumberedRidFileName(folder, rid, number);
     }
     return {};
 }
@@ -107,7 +107,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
     if (PathExists(songFile.Native()))
         return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
-    const Text address = songs.GetCell(ref, kColumnStatus);
+    const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
         return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage()};
     // The bar starts from 0 the moment the row reads "歌曲下载中...", and the next status
@@ -179,7 +179,7 @@ void DownloadSong(AppContext& context)
     }
     if (!result.storedFile.IsEmpty())
         context.songs.SetStoredFile(ref, result.storedFile);
-    context.songs.SetCell(ref, kColumnStatus, DownloadStatus(result.outcome));
+    context.songs.SetCell(ref, kColumnMp3OrStatus, DownloadStatus(result.outcome));
 }
 
 } // namespace zevo

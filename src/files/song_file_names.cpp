@@ -12,12 +12,12 @@ FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text
     return saveFolder.Join(singer + " - " + songName + ".mp3");
 }
 
-FilePath DownloadFileName(const FilePath& saveFolder, const Text& rid)
+FilePath RidFileName(const FilePath& saveFolder, const Text& rid)
 {
     return saveFolder.Join(rid + ".mp3");
 }
 
-FilePath NumberedDownloadFileName(const FilePath& saveFolder, const Text& rid, int number)
+FilePath NumberedRidFileName(const FilePath& saveFolder, const Text& rid, int number)
 {
     return saveFolder.Join(rid + " (" + std::to_string(number) + ").mp3");
 }

@@ -13,9 +13,9 @@ namespace zevo {
 // SaveFolder + "/" + singer + " - " + song name + ".mp3", without any cleaning.
 FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text& songName);
 // SaveFolder + "/" + rid + ".mp3".
-FilePath DownloadFileName(const FilePath& saveFolder, const Text& rid);
+FilePath RidFileName(const FilePath& saveFolder, const Text& rid);
 // SaveFolder + "/" + rid + " (n).mp3": where the song goes when the rid name is taken.
-FilePath NumberedDownloadFileName(const FilePath& saveFolder, const Text& rid, int number);
+FilePath NumberedRidFileName(const FilePath& saveFolder, const Text& rid, int number);
 // SaveFolder + "/.zevo-download-n.part": the hidden file a transfer is written into before
 // it is moved to a song's name (see PartialFile). It never looks like a song, so a transfer
 // cut off by the end of the program is not taken for one.

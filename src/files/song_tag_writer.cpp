@@ -1,11 +1,8 @@
 #include "files/song_tag_writer.h"
 
-#include <cerrno>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2header.h>
@@ -14,8 +11,10 @@
 #include <taglib/tbytevector.h>
 
 #include "core/file_copy.h"
+#include "os/replacement_file.h"
+#include "os/unique_fd.h"
 #include "text/codepage.h"
-#include "web/unique_fd.h"
+#include "text/picture_format.h"
 
 namespace zevo {
 namespace {
@@ -29,20 +28,6 @@ struct AudioRange {
     off_t end = 0;
     off_t Size() const { return end - begin; }
 };
-
-bool ReadAt(int fd, unsigned char* into, size_t size, off_t at)
-{
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size - got, at + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // An MPEG audio frame header of layer I to III: the sync bits, no reserved version, layer,
 // bit rate or sample rate.
@@ -84,11 +69,11 @@ off_t FrameLength(const unsigned char* h)
 bool FramesStartAt(int fd, off_t at)
 {
     unsigned char first[4] = {};
-    if (!ReadAt(fd, first, sizeof first, at) || !IsFrameHeader(first))
+    if (!ReadAllAt(fd, first, sizeof first, at) || !IsFrameHeader(first))
         return false;
     const off_t length = FrameLength(first);
     unsigned char next[4] = {};
-    if (length < 4 || !ReadAt(fd, next, sizeof next, at + length) || !IsFrameHeader(next))
+    if (length < 4 || !ReadAllAt(fd, next, sizeof next, at + length) || !IsFrameHeader(next))
         return false;
     // Sync, version, layer and sample rate agree (TagLib's mask 0xFFFE0C00).
     return (first[1] & 0xFE) == (next[1] & 0xFE) && (first[2] & 0x0C) == (next[2] & 0x0C);
@@ -109,7 +94,7 @@ off_t LeadingTagSize(const unsigned char* head)
 bool FindAudio(int fd, TagLib::MPEG::File& file, AudioRange& range)
 {
     unsigned char head[10] = {};
-    range.begin = ReadAt(fd, head, sizeof head, 0) ? LeadingTagSize(head) : 0;
+    range.begin = ReadAllAt(fd, head, sizeof head, 0) ? LeadingTagSize(head) : 0;
     if (range.begin == 0 && file.hasID3v2Tag())
         return false;
     range.end = file.length();
@@ -187,19 +172,21 @@ TagLib::ByteVector RenderTag(TagLib::MPEG::File& served, const SongTags& tags,
 
 std::string PictureMimeType(const Bytes& picture)
 {
-    static constexpr char kJpeg[] = "\xFF\xD8\xFF";
-    static constexpr char kPng[] = "\x89PNG\r\n\x1A\n";
-    if (picture.starts_with(kJpeg))
+    switch (DetectPictureFormat(picture)) {
+    case PictureFormat::Jpeg:
         return "image/jpeg";
-    if (picture.starts_with(kPng))
+    case PictureFormat::Png:
         return "image/png";
+    case PictureFormat::Unknown:
+        break;
+    }
     return {};
 }
 
 bool StartsLikeMp3(int fd)
 {
     unsigned char head[10] = {};
-    if (!ReadAt(fd, head, sizeof head, 0))
+    if (!ReadAllAt(fd, head, sizeof head, 0))
         return false;
     if (IsFrameHeader(head))
         return FramesStartAt(fd, 0);
@@ -246,20 +233,12 @@ TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
     if (::stat(path.c_str(), &info) != 0)
         return TagWriteResult::Untouched;
     // A short name of its own, so a song name near the length limit still has a sibling.
-    const size_t slash = path.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1))
-        + ".zevo-tags-XXXXXX";
-    UniqueFd copy(::mkostemp(temp.data(), O_CLOEXEC));
-    if (copy.Get() < 0)
+    ReplacementFile copy(path, ".zevo-tags-", 0600);
+    if (copy.Fd() < 0 || ::fchmod(copy.Fd(), info.st_mode & 07777) != 0)
         return TagWriteResult::Failed;
-    TagWriteResult result = TagWriteResult::Failed;
-    if (::fchmod(copy.Get(), info.st_mode & 07777) == 0)
-        result = WriteTaggedCopy(path, temp, copy.Get(), tags);
-    const bool closed = copy.Close();
-    if (result == TagWriteResult::Tagged && (!closed || ::rename(temp.c_str(), path.c_str()) != 0))
+    TagWriteResult result = WriteTaggedCopy(path, copy.Name(), copy.Fd(), tags);
+    if (result == TagWriteResult::Tagged && !copy.Replace())
         result = TagWriteResult::Failed;
-    if (result != TagWriteResult::Tagged)
-        ::unlink(temp.c_str());
     return result;
 }
 

@@ -44,7 +44,7 @@ DownloadNotifier::DownloadNotifier(QAbstractItemModel& model, std::function<bool
             [this](const QModelIndex&, int first, int last) { TakeStatuses(first, last, false); });
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
-                if (from.column() <= kColumnStatus && to.column() >= kColumnStatus)
+                if (from.column() <= kColumnMp3OrStatus && to.column() >= kColumnMp3OrStatus)
                     TakeStatuses(from.row(), to.row(), true);
             });
     TakeStatuses(0, m_model.rowCount() - 1, false);
@@ -55,7 +55,7 @@ void DownloadNotifier::TakeStatuses(int firstRow, int lastRow, bool announce)
     if (lastRow >= static_cast<int>(m_statuses.size()))
         m_statuses.resize(static_cast<size_t>(lastRow) + 1);
     for (int row = firstRow; row <= lastRow; ++row) {
-        QString status = m_model.index(row, kColumnStatus).data().toString();
+        QString status = m_model.index(row, kColumnMp3OrStatus).data().toString();
         QString& seen = m_statuses[static_cast<size_t>(row)];
         // A row reaches an outcome from anything else (an address, the progress of its
         // download): the download ended.

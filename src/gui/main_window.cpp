@@ -16,7 +16,7 @@
 namespace zevo {
 namespace {
 
-QString Ui(const char* utf8)
+QString FromUtf8Literal(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -28,7 +28,7 @@ constexpr int kOuterHeight = MainWindow::kClientHeight + kFormFrameHeight;
 template <typename Control>
 Control* Place(Control* control, const char* name, int x, int y, int width, int height)
 {
-    control->setObjectName(Ui(name));
+    control->setObjectName(FromUtf8Literal(name));
     control->setGeometry(x, y, width, height);
     return control;
 }
@@ -44,7 +44,7 @@ MainWindow::MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& sav
     , m_saveFolder(saveFolder)
     , m_handlers(std::move(handlers))
 {
-    setWindowTitle(Ui("芷檀音乐V2.2"));
+    setWindowTitle(FromUtf8Literal("芷檀音乐V2.2"));
     setFont(ProgramFont());
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls(songs);
@@ -53,7 +53,7 @@ MainWindow::MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& sav
 
 QFont MainWindow::ProgramFont()
 {
-    QFont font(Ui("WenQuanYi Micro Hei"));
+    QFont font(FromUtf8Literal("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     return font;
 }
@@ -62,8 +62,8 @@ void MainWindow::CreateControls(SongListStore& songs)
 {
     m_songView = Place(new SongListView(songs, this), "超级列表框1", 5, 5, 627, 299);
 
-    m_standard = Place(new QRadioButton(Ui("标准"), this), "单选框1", 505, 13, 12, 12);
-    m_high = Place(new QRadioButton(Ui("高品"), this), "单选框2", 547, 13, 12, 12);
+    m_standard = Place(new QRadioButton(FromUtf8Literal("标准"), this), "单选框1", 505, 13, 12, 12);
+    m_high = Place(new QRadioButton(FromUtf8Literal("高品"), this), "单选框2", 547, 13, 12, 12);
     auto* quality = new QButtonGroup(this);
     quality->setExclusive(true);
     quality->addButton(m_standard);
@@ -74,21 +74,21 @@ void MainWindow::CreateControls(SongListStore& songs)
     m_standard->raise();
     m_high->raise();
 
-    m_saveLabel = Place(new QLabel(Ui("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
+    m_saveLabel = Place(new QLabel(FromUtf8Literal("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
     m_saveEdit = Place(new QLineEdit(this), "编辑框_保存", 102, 320, 144, 25);
     m_saveEdit->setReadOnly(true);
     m_saveEdit->setAlignment(Qt::AlignCenter);
     m_saveLabel->setBuddy(m_saveEdit);
-    m_saveEdit->setAccessibleName(Ui("下载保存目录"));
+    m_saveEdit->setAccessibleName(FromUtf8Literal("下载保存目录"));
 
-    m_searchLabel = Place(new QLabel(Ui("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
-    m_searchEdit = Place(new SearchEdit(Ui("让我们一起微笑吧"), this), "编辑框_搜索", 345, 320,
+    m_searchLabel = Place(new QLabel(FromUtf8Literal("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
+    m_searchEdit = Place(new SearchEdit(FromUtf8Literal("让我们一起微笑吧"), this), "编辑框_搜索", 345, 320,
                          168, 25);
     m_searchEdit->setAlignment(Qt::AlignCenter);
     m_searchLabel->setBuddy(m_searchEdit);
-    m_searchEdit->setAccessibleName(Ui("输入歌曲/歌手"));
+    m_searchEdit->setAccessibleName(FromUtf8Literal("输入歌曲/歌手"));
 
-    m_searchButton = Place(new QPushButton(Ui("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
+    m_searchButton = Place(new QPushButton(FromUtf8Literal("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
     m_searchButton->setAutoDefault(false);
 
     connect(m_searchButton, &QPushButton::clicked, this, [this] { Run(m_handlers.search); });
@@ -103,20 +103,20 @@ void MainWindow::CreateControls(SongListStore& songs)
 
 void MainWindow::CreateSongMenu()
 {
-    m_songMenu = new QMenu(Ui("菜单"), this);
-    m_songMenu->setObjectName(Ui("菜单"));
-    connect(m_songMenu->addAction(Ui("试听歌曲")), &QAction::triggered, this,
+    m_songMenu = new QMenu(FromUtf8Literal("菜单"), this);
+    m_songMenu->setObjectName(FromUtf8Literal("菜单"));
+    connect(m_songMenu->addAction(FromUtf8Literal("试听歌曲")), &QAction::triggered, this,
             [this] { Run(m_handlers.preview); });
-    connect(m_songMenu->addAction(Ui("下载歌曲")), &QAction::triggered, this,
+    connect(m_songMenu->addAction(FromUtf8Literal("下载歌曲")), &QAction::triggered, this,
             [this] { Run(m_handlers.download); });
-    connect(m_songMenu->addAction(Ui("复制歌曲地址")), &QAction::triggered, this,
+    connect(m_songMenu->addAction(FromUtf8Literal("复制歌曲地址")), &QAction::triggered, this,
             [this] { Run(m_handlers.copyAddress); });
-    connect(m_songMenu->addAction(Ui("定位歌曲文件")), &QAction::triggered, this,
+    connect(m_songMenu->addAction(FromUtf8Literal("定位歌曲文件")), &QAction::triggered, this,
             [this] { Run(m_handlers.locateFile); });
     m_songMenu->addSeparator();
-    connect(m_songMenu->addAction(Ui("更改保存目录")), &QAction::triggered, this,
+    connect(m_songMenu->addAction(FromUtf8Literal("更改保存目录")), &QAction::triggered, this,
             &MainWindow::ChangeFolder);
-    connect(m_songMenu->addAction(Ui("厉害了我的歌")), &QAction::triggered, this,
+    connect(m_songMenu->addAction(FromUtf8Literal("厉害了我的歌")), &QAction::triggered, this,
             &MainWindow::ShowJoke);
 }
 

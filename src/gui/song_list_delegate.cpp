@@ -13,7 +13,7 @@ namespace zevo {
 
 bool SongListDelegate::ShowsProgress(const QModelIndex& index)
 {
-    return index.column() == kColumnStatus
+    return index.column() == kColumnMp3OrStatus
            && index.data(SongListModel::ProgressShownRole).toBool();
 }
 

@@ -56,13 +56,13 @@ Text ResolveRowAddress(AppContext& context, const RowRef& row)
 
     SongList& songs = context.songs;
     const Text rid = songs.GetCell(row, kColumnRid);
-    songs.SetCell(row, kColumnStatus, fetching);
+    songs.SetCell(row, kColumnMp3OrStatus, fetching);
 
     // A worker thread has no window events: no pump.
     const Text document = FetchPage("http://" + context.hosts.player + kSongInfoPath + rid);
     // '.' is never the second byte of a GBK character, so a byte search is exact here.
     if (document.find(".mp3") == Text::npos) {
-        songs.SetCell(row, kColumnStatus, failed);
+        songs.SetCell(row, kColumnMp3OrStatus, failed);
         return failed;
     }
     // The quality switch counts as it stands now, not as it stood at the click.
@@ -73,7 +73,7 @@ Text ResolveRowAddress(AppContext& context, const RowRef& row)
     const Text aac = ResourceAddress(document, kAacMarkers);
     const Text picture = ExtractBetween(document, "artist_pic240>", "</artist_pic240");
 
-    songs.SetCell(row, kColumnStatus, mp3);
+    songs.SetCell(row, kColumnMp3OrStatus, mp3);
     songs.SetCell(row, kColumnPicture, picture);
     songs.SetCell(row, kColumnAac, aac);
     return mp3;

@@ -46,7 +46,7 @@ void FillSongList(AppContext& context, const Text& response)
         songs.SetCell(row, kColumnSinger, singer);
         songs.SetCell(row, kColumnAlbum, album);
         songs.SetCell(row, kColumnRid, rid);
-        songs.SetCell(row, kColumnStatus, clickToResolve);
+        songs.SetCell(row, kColumnMp3OrStatus, clickToResolve);
     }
 }
 

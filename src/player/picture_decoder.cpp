@@ -12,15 +12,6 @@
 namespace zevo {
 namespace {
 
-constexpr unsigned char kJpegSignature[] = {0xFF, 0xD8, 0xFF};
-constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-template <std::size_t N>
-bool StartsWith(std::string_view bytes, const unsigned char (&signature)[N])
-{
-    return bytes.size() >= N && std::memcmp(bytes.data(), signature, N) == 0;
-}
-
 bool FitsPixelLimit(unsigned long width, unsigned long height)
 {
     return width > 0 && height > 0 && width <= kMaxPicturePixels &&
@@ -148,15 +139,6 @@ struct PngImageGuard {
 };
 
 } // namespace
-
-PictureFormat DetectPictureFormat(std::string_view bytes)
-{
-    if (StartsWith(bytes, kJpegSignature))
-        return PictureFormat::Jpeg;
-    if (StartsWith(bytes, kPngSignature))
-        return PictureFormat::Png;
-    return PictureFormat::Unknown;
-}
 
 DecodedPicture DecodePicture(std::string_view bytes)
 {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/picture_format.h"
+
 namespace zevo {
 
 struct DecodedPicture {
@@ -21,11 +23,6 @@ struct DecodedPicture {
 
 // Pictures larger than this many pixels are refused rather than allocated.
 inline constexpr std::size_t kMaxPicturePixels = std::size_t{32} * 1024 * 1024;
-
-enum class PictureFormat { Unknown, Jpeg, Png };
-
-// The format announced by the file's signature.
-PictureFormat DetectPictureFormat(std::string_view bytes);
 
 // Picks the decoder by the signature.
 DecodedPicture DecodePicture(std::string_view bytes);

@@ -13,6 +13,7 @@
 
 #include "player/preview_window.h"
 #include "qt_text/qt_text.h"
+#include "text/picture_format.h"
 
 namespace zevo {
 namespace {
@@ -184,7 +185,7 @@ void PreviewMpris::SetArtwork(const Bytes& pictureBytes)
         m_artworkFolder = std::make_unique<QTemporaryDir>();
     if (!m_artworkFolder->isValid())
         return;
-    const bool png = pictureBytes.size() > 4 && pictureBytes.compare(0, 4, "\x89PNG") == 0;
+    const bool png = DetectPictureFormat(pictureBytes) == PictureFormat::Png;
     // A name per song, so a desktop that keeps pictures by address shows the new one.
     const QString file = m_artworkFolder->filePath(
         QStringLiteral("artist-%1.%2").arg(m_track).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));

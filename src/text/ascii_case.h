@@ -14,6 +14,11 @@ constexpr char LowerAsciiChar(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr char UpperAsciiChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 inline std::string LowerAsciiLetters(std::string_view text)
 {
     std::string lower(text);

@@ -2,53 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include <unicode/ucnv.h>
+#include "text/icu_converter.h"
 
 namespace zevo {
 namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPtr OpenConverter(const char* name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(name, &status));
-    if (U_FAILURE(status))
-        return nullptr;
-    // What the target lacks becomes "?", as the platform's default character.
-    status = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
-    return converter;
-}
-
-// ICU converters are not thread-safe; each thread keeps its own pair, reset before use.
-UConverter* CachedConverter(int codePage)
-{
-    thread_local ConverterPtr gbk = OpenConverter("windows-936");
-    thread_local ConverterPtr utf8 = OpenConverter("UTF-8");
-    UConverter* converter = nullptr;
-    switch (codePage) {
-    case kCodePageAnsi:
-    case kCodePageGbk:
-        converter = gbk.get();
-        break;
-    case kCodePageUtf8:
-        converter = utf8.get();
-        break;
-    default:
-        return nullptr;
-    }
-    if (converter)
-        ucnv_reset(converter);
-    return converter;
-}
 
 std::u16string DecodeWith(UConverter* converter, std::string_view bytes)
 {

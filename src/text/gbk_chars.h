@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/gbk.h"
 #include "text/text_types.h"
 
@@ -27,7 +28,7 @@ inline size_t CharLengthAt(std::string_view text, size_t pos)
 
 inline unsigned char FoldAscii(unsigned char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+    return static_cast<unsigned char>(LowerAsciiChar(static_cast<char>(byte)));
 }
 
 // Whether the bytes of `text` from `pos` on begin with `marker`. With `ignoreCase`, ASCII
@@ -56,18 +57,17 @@ inline bool MatchesAt(std::string_view text, size_t pos, std::string_view marker
     return true;
 }
 
-// Every occurrence of `find` (exact comparison, character starts only) replaced by `with`.
-inline Text ReplaceAll(std::string_view text, std::string_view find, std::string_view with)
+// `text` rewritten one character at a time: at each character start, `replace(pos, out)`
+// may append a replacement to `out` and return how many bytes of `text` it stands for;
+// where it returns 0 the character is copied as it is.
+template <typename Replace>
+Text RewriteChars(std::string_view text, Replace replace)
 {
-    if (find.empty())
-        return Text(text);
     Text out;
     out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        if (MatchesAt(text, pos, find, false)) {
-            out.append(with);
-            pos += find.size();
+    for (size_t pos = 0; pos < text.size();) {
+        if (const size_t replaced = replace(pos, out)) {
+            pos += replaced;
             continue;
         }
         const size_t length = CharLengthAt(text, pos);
@@ -75,6 +75,19 @@ inline Text ReplaceAll(std::string_view text, std::string_view find, std::string
         pos += length;
     }
     return out;
+}
+
+// Every occurrence of `find` (exact comparison, character starts only) replaced by `with`.
+inline Text ReplaceAll(std::string_view text, std::string_view find, std::string_view with)
+{
+    if (find.empty())
+        return Text(text);
+    return RewriteChars(text, [&](size_t pos, Text& out) -> size_t {
+        if (!MatchesAt(text, pos, find, false))
+            return 0;
+        out.append(with);
+        return find.size();
+    });
 }
 
 // The marker "#引号", which stands for one double quote in markers and patterns.

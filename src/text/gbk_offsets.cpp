@@ -1,34 +1,26 @@
 #include "text/gbk_offsets.h"
 
-#include <memory>
-
-#include <unicode/ucnv.h>
+#include "text/codepage.h"
+#include "text/icu_converter.h"
 
 namespace zevo {
-namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
-} // namespace
 
 std::vector<uint32_t> MapUnitsToGbkBytes(std::string_view gbk)
 {
     std::vector<uint32_t> map;
     if (gbk.size() >= UINT32_MAX)
         return map;
-    UErrorCode status = U_ZERO_ERROR;
-    // The same converter and default callbacks as the codec module, so the units line up.
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status))
+    // The codec module's own converter, so the units line up.
+    UConverter* converter = CachedConverter(kCodePageGbk);
+    if (!converter)
         return map;
+    UErrorCode status = U_ZERO_ERROR;
     // No byte yields more than one unit in GBK.
     std::u16string units(gbk.size() + 1, u'\0');
     std::vector<int32_t> offsets(units.size(), 0);
     UChar* target = units.data();
     const char* source = gbk.data();
-    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source,
+    ucnv_toUnicode(converter, &target, units.data() + units.size(), &source,
                    gbk.data() + gbk.size(), offsets.data(), true, &status);
     if (U_FAILURE(status))
         return map;

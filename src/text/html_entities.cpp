@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "text/codepage.h"
+#include "text/gbk_chars.h"
 
 namespace zevo {
 namespace {
@@ -84,33 +85,17 @@ Text DecodeReference(std::string_view body)
 
 Text DecodeHtmlEntities(const Text& text)
 {
-    Text out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte >= 0x80 && pos + 1 < text.size()) {
-            out.append(text, pos, 2);  // a two-byte GBK character, stepped over whole
-            pos += 2;
-            continue;
-        }
-        if (text[pos] == '&') {
-            const size_t semicolon =
-                std::string_view(text).substr(pos + 1, kMaxBodyLength + 1).find(';');
-            if (semicolon != std::string_view::npos) {
-                const Text decoded =
-                    DecodeReference(std::string_view(text).substr(pos + 1, semicolon));
-                if (!decoded.empty()) {
-                    out += decoded;
-                    pos += semicolon + 2;
-                    continue;
-                }
-            }
-        }
-        out += text[pos];
-        ++pos;
-    }
-    return out;
+    const std::string_view view(text);
+    return gbk::RewriteChars(view, [&](size_t pos, Text& out) -> size_t {
+        if (view[pos] != '&')
+            return 0;
+        const size_t semicolon = view.substr(pos + 1, kMaxBodyLength + 1).find(';');
+        if (semicolon == std::string_view::npos)
+            return 0;
+        const Text decoded = DecodeReference(view.substr(pos + 1, semicolon));
+        out += decoded;
+        return decoded.empty() ? 0 : semicolon + 2;
+    });
 }
 
 } // namespace zevo

@@ -1,5 +1,6 @@
 #include "text/text_helpers.h"
 
+#include "text/ascii_case.h"
 #include "text/codepage.h"
 #include "text/gbk_chars.h"
 
@@ -29,18 +30,15 @@ bool IsKnownCodePage(int codePage)
 // clean-up replaces, and this spares them the character-by-character pass.
 bool MayOccur(const Text& text, size_t from, const Text& find, bool ignoreCase)
 {
-    const auto first = static_cast<unsigned char>(find[0]);
+    const char first = find[0];
     const std::string_view rest(text.data() + from, text.size() - from);
-    if (rest.find(static_cast<char>(first)) != std::string_view::npos)
+    if (rest.find(first) != std::string_view::npos)
         return true;
     if (!ignoreCase)
         return false;
-    unsigned char other = first;
-    if (first >= 'a' && first <= 'z')
-        other = static_cast<unsigned char>(first - ('a' - 'A'));
-    else if (first >= 'A' && first <= 'Z')
-        other = static_cast<unsigned char>(first + ('a' - 'A'));
-    return other != first && rest.find(static_cast<char>(other)) != std::string_view::npos;
+    const char lower = LowerAsciiChar(first);
+    const char other = lower == first ? UpperAsciiChar(first) : lower;
+    return other != first && rest.find(other) != std::string_view::npos;
 }
 
 // One find/replace pass over `text` from byte `start` - 1, at most `count` replacements;

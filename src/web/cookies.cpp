@@ -61,7 +61,7 @@ Text ReplaceIgnoringCase(const Text& text, const Text& find, const Text& with)
 }
 
 // Drops the trailing "; " that the item loops leave behind.
-void DropLastTwo(Text& text)
+void DropTrailingItemSeparator(Text& text)
 {
     text.resize(text.size() < 3 ? 0 : text.size() - 2);
 }
@@ -172,7 +172,7 @@ Text MergeCookies(Text& jar, Text& fresh)
         merged += item;
         merged += kItemSeparator;
     }
-    DropLastTwo(merged);
+    DropTrailingItemSeparator(merged);
 
     jar = RemoveDuplicateItems(merged, kItemSeparator);
     return jar;
@@ -191,7 +191,7 @@ Text CollectResponseCookies(Text& headerText)
         cookies += TrimSpaces(piece);
         cookies += kItemSeparator;
     }
-    DropLastTwo(cookies);
+    DropTrailingItemSeparator(cookies);
     return cookies;
 }
 

@@ -10,11 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/unique_fd.h"
 #include "text/ascii_case.h"
 #include "web/http_exchange.h"
 #include "web/http_file.h"
 #include "web/request_headers.h"
-#include "web/unique_fd.h"
 
 namespace zevo {
 namespace {

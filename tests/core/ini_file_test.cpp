@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/ini_file.h"
 #include "support/test_files.h"
 #include "text/codepage.h"
@@ -125,6 +127,24 @@ TEST_F(IniFileTest, WriteGoesThroughASymlink)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/dotfiles"),
                             std::filesystem::directory_iterator{}),
               1);
+}
+
+// Whatever lies beside the settings file, even under a name the writer once used for its
+// new content, is neither written through nor moved over the file.
+TEST_F(IniFileTest, WriteLeavesWhatLiesBesideAlone)
+{
+    test::WriteFileBytes(m_dir + "/other", "someone else's file");
+    for (const std::string& name : {m_file + ".tmp" + std::to_string(::getpid()),
+                                    m_file + ".tmp", m_dir + "/.zevo-ini-"})
+        std::filesystem::create_symlink(m_dir + "/other", name);
+
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    EXPECT_FALSE(std::filesystem::is_symlink(m_file));
+    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+    EXPECT_EQ(test::ReadFileBytes(m_dir + "/other"), "someone else's file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
+                            std::filesystem::directory_iterator{}),
+              5);
 }
 
 // The reader trims blanks and strips one pair of quotes; the writer must undo that for

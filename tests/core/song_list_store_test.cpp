@@ -15,7 +15,7 @@ TEST(SongListStoreTest, OperationsOnMissingRowsAreHarmless)
     SongListStore store;
     EXPECT_EQ(store.AppendRow(), 0);
     EXPECT_EQ(store.AppendRow(), 1);
-    store.SetCell(1, kColumnStatus, "x");
+    store.SetCell(1, kColumnMp3OrStatus, "x");
     const struct {
         int row;
         int column;
@@ -24,8 +24,8 @@ TEST(SongListStoreTest, OperationsOnMissingRowsAreHarmless)
         store.SetCell(c.row, c.column, "bad");
         EXPECT_EQ(store.GetCell(c.row, c.column), "");
     }
-    EXPECT_EQ(store.GetCell(1, kColumnStatus), "x");
-    EXPECT_EQ(store.GetCell(0, kColumnStatus), "");
+    EXPECT_EQ(store.GetCell(1, kColumnMp3OrStatus), "x");
+    EXPECT_EQ(store.GetCell(0, kColumnMp3OrStatus), "");
     EXPECT_EQ(store.RowCount(), 2);
 }
 
@@ -35,16 +35,16 @@ TEST(SongListStoreTest, StaleGenerationWritesAreDropped)
     store.AppendRow();
     store.SetSelectedRow(0);
     const RowRef old = store.SelectedRowRef();
-    store.SetCell(old, kColumnStatus, "first");
-    EXPECT_EQ(store.GetCell(old, kColumnStatus), "first");
+    store.SetCell(old, kColumnMp3OrStatus, "first");
+    EXPECT_EQ(store.GetCell(old, kColumnMp3OrStatus), "first");
 
     store.ClearRows();
     store.AppendRow();
-    store.SetCell(0, kColumnStatus, "new search");
-    store.SetCell(old, kColumnStatus, "late write");
+    store.SetCell(0, kColumnMp3OrStatus, "new search");
+    store.SetCell(old, kColumnMp3OrStatus, "late write");
     store.SetProgress(old, 50);
-    EXPECT_EQ(store.GetCell(0, kColumnStatus), "new search");
-    EXPECT_EQ(store.GetCell(old, kColumnStatus), "");
+    EXPECT_EQ(store.GetCell(0, kColumnMp3OrStatus), "new search");
+    EXPECT_EQ(store.GetCell(old, kColumnMp3OrStatus), "");
     EXPECT_EQ(store.GetProgress(0), 0);
 
     const RowRef current = store.SelectedRowRef();
@@ -82,12 +82,12 @@ TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrit
     const RowRef ref = store.SelectedRowRef();
     auto shown = [&store](int row) { return store.Rows()[static_cast<size_t>(row)].progress.shown; };
 
-    store.SetCell(ref, kColumnStatus, "歌曲下载中...");
+    store.SetCell(ref, kColumnMp3OrStatus, "歌曲下载中...");
     EXPECT_FALSE(shown(0)) << "a text alone draws no bar";
     store.SetStatusWithProgress(ref, "downloading");
     EXPECT_TRUE(shown(0));
     EXPECT_FALSE(shown(1));
-    EXPECT_EQ(store.GetCell(0, kColumnStatus), "downloading");
+    EXPECT_EQ(store.GetCell(0, kColumnMp3OrStatus), "downloading");
     store.SetProgress(ref, 42);
     store.SetCell(ref, kColumnAac, "http://x/a.aac");
     EXPECT_TRUE(shown(0));
@@ -95,7 +95,7 @@ TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrit
 
     // A resolution of the same row writes its status: the bar ends, and later reports of the
     // running download change the figure only.
-    store.SetCell(0, kColumnStatus, "fetching");
+    store.SetCell(0, kColumnMp3OrStatus, "fetching");
     EXPECT_FALSE(shown(0));
     store.SetProgress(ref, 60);
     EXPECT_EQ(store.Rows()[0].progress, (RowProgress{false, 60}));
@@ -121,7 +121,7 @@ TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
     EXPECT_TRUE(store.TakeChanges().rows.empty());
 
     const RowRef row2{2, store.Generation()};
-    store.SetCell(row2, kColumnStatus, "a");
+    store.SetCell(row2, kColumnMp3OrStatus, "a");
     store.SetProgress(row2, 5);
     store.SetCell(RowRef{0, store.Generation()}, kColumnPicture, "p");
     store.SetStoredFile(RowRef{1, store.Generation()}, FilePath("/x.mp3"));
@@ -133,7 +133,7 @@ TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
     EXPECT_EQ(next.rows[0].index, 0);
     EXPECT_EQ(next.rows[0].columns, 1u << kColumnPicture);
     EXPECT_EQ(next.rows[1].index, 2);
-    EXPECT_EQ(next.rows[1].columns, 1u << kColumnStatus);
+    EXPECT_EQ(next.rows[1].columns, 1u << kColumnMp3OrStatus);
     EXPECT_EQ(next.rows[1].row.progress.percent, 5);
     EXPECT_EQ(next.rows[2].index, 4);
     EXPECT_EQ(next.rows[2].row.cells[kColumnName], "new");
@@ -163,7 +163,7 @@ TEST(SongListStoreTest, HammeredFromSeveralThreads)
             for (int i = 0; i < kRounds; ++i) {
                 const int row = i % 7;
                 store.SetCell(row, (i + t) % kSongColumns, "w" + std::to_string(t));
-                store.SetCell(RowRef{row, store.Generation()}, kColumnStatus, "ref");
+                store.SetCell(RowRef{row, store.Generation()}, kColumnMp3OrStatus, "ref");
             }
         });
     }

@@ -191,9 +191,9 @@ protected:
     void Resolve(int row, const QString& address)
     {
         m_driver->ClickRow(row);
-        ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == address; },
+        ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnMp3OrStatus) == address; },
                             kResolveTimeoutMs))
-            << "column 5 shows " << m_driver->Cell(row, kColumnStatus).toStdString();
+            << "column 5 shows " << m_driver->Cell(row, kColumnMp3OrStatus).toStdString();
     }
 
     MediaPlayer& PreviewPlayer()
@@ -230,7 +230,7 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
         EXPECT_EQ(m_driver->Cell(row, kColumnName), QString::fromStdString(songs[row].song.name));
         EXPECT_EQ(m_driver->Cell(row, kColumnSinger), U("周杰伦"));
         EXPECT_EQ(m_driver->Cell(row, kColumnAlbum), QString::fromStdString(songs[row].song.album));
-        EXPECT_EQ(m_driver->Cell(row, kColumnStatus), U("点击召唤地址"));
+        EXPECT_EQ(m_driver->Cell(row, kColumnMp3OrStatus), U("点击召唤地址"));
     }
 
     // A left click resolves the row: mp3, picture and aac addresses on the service.
@@ -249,9 +249,9 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     // row's texts and the artist picture as its cover.
     ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
     EXPECT_EQ(m_driver->LastPopupName(), U("菜单"));
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnMp3OrStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
-        << "column 5 shows " << m_driver->Cell(row, kColumnStatus).toStdString();
+        << "column 5 shows " << m_driver->Cell(row, kColumnMp3OrStatus).toStdString();
     const QString songFile = SongFile(first.song);
     const std::string onDisk = ReadWholeFile(songFile).toStdString();
     const std::string committed = ReadWholeFile(DemoMedia(QStringLiteral("tone") + first.mediaSet
@@ -281,7 +281,7 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     const int otherRow = m_driver->RowOf(QString::fromStdString(second.song.name));
     ASSERT_GE(otherRow, 0);
     Resolve(otherRow, ResourceAddress(second.song.mp3Path));
-    EXPECT_EQ(m_driver->Cell(row, kColumnStatus), U("下载成功"));
+    EXPECT_EQ(m_driver->Cell(row, kColumnMp3OrStatus), U("下载成功"));
     EXPECT_TRUE(SaveScreenshotIfAsked(&m_program->Window(), "main_window.png"));
 
     // The address is gone after the download; a click brings it back for "复制歌曲地址".
@@ -364,9 +364,9 @@ TEST_F(DemoWalkthroughTest, HighQualityChoiceDownloadsTheConvertedAddress)
     ASSERT_NE(address, ResourceAddress(song.mp3Path));
     Resolve(0, address);
     ASSERT_TRUE(m_driver->ChooseMenuEntry(0, U("下载歌曲")));
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("下载成功"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnMp3OrStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
-        << m_driver->Cell(0, kColumnStatus).toStdString();
+        << m_driver->Cell(0, kColumnMp3OrStatus).toStdString();
     const std::string onDisk = ReadWholeFile(SongFile(song)).toStdString();
     ASSERT_FALSE(onDisk.empty());
     const Bytes served = HttpReadFile(ToText(address));
@@ -380,7 +380,7 @@ TEST_F(DemoWalkthroughTest, HighQualityChoiceDownloadsTheConvertedAddress)
     ASSERT_TRUE(m_driver->ChooseMenuEntry(0, U("下载歌曲")));
     ASSERT_TRUE(WaitFor([&] { return m_boxes.Texts().size() > before; }, kDownloadTimeoutMs));
     EXPECT_EQ(m_boxes.Texts().back(), U("别贪心，已经下载过了"));
-    EXPECT_EQ(m_driver->Cell(0, kColumnStatus), address);
+    EXPECT_EQ(m_driver->Cell(0, kColumnMp3OrStatus), address);
     EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files).size(), 1);
 }
 
@@ -401,9 +401,9 @@ TEST_F(DemoWalkthroughTest, NamesWithHtmlReferencesAreShownAndSavedDecoded)
     const QString address = ResourceAddress(song.mp3Path);
     Resolve(row, address);
     ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnMp3OrStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
-        << m_driver->Cell(row, kColumnStatus).toStdString();
+        << m_driver->Cell(row, kColumnMp3OrStatus).toStdString();
     EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files),
               QStringList{QStringLiteral("The Beatles - Hey Jude.mp3")});
     // The tag carries the decoded names too; the audio is what the service serves.
@@ -434,9 +434,9 @@ TEST_F(UntaggedDemoWalkthroughTest, TagSettingOffKeepsTheServedBytes)
     const QString address = ResourceAddress(songs[0].song.mp3Path);
     Resolve(0, address);
     ASSERT_TRUE(m_driver->ChooseMenuEntry(0, U("下载歌曲")));
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("下载成功"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnMp3OrStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
-        << m_driver->Cell(0, kColumnStatus).toStdString();
+        << m_driver->Cell(0, kColumnMp3OrStatus).toStdString();
     const std::string onDisk = ReadWholeFile(SongFile(songs[0].song)).toStdString();
     ASSERT_FALSE(onDisk.empty());
     EXPECT_TRUE(onDisk == HttpReadFile(ToText(address)));
@@ -448,9 +448,9 @@ TEST_F(DemoWalkthroughTest, UnresolvableSongIsRefusedByEveryAction)
     SearchFor(U("消失"), 1);
     EXPECT_EQ(m_driver->Cell(0, kColumnName), U("消失的歌"));
     m_driver->ClickRow(0);
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnStatus) == U("获取失败"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(0, kColumnMp3OrStatus) == U("获取失败"); },
                         kResolveTimeoutMs))
-        << m_driver->Cell(0, kColumnStatus).toStdString();
+        << m_driver->Cell(0, kColumnMp3OrStatus).toStdString();
 
     QApplication::clipboard()->setText(QStringLiteral("untouched"));
     const int shownBefore = s_fileManager->Shown().size();
@@ -470,7 +470,7 @@ TEST_F(DemoWalkthroughTest, UnresolvableSongIsRefusedByEveryAction)
         // The download's box comes from its worker, the others' right away.
         ASSERT_TRUE(WaitFor([&] { return m_boxes.Texts().size() > before; }, kResolveTimeoutMs));
         EXPECT_EQ(m_boxes.Texts().back(), U(c.message));
-        EXPECT_EQ(m_driver->Cell(0, kColumnStatus), U("获取失败"));
+        EXPECT_EQ(m_driver->Cell(0, kColumnMp3OrStatus), U("获取失败"));
     }
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
     EXPECT_FALSE(m_program->Preview().isVisible());
@@ -496,9 +496,9 @@ TEST_F(DemoWalkthroughTest, FolderNameBeyondGbkIsShownDownloadedIntoAndLocated)
     ASSERT_GE(row, 0);
     Resolve(row, ResourceAddress(first.song.mp3Path));
     ASSERT_TRUE(m_driver->ChooseMenuEntry(row, U("下载歌曲")));
-    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnStatus) == U("下载成功"); },
+    ASSERT_TRUE(WaitFor([&] { return m_driver->Cell(row, kColumnMp3OrStatus) == U("下载成功"); },
                         kDownloadTimeoutMs))
-        << "column 5 shows " << m_driver->Cell(row, kColumnStatus).toStdString();
+        << "column 5 shows " << m_driver->Cell(row, kColumnMp3OrStatus).toStdString();
     EXPECT_TRUE(QFileInfo::exists(SongFile(first.song)));
 
     if (s_fileManager->Error().isEmpty()) {

@@ -86,7 +86,7 @@ TEST_P(UnusableFolderTest, FailsAndWritesNothing)
     DownloadSong(m_context);
 
     EXPECT_LT(watch.ElapsedMs(), 5000);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载失败"));
     EXPECT_TRUE(MessageTexts().empty());
     immutable.reset();
     EXPECT_TRUE(ReadTree(m_root) == before) << "a file was written or changed";
@@ -115,7 +115,7 @@ TEST_F(DownloadFaultTest, ResetMidBodyFailsWithoutLeftovers)
     DownloadSong(m_context);
 
     EXPECT_LT(watch.ElapsedMs(), 5000);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载失败"));
     EXPECT_TRUE(ReadTree(m_root) == before);
 }
 
@@ -132,7 +132,7 @@ TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 
     DownloadSong(m_context);
 
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("需手动定位修改歌名！"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("需手动定位修改歌名！"));
     EXPECT_TRUE(ReadFileBytes(SongPath()) == earlier) << "the song file was replaced";
     EXPECT_TRUE(ReadFileBytes(RidPath()) == m_song);
     EXPECT_TRUE(MessageTexts().empty());

@@ -191,7 +191,7 @@ int FaultTest::AddSelectedRow(const std::string& name, const std::string& singer
     m_songs.SetCell(row, kColumnName, Gbk(name));
     m_songs.SetCell(row, kColumnSinger, Gbk(singer));
     m_songs.SetCell(row, kColumnRid, rid);
-    m_songs.SetCell(row, kColumnStatus, status);
+    m_songs.SetCell(row, kColumnMp3OrStatus, status);
     m_songs.SetSelectedRow(row);
     return row;
 }

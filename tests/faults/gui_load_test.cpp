@@ -337,14 +337,14 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
             ClickRow(row);
             ClickRow(row);
         });
-        steps.AddWait([&store, row] { return store.GetCell(row, kColumnStatus) != Gbk("点击召唤地址"); },
+        steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus) != Gbk("点击召唤地址"); },
                       5000);
     }
     ASSERT_TRUE(WaitUntil([&] {
         if (!steps.Done() || m_program.System().LiveWorkers() != 0)
             return false;
         for (int row = 0; row < 10; ++row)
-            if (store.GetCell(row, kColumnStatus).find(".mp3") == Text::npos)
+            if (store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos)
                 return false;
         return true;
     }, 20000)) << "resolutions did not complete";
@@ -355,7 +355,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
             DownloadRow(row);
             DownloadRow(row);
         });
-        steps.AddWait([&store, row] { return store.GetCell(row, kColumnStatus).find(".mp3") == Text::npos; },
+        steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos; },
                       5000);
     }
     ASSERT_TRUE(WaitUntil([&] { return steps.Done() && m_program.System().LiveWorkers() == 0; },
@@ -367,7 +367,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     std::map<std::string, int> statuses;
     for (int row = 0; row < 10; ++row) {
         const FakeSong& song = beta[static_cast<size_t>(row)];
-        const Text status = store.GetCell(row, kColumnStatus);
+        const Text status = store.GetCell(row, kColumnMp3OrStatus);
         ++statuses[GbkToUtf8(status)];
         bool songExists = false;
         bool ridExists = false;
@@ -398,7 +398,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     View()->SongModel()->SyncWithStore();
     ASSERT_EQ(View()->model()->rowCount(), store.RowCount());
     for (int row = 0; row < store.RowCount(); ++row)
-        for (int column = 0; column <= kColumnStatus; ++column)
+        for (int column = 0; column <= kColumnMp3OrStatus; ++column)
             EXPECT_EQ(View()->model()->index(row, column).data().toString(),
                       ToQString(store.GetCell(row, column)));
 

@@ -59,7 +59,7 @@ void StartLoad(zevo::Program& program, const std::string& host)
     // The rows are selected through the view, which must know them first.
     view->SongModel()->SyncWithStore();
     for (int row = 0; row < 6; ++row)
-        songs.SetCell(row, zevo::kColumnStatus,
+        songs.SetCell(row, zevo::kColumnMp3OrStatus,
                       "http://" + host + "/resource/stall-" + std::to_string(row) + ".mp3");
     // A worker reads the selection when it starts: the next row is selected only once the
     // download has taken this one (its address gone from column 5) or had time to ask.
@@ -68,7 +68,7 @@ void StartLoad(zevo::Program& program, const std::string& host)
         TriggerDownload(program);
         if (i < 6) {
             SpinUntil([&songs, i] {
-                return songs.GetCell(i, zevo::kColumnStatus).find(".mp3") == std::string::npos;
+                return songs.GetCell(i, zevo::kColumnMp3OrStatus).find(".mp3") == std::string::npos;
             }, 3000);
         } else {
             SpinUntil([] { return false; }, 100);

@@ -128,7 +128,7 @@ TEST_F(LookupFaultTest, SearchAnswerWithMalformedBytesGivesSaneRows)
         EXPECT_EQ(name.substr(name.size() - 4), "Post");
         EXPECT_EQ(singer.substr(0, 4), "Sing");
         EXPECT_EQ(album.substr(0, 2), "Al");
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("点击召唤地址"));
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("点击召唤地址"));
     }
 }
 
@@ -188,7 +188,7 @@ TEST_P(SongInfoFaultTest, ResolvesWithTheMarkedAddresses)
     EXPECT_LT(watch.ElapsedMs(), 8000);
     ASSERT_EQ(m_server->Requests().size(), 1u);
     EXPECT_EQ(m_server->Requests()[0].target, std::string(kSongInfoPrefix) + "MUSIC_7");
-    EXPECT_EQ(m_songs.GetCell(index, kColumnStatus), row.mp3);
+    EXPECT_EQ(m_songs.GetCell(index, kColumnMp3OrStatus), row.mp3);
     EXPECT_EQ(m_songs.GetCell(index, kColumnPicture), "http://p.example/pic.jpg");
     EXPECT_EQ(m_songs.GetCell(index, kColumnAac), "http://a.example/resource/x/y.aac");
 }
@@ -229,7 +229,7 @@ TEST_F(LookupFaultTest, RefusedResolutionFailsAndKeepsTheOtherColumns)
     ResolveSongAddress(m_context);
 
     EXPECT_LT(watch.ElapsedMs(), 5000);
-    EXPECT_EQ(m_songs.GetCell(index, kColumnStatus), Gbk("获取失败"));
+    EXPECT_EQ(m_songs.GetCell(index, kColumnMp3OrStatus), Gbk("获取失败"));
     EXPECT_EQ(m_songs.GetCell(index, kColumnPicture), "keep6");
     EXPECT_EQ(m_songs.GetCell(index, kColumnAac), "keep7");
     EXPECT_TRUE(MessageTexts().empty());
@@ -246,7 +246,7 @@ TEST_F(LookupFaultTest, RefusedHighQualityLinkLeavesColumnFiveEmpty)
 
     ResolveSongAddress(m_context);
 
-    EXPECT_EQ(m_songs.GetCell(index, kColumnStatus), "");
+    EXPECT_EQ(m_songs.GetCell(index, kColumnMp3OrStatus), "");
     EXPECT_EQ(m_songs.GetCell(index, kColumnPicture), "http://p.example/pic.jpg");
     EXPECT_EQ(m_songs.GetCell(index, kColumnAac), "http://a.example/resource/x/y.aac");
 }
@@ -265,7 +265,7 @@ TEST_F(LookupFaultTest, HighQualityLinkEndsAtItsZeroByte)
     ASSERT_EQ(m_server->Requests().size(), 2u);
     EXPECT_EQ(m_server->Requests()[1].target,
               "/anti.s?type=convert_url&response=url&rid=MUSIC_7&format=mp3");
-    EXPECT_EQ(m_songs.GetCell(index, kColumnStatus), "http://h.example/hq.mp3");
+    EXPECT_EQ(m_songs.GetCell(index, kColumnMp3OrStatus), "http://h.example/hq.mp3");
     EXPECT_EQ(m_songs.GetCell(index, kColumnAac), "http://a.example/resource/x/y.aac");
 }
 

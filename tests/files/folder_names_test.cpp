@@ -76,13 +76,13 @@ TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
     songs.SetCell(row, kColumnName, Gbk("晴天"));
     songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
     songs.SetCell(row, kColumnRid, "MUSIC_42");
-    songs.SetCell(row, kColumnStatus, m_server.Url("/song.mp3"));
+    songs.SetCell(row, kColumnMp3OrStatus, m_server.Url("/song.mp3"));
     songs.SetSelectedRow(row);
 
     DownloadSong(context);
 
     const std::string file = m_folder + "/周杰伦 - 晴天.mp3";
-    EXPECT_EQ(songs.GetCell(row, kColumnStatus), Gbk("下载成功"));
+    EXPECT_EQ(songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载成功"));
     EXPECT_TRUE(ReadFileBytes(file) == kSong);
     LocateSongFile(context, m_desktop);
     ASSERT_EQ(m_desktop.ShownFiles().size(), 1u);

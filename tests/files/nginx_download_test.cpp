@@ -154,7 +154,7 @@ TEST_F(NginxDownloadTest, SongFromNginxIsStoredWhole)
         m_songs.ClearRows();
         const int row = AddSelectedRow("Song", "Singer", "MUSIC_9", nginx.Url(c.path));
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), c.status);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), c.status);
         const bool stored = c.status == Gbk("下载成功");
         std::vector<std::string> expected{"save"};
         if (stored)

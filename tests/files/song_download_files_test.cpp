@@ -112,7 +112,7 @@ TEST_F(SongDownloadFilesTest, DownloadSongRowReturnsWhatHappened)
             EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
         }
         // The status column still reads "歌曲下载中..." or the address until presented.
-        EXPECT_NE(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+        EXPECT_NE(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     }
     EXPECT_TRUE(MessageTexts().empty()) << "the routine shows no message itself";
 }
@@ -125,7 +125,7 @@ TEST_F(SongDownloadFilesTest, ProgressStartsAtZeroWhenTheRowReadsDownloading)
     m_songs.SetCell(row, kColumnPicture, m_server.Url("/cover.jpg"));
     m_songs.SetProgress(m_songs.SelectedRowRef(), 37);
     DownloadSong(m_context);
-    ASSERT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    ASSERT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     const std::vector<Text> writes = m_songs.StatusWrites();
     const std::vector<int> progress = m_songs.ProgressAtStatusWrites();
     ASSERT_EQ(writes.size(), 2u);
@@ -188,7 +188,7 @@ TEST_F(SongDownloadFilesTest, NamesTakenBySymlinksAndLeftoversAreSkipped)
         m_songs.ClearRows();
         const int row = AddResolvedRow("/song.mp3", c.name);
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus),
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus),
                   c.name == longName ? m_renameByHand : m_downloaded);
         EXPECT_TRUE(ReadFileBytes(Saved(c.storedAs)) == kSong);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_saveDir),
@@ -222,7 +222,7 @@ TEST_F(SongDownloadFilesTest, LeftoverPartialFilesGoHeldOnesStay)
     };
     const int row = AddResolvedRow();
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     EXPECT_EQ(written, Saved(PartialName(1))) << "the first name is free again";
     EXPECT_TRUE(lockedWhileWritten);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/" + PartialName(3),
@@ -244,7 +244,7 @@ TEST_F(SongDownloadFilesTest, LeftoverPartialFilesGoWhereLocksNeedWriting)
         WriteFileBytes(Saved(PartialName(n)), "leftover of a killed run");
     const int row = AddResolvedRow();
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
 }
 
@@ -259,7 +259,7 @@ TEST_F(SongDownloadFilesTest, SongPastTheCapFailsCleanly)
     };
     const int row = AddResolvedRow("/endless.mp3");
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
     EXPECT_EQ(TreeEntries(), std::vector<std::string>{"save"});
 }
 
@@ -268,7 +268,7 @@ TEST_F(SongDownloadFilesTest, EncodedBodyIsNeverStoredAsTheSong)
 {
     const int row = AddResolvedRow("/gzip.mp3");
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
     EXPECT_EQ(TreeEntries(), std::vector<std::string>{"save"});
 }
 
@@ -282,14 +282,14 @@ TEST_F(SongDownloadFilesTest, NoRenameAndNoLinkStillStoreTheSong)
     }
     const int row = AddResolvedRow();
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
 
     WriteFileBytes(Saved("MUSIC_42.mp3"), "before");
     m_songs.ClearRows();
     const int other = AddResolvedRow("/song.mp3", Text(300, 'n'));
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(other, kColumnStatus), m_renameByHand);
+    EXPECT_EQ(m_songs.GetCell(other, kColumnMp3OrStatus), m_renameByHand);
     EXPECT_EQ(ReadFileBytes(Saved("MUSIC_42.mp3")), "before");
     EXPECT_TRUE(ReadFileBytes(Saved("MUSIC_42 (2).mp3")) == kSong);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_42 (2).mp3",

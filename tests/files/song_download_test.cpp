@@ -75,7 +75,7 @@ TEST_F(DownloadSongTest, ResolvedRowIsStoredUnderSongName)
 
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
     EXPECT_EQ(m_songs.StatusWrites(), (std::vector<Text>{m_downloading, m_downloaded}));
     EXPECT_TRUE(MessageTexts().empty());
     ASSERT_EQ(m_server.Requests().size(), 1u);
@@ -86,16 +86,16 @@ TEST_F(DownloadSongTest, SongFileAlreadyPresentIsRefused)
 {
     const int row = AddResolvedRow();
     DownloadSong(m_context);
-    ASSERT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+    ASSERT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
 
     // Once with the status the first download left, once with a fresh address.
     for (const Text& status : {m_downloaded, Text(m_server.Url("/song.mp3"))}) {
         SCOPED_TRACE(status);
-        m_songs.SetCell(row, kColumnStatus, status);
+        m_songs.SetCell(row, kColumnMp3OrStatus, status);
         const size_t writesBefore = m_songs.StatusWrites().size();
         DownloadSong(m_context);
         EXPECT_EQ(MessageTexts().back(), m_alreadyThere);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), status);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), status);
         EXPECT_EQ(m_songs.StatusWrites().size(), writesBefore);
     }
     EXPECT_EQ(MessageTexts().size(), 2u);
@@ -121,12 +121,12 @@ TEST_F(DownloadSongTest, RowWithoutMp3AddressIsRefused)
         SCOPED_TRACE(status);
         m_songs.ClearRows();
         const int row = AddResolvedRow();
-        m_songs.SetCell(row, kColumnStatus, status);
+        m_songs.SetCell(row, kColumnMp3OrStatus, status);
         const size_t messagesBefore = m_desktop.Messages().size();
         DownloadSong(m_context);
         ASSERT_EQ(m_desktop.Messages().size(), messagesBefore + 1);
         EXPECT_EQ(MessageTexts().back(), m_needAddress);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), status);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), status);
     }
     EXPECT_TRUE(m_songs.StatusWrites().empty());
     EXPECT_TRUE(m_server.Requests().empty());
@@ -139,7 +139,7 @@ TEST_F(DownloadSongTest, NoSelectedRowIsRefused)
     m_songs.SetSelectedRow(kNoRow);
     DownloadSong(m_context);
     EXPECT_EQ(MessageTexts(), std::vector<Text>{m_needAddress});
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_server.Url("/song.mp3"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_server.Url("/song.mp3"));
     EXPECT_TRUE(m_server.Requests().empty());
 
     // Without a row the song file name is " - .mp3"; when that exists the check before
@@ -160,10 +160,10 @@ TEST_F(DownloadSongTest, FailedTransferLeavesNoFile)
         SCOPED_TRACE(address);
         m_songs.ClearRows();
         const int row = AddResolvedRow();
-        m_songs.SetCell(row, kColumnStatus, address);
+        m_songs.SetCell(row, kColumnMp3OrStatus, address);
         const size_t writesBefore = m_songs.StatusWrites().size();
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
         const std::vector<Text> writes = m_songs.StatusWrites();
         EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
                   (std::vector<Text>{m_downloading, m_failed}));
@@ -181,7 +181,7 @@ TEST_F(DownloadSongTest, IncompleteDownloadNeverTouchesSongFile)
         return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
     };
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
     EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
     EXPECT_FALSE(std::filesystem::exists(RidFile()));
 }
@@ -202,7 +202,7 @@ TEST_F(DownloadSongTest, UnusableSongNameKeepsRidFile)
         std::filesystem::remove(RidFile());
         const int row = AddSelectedRow(c.name, c.singer, "MUSIC_42", m_server.Url("/song.mp3"));
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_renameByHand);
         EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
         EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_42.mp3"}));
     }
@@ -215,14 +215,14 @@ TEST_F(DownloadSongTest, EarlierRidFileIsKept)
     const int row = AddSelectedRow(Text(300, 'n'), Gbk("周杰伦"), "MUSIC_42",
                                    m_server.Url("/song.mp3"));
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_renameByHand);
     EXPECT_TRUE(ReadFileBytes(RidFile()) == earlier);
     EXPECT_TRUE(ReadFileBytes(RidPath("MUSIC_42 (2)")) == kSong);
 
     // With a usable name the song goes there and the rid file stays as it was.
     const int other = AddResolvedRow();
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(other, kColumnStatus), m_downloaded);
+    EXPECT_EQ(m_songs.GetCell(other, kColumnMp3OrStatus), m_downloaded);
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
     EXPECT_TRUE(ReadFileBytes(RidFile()) == earlier);
     EXPECT_EQ(TreeEntries(),
@@ -306,7 +306,7 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
 
         DownloadSong(m_context);
 
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), c.status);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), c.status);
         for (const std::string& name : c.present) {
             EXPECT_EQ(ReadFileBytes(m_saveDir + "/" + name), "before: " + name);
         }
@@ -341,7 +341,7 @@ TEST_F(DownloadSongTest, RunningTransferShowsOnlyHiddenPartialFile)
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part",
                                                        "save/MUSIC_42.mp3"}));
     EXPECT_EQ(ReadFileBytes(RidFile()), "before");
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloading);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloading);
 }
 
 // A song asked for over https is refused when it would come in the clear or from a server
@@ -372,9 +372,9 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
         };
         m_songs.ClearRows();
         const int row = AddResolvedRow();
-        m_songs.SetCell(row, kColumnStatus, secure.Url(c.path));
+        m_songs.SetCell(row, kColumnMp3OrStatus, secure.Url(c.path));
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), c.status);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), c.status);
     }
     EXPECT_TRUE(m_server.Requests().empty());
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
@@ -392,7 +392,7 @@ TEST_F(DownloadSongTest, HostileRidWritesNothing)
         m_songs.ClearRows();
         const int row = AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), rid, m_server.Url("/song.mp3"));
         DownloadSong(m_context);
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_failed);
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
         EXPECT_EQ(TreeEntries(), std::vector<std::string>{"save"});
     }
     EXPECT_TRUE(m_server.Requests().empty());
@@ -408,7 +408,7 @@ TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
         return outcome;
     };
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_renameByHand);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_renameByHand);
     EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
     EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
 }
@@ -424,7 +424,7 @@ TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)
         return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
     };
     DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(0, kColumnStatus), fresh);
+    EXPECT_EQ(m_songs.GetCell(0, kColumnMp3OrStatus), fresh);
     EXPECT_EQ(m_songs.GetProgress(0), 0);
     // The file itself is still stored under the name read at the start.
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
@@ -444,7 +444,7 @@ TEST_F(DownloadSongTest, ProgressRisesToHundredOrStaysUnknown)
         m_songs.SetProgress(m_songs.SelectedRowRef(), 37);
         const size_t before = m_songs.ProgressReports().size();
         DownloadSong(m_context);
-        ASSERT_EQ(m_songs.GetCell(row, kColumnStatus), m_downloaded);
+        ASSERT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
         const std::vector<int> all = m_songs.ProgressReports();
         const std::vector<int> reports(all.begin() + static_cast<long>(before), all.end());
         // Every download starts the row at 0.
@@ -472,10 +472,10 @@ TEST_F(DownloadSongTest, RequireAddressLooksAtTheGivenColumn)
         bool found;
     };
     const Case cases[] = {
-        {kColumnStatus, ".mp3", true},
+        {kColumnMp3OrStatus, ".mp3", true},
         {kColumnAac, ".aac", true},
         {kColumnAac, ".mp3", false},
-        {kColumnStatus, ".aac", false},
+        {kColumnMp3OrStatus, ".aac", false},
         {kColumnPicture, ".aac", false},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,7 @@ void RecordingSongList::RecordStatusWrite(const RowRef& ref, const Text& text)
 
 void RecordingSongList::SetCell(const RowRef& ref, int column, const Text& text)
 {
-    if (column == kColumnStatus)
+    if (column == kColumnMp3OrStatus)
         RecordStatusWrite(ref, text);
     SongListStore::SetCell(ref, column, text);
 }
@@ -79,7 +79,7 @@ int SongFilesTest::AddSelectedRow(const Text& songName, const Text& singer, cons
     m_songs.SetCell(row, kColumnName, songName);
     m_songs.SetCell(row, kColumnSinger, singer);
     m_songs.SetCell(row, kColumnRid, rid);
-    m_songs.SetCell(row, kColumnStatus, status);
+    m_songs.SetCell(row, kColumnMp3OrStatus, status);
     m_songs.SetSelectedRow(row);
     return row;
 }

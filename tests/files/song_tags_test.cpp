@@ -546,7 +546,7 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
         const size_t writesBefore = m_songs.StatusWrites().size();
         DownloadSong(m_context);
 
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
         const std::vector<Text> writes = m_songs.StatusWrites();
         EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
                   m_statuses);
@@ -577,7 +577,7 @@ TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServed)
     const int row = AddResolvedRow("/artist.png", "/page.mp3");
     DownloadSong(m_context);
 
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
     EXPECT_EQ(ReadFileBytes(SongFile()), "<html>Please log in</html>");
     EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/page.mp3"}))
         << "no cover for a body that is no mp3";
@@ -590,7 +590,7 @@ TEST_F(DownloadTagsTest, SettingOffKeepsServedBytes)
     const int row = AddResolvedRow("/artist.png");
     DownloadSong(m_context);
 
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
     EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3"})) << "no cover fetched";
 }
@@ -631,7 +631,7 @@ TEST_F(DownloadTagsTest, TransferCountsServedBytesAndTagIsWrittenAfterIt)
 
         const std::string served =
             c.songPath == "/song.mp3" ? kServedSong : ServedSongWithOwnTags();
-        EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
         EXPECT_EQ(outcome.bytes, static_cast<long long>(served.size()));
         EXPECT_EQ(lastReceived, static_cast<long long>(served.size()));
         EXPECT_EQ(m_songs.GetProgress(row), 100);
@@ -662,7 +662,7 @@ TEST_F(DownloadTagsTest, FullDiskDuringTransferLeavesNothing)
         ASSERT_TRUE(limit.Set());
         DownloadSong(m_context);
     }
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), Gbk("下载失败"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载失败"));
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
 }
 
@@ -677,7 +677,7 @@ TEST_F(DownloadTagsTest, TagThatDoesNotFitKeepsTheSongAsServed)
         ASSERT_TRUE(limit.Set());
         DownloadSong(m_context);
     }
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kServedSong);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
 }
@@ -697,7 +697,7 @@ TEST_F(DownloadTagsTest, SongThatFitsAFullTmpfsUntaggedIsKept)
     for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
         left.push_back(entry.path().filename().string());
     ::umount2(mountPoint.c_str(), MNT_DETACH);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnStatus), m_statuses.back());
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
     EXPECT_TRUE(song == kLargeSong) << song.size() << " bytes";
     EXPECT_EQ(left, std::vector<std::string>{"周杰伦 - 晴天.mp3"});
 }

@@ -61,7 +61,7 @@ protected:
         for (const char* name : {"晴天", "稻香", "A&B <live>"}) {
             const int row = songs.AppendRow();
             songs.SetCell(row, kColumnName, Gbk(name));
-            songs.SetCell(row, kColumnStatus, "http://files.test/a.mp3");
+            songs.SetCell(row, kColumnMp3OrStatus, "http://files.test/a.mp3");
         }
         model = std::make_unique<SongListModel>(songs);
         notifier = std::make_unique<DownloadNotifier>(*model, [this] { return active; });
@@ -88,7 +88,7 @@ protected:
 
     void SetStatus(int row, const Text& status)
     {
-        songs.SetCell(row, kColumnStatus, status);
+        songs.SetCell(row, kColumnMp3OrStatus, status);
         QCoreApplication::processEvents(); // the model's sync
     }
 
@@ -155,7 +155,7 @@ TEST_F(DownloadNotifierTest, NothingWhileTheWindowIsActiveOrForANewList)
     // A search fills a new list, some rows reading an outcome from the start: nothing ended.
     songs.ClearRows();
     const int row = songs.AppendRow();
-    songs.SetCell(row, kColumnStatus, StatusDownloaded());
+    songs.SetCell(row, kColumnMp3OrStatus, StatusDownloaded());
     QCoreApplication::processEvents();
     // Rows already at an outcome that change otherwise say nothing either.
     songs.SetCell(row, kColumnName, Gbk("晴天"));

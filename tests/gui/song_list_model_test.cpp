@@ -62,7 +62,7 @@ void FillSearchResult(SongListStore& store, int rows)
         store.SetCell(row, kColumnSinger, Gbk("歌手"));
         store.SetCell(row, kColumnAlbum, Gbk("专辑"));
         store.SetCell(row, kColumnRid, "MUSIC_" + std::to_string(1000 + row));
-        store.SetCell(row, kColumnStatus, Gbk("点击召唤地址"));
+        store.SetCell(row, kColumnMp3OrStatus, Gbk("点击召唤地址"));
     }
 }
 
@@ -107,7 +107,7 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    store.SetCell(3, kColumnStatus, Gbk("歌曲获取中..."));
+    store.SetCell(3, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     store.SetCell(7, kColumnAac, "http://x/y.aac");
     store.AppendRow();
     QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     EXPECT_EQ(inserts.at(0).at(1).toInt(), 10);
     EXPECT_EQ(inserts.at(0).at(2).toInt(), 10);
     // The changed cells of rows 3 and 7, no more: not the rows between, nor other columns.
-    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{3, kColumnStatus}, {7, kColumnAac}}));
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{3, kColumnMp3OrStatus}, {7, kColumnAac}}));
     ExpectModelMatchesStore(model, store);
 
     // Progress alone is a change too, of the status cell it is drawn in.
@@ -124,7 +124,7 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     store.SetSelectedRow(2);
     store.SetProgress(store.SelectedRowRef(), 42);
     QCoreApplication::processEvents();
-    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{2, kColumnStatus}}));
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{2, kColumnMp3OrStatus}}));
     ExpectModelMatchesStore(model, store);
 }
 
@@ -148,11 +148,11 @@ TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 4);
     EXPECT_EQ(SignalledCells(changes),
-              (std::vector<Cell>{{4, kColumnStatus}, {5, kColumnStatus}, {6, kColumnStatus},
-                                 {12, kColumnStatus}, {13, kColumnPicture}, {20, kColumnStatus}}));
-    EXPECT_EQ(model.index(5, kColumnStatus).data(SongListModel::ProgressRole).toInt(), 49);
-    EXPECT_TRUE(model.index(12, kColumnStatus).data(SongListModel::ProgressShownRole).toBool());
-    EXPECT_FALSE(model.index(5, kColumnStatus).data(SongListModel::ProgressShownRole).toBool());
+              (std::vector<Cell>{{4, kColumnMp3OrStatus}, {5, kColumnMp3OrStatus}, {6, kColumnMp3OrStatus},
+                                 {12, kColumnMp3OrStatus}, {13, kColumnPicture}, {20, kColumnMp3OrStatus}}));
+    EXPECT_EQ(model.index(5, kColumnMp3OrStatus).data(SongListModel::ProgressRole).toInt(), 49);
+    EXPECT_TRUE(model.index(12, kColumnMp3OrStatus).data(SongListModel::ProgressShownRole).toBool());
+    EXPECT_FALSE(model.index(5, kColumnMp3OrStatus).data(SongListModel::ProgressShownRole).toBool());
     ExpectModelMatchesStore(model, store);
 
     // Nothing written, nothing signalled.
@@ -177,7 +177,7 @@ TEST(SongListModelTest, WritesFromWorkersWhileTheGuiSyncs)
             for (int i = 0; i < 3000; ++i) {
                 switch ((i + t) % 5) {
                 case 0:
-                    store.SetCell(i % 25, kColumnStatus, "w" + std::to_string(t));
+                    store.SetCell(i % 25, kColumnMp3OrStatus, "w" + std::to_string(t));
                     break;
                 case 1:
                     store.AppendRow();
@@ -218,9 +218,9 @@ TEST(SongListModelTest, ModelOutlivedByTheStoreStopsObserving)
     }
     // The pending sync finds no model; further writes notify nobody.
     QCoreApplication::processEvents();
-    store.SetCell(0, kColumnStatus, "x");
+    store.SetCell(0, kColumnMp3OrStatus, "x");
     QCoreApplication::processEvents();
-    EXPECT_EQ(store.GetCell(0, kColumnStatus), "x");
+    EXPECT_EQ(store.GetCell(0, kColumnMp3OrStatus), "x");
 
     SongListModel later(store);
     EXPECT_EQ(later.rowCount(), 3);

@@ -181,7 +181,7 @@ TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
         songs.SetProgress(ref, c.percent);
         QCoreApplication::processEvents();
         recorder.bars.clear();
-        view->viewport()->grab(view->visualRect(view->model()->index(0, kColumnStatus)));
+        view->viewport()->grab(view->visualRect(view->model()->index(0, kColumnMp3OrStatus)));
         ASSERT_FALSE(recorder.bars.empty());
         EXPECT_TRUE(recorder.bars.back().textVisible);
         EXPECT_EQ(recorder.bars.back().text, QString::fromUtf8(c.text));
@@ -196,16 +196,16 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     songs.SetSelectedRow(0);
     const RowRef ref = songs.SelectedRowRef();
     songs.SetStatusWithProgress(ref, downloading);
-    songs.SetCell(1, kColumnStatus, Gbk("下载成功"));
+    songs.SetCell(1, kColumnMp3OrStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
 
     SongListView* view = window->SongView();
     QAbstractItemModel* model = view->model();
-    const QModelIndex busy = model->index(0, kColumnStatus);
+    const QModelIndex busy = model->index(0, kColumnMp3OrStatus);
     EXPECT_TRUE(SongListDelegate::ShowsProgress(busy));
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
     EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnName)));
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), downloading);
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), downloading);
 
     // Paint the cell at several progress values: the drawing follows the progress.
     window->resize(window->size());
@@ -214,8 +214,8 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     auto render = [&](int percent) {
         songs.SetProgress(ref, percent);
         QCoreApplication::processEvents();
-        EXPECT_EQ(model->index(0, kColumnStatus).data(SongListModel::ProgressRole).toInt(), percent);
-        const QRect cell = view->visualRect(model->index(0, kColumnStatus));
+        EXPECT_EQ(model->index(0, kColumnMp3OrStatus).data(SongListModel::ProgressRole).toInt(), percent);
+        const QRect cell = view->visualRect(model->index(0, kColumnMp3OrStatus));
         return view->viewport()->grab(cell).toImage();
     };
     const QImage empty = render(0);
@@ -225,13 +225,13 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     EXPECT_NE(empty, half);
     EXPECT_NE(half, full);
     EXPECT_NE(busyBar, half);
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), downloading);
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), downloading);
 
     // A finished download shows its status text again: the cell looks like plain text.
-    songs.SetCell(0, kColumnStatus, Gbk("下载成功"));
+    songs.SetCell(0, kColumnMp3OrStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
-    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnStatus))).toImage();
-    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnStatus))).toImage();
+    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnMp3OrStatus))).toImage();
+    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnMp3OrStatus))).toImage();
     EXPECT_EQ(done, other);
 }
 
@@ -241,19 +241,19 @@ TEST_F(SongListViewTest, BarFollowsTheRowsProgressNotItsText)
 {
     FillRows(2);
     static const Text downloading = Gbk("歌曲下载中...");
-    songs.SetCell(0, kColumnStatus, downloading);
+    songs.SetCell(0, kColumnMp3OrStatus, downloading);
     songs.SetSelectedRow(1);
     const RowRef ref = songs.SelectedRowRef();
     songs.SetStatusWithProgress(ref, downloading);
     QCoreApplication::processEvents();
     QAbstractItemModel* model = window->SongView()->model();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnStatus)));
-    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnMp3OrStatus)));
+    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
 
-    songs.SetCell(1, kColumnStatus, Gbk("歌曲获取中..."));
+    songs.SetCell(1, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     songs.SetProgress(ref, 70);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(ResolutionTest, StandardQualityBuildsAllThreeAddressesFromTheDocument)
 
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Resource(song.mp3Path));
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.mp3Path));
     EXPECT_EQ(songs.GetCell(0, kColumnPicture), Resource(song.picturePath));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));
     EXPECT_TRUE(WasRequested(kSongInfoTarget + song.rid));
@@ -75,7 +75,7 @@ TEST_F(ResolutionTest, HighQualityTakesTheConversionAnswerAsItIs)
 
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Resource(song.highQualityPath));
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.highQualityPath));
     EXPECT_EQ(songs.GetCell(0, kColumnPicture), Resource(song.picturePath));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));
     EXPECT_TRUE(WasRequested("/anti.s?type=convert_url&response=url&rid=" + song.rid
@@ -93,7 +93,7 @@ TEST_F(ResolutionTest, HighQualityAnswerIsNotTrimmed)
 
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Resource("n2/x.mp3 \r\n"));
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource("n2/x.mp3 \r\n"));
 }
 
 TEST_F(ResolutionTest, ResolvingAgainRewritesTheRow)
@@ -101,12 +101,12 @@ TEST_F(ResolutionTest, ResolvingAgainRewritesTheRow)
     const FakeSong song = CatalogueSong("MUSIC_6736927");
     ListSongs({song});
     Resolve();
-    ASSERT_EQ(songs.GetCell(0, kColumnStatus), Resource(song.mp3Path));
+    ASSERT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.mp3Path));
 
     SetStandardQuality(false);
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Resource(song.highQualityPath));
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.highQualityPath));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));
 }
 
@@ -137,7 +137,7 @@ TEST_P(ResolutionFailureTest, ShowsFailureAndKeepsTheOtherColumns)
 
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Failed()) << GetParam().what;
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Failed()) << GetParam().what;
     EXPECT_EQ(songs.GetCell(0, kColumnPicture), "earlier picture") << GetParam().what;
     EXPECT_EQ(songs.GetCell(0, kColumnAac), "earlier aac") << GetParam().what;
     EXPECT_TRUE(desktop.Messages().empty());
@@ -165,9 +165,9 @@ TEST_F(ResolutionTest, MissingMarkersContributeEmptyParts)
     songs.SetSelectedRow(1);
     Resolve();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), "http:///resource/" + noHost.mp3Path);
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), "http:///resource/" + noHost.mp3Path);
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(noHost.aacPath));
-    EXPECT_EQ(songs.GetCell(1, kColumnStatus), Resource(noAacNoPicture.mp3Path));
+    EXPECT_EQ(songs.GetCell(1, kColumnMp3OrStatus), Resource(noAacNoPicture.mp3Path));
     EXPECT_EQ(songs.GetCell(1, kColumnPicture), "");
     EXPECT_EQ(songs.GetCell(1, kColumnAac), "http:///resource/");
 }
@@ -192,14 +192,14 @@ TEST_P(QualitySwitchTest, SwitchDuringTheFetchCounts)
     SetStandardQuality(GetParam().atClick);
     std::atomic<bool> sawFetching{false};
     service.SetSongInfoHook([&](const std::string&) {
-        sawFetching = songs.GetCell(0, kColumnStatus) == Fetching();
+        sawFetching = songs.GetCell(0, kColumnMp3OrStatus) == Fetching();
         SetStandardQuality(GetParam().whileFetching);
     });
 
     Resolve();
 
     EXPECT_TRUE(sawFetching) << "the status shows the fetch while it runs";
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus),
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus),
               Resource(GetParam().whileFetching ? song.mp3Path : song.highQualityPath));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ResolutionTest, OverlappingRunsOnOneRowAllFinish)
         StartAddressResolution(context);
     system.JoinThreads();
 
-    EXPECT_EQ(songs.GetCell(0, kColumnStatus), Resource(song.mp3Path));
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.mp3Path));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));
     int infoRequests = 0;
     for (const std::string& target : service.RequestTargets())

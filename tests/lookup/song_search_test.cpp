@@ -249,7 +249,7 @@ TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
 TEST_F(LookupTest, FillingReplacesEveryEarlierRow)
 {
     SearchFor("周杰伦");
-    songs.SetCell(0, kColumnStatus, "http://old/resource/a.mp3");
+    songs.SetCell(0, kColumnMp3OrStatus, "http://old/resource/a.mp3");
     songs.SetCell(0, kColumnAac, "http://old/resource/a.aac");
 
     FakeSong only = SongNamed("MUSIC_930", "Only", "One", "Album");

@@ -56,7 +56,7 @@ protected:
         songs.SetCell(row, kColumnName, Gbk(song.nameUtf8));
         songs.SetCell(row, kColumnSinger, Gbk(song.singerUtf8));
         songs.SetCell(row, kColumnRid, "MUSIC_1");
-        songs.SetCell(row, kColumnStatus, "http://files.test/a.mp3");
+        songs.SetCell(row, kColumnMp3OrStatus, "http://files.test/a.mp3");
         songs.SetCell(row, kColumnPicture, song.picture);
         songs.SetCell(row, kColumnAac, song.aac);
         songs.SetSelectedRow(row);

@@ -37,6 +37,12 @@ std::string MakeTemporaryDirectory(const std::string& prefix)
     return pattern;
 }
 
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path);
+}
+
 std::string ReadFileBytes(const std::string& path, bool* exists)
 {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,20 @@ namespace zevo::test {
 // returns its path; on failure the test fails and the result is empty.
 std::string MakeTemporaryDirectory(const std::string& prefix);
 
+// A fresh temporary directory for the life of the object, removed with all it holds.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix) : m_path(MakeTemporaryDirectory(prefix)) {}
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 // The whole content of a file; `exists` tells whether it could be opened.
 std::string ReadFileBytes(const std::string& path, bool* exists = nullptr);
 // Writes the file through the program's own whole-file write; a failure fails the test.

@@ -1,6 +1,6 @@
 #pragma once
 
-// A POSIX file descriptor owned by one scope, and the write loop that goes with it.
+// A POSIX file descriptor owned by one scope, and the read and write loops that go with it.
 
 #include <cstddef>
 
@@ -27,5 +27,9 @@ private:
 // Writes all `size` bytes, retrying after signals; false on the first failed write. At the
 // file position, or from offset `at` when it is given (0 or more).
 bool WriteAll(int fd, const char* data, size_t size, off_t at = -1);
+
+// Reads exactly `size` bytes from offset `at`, retrying after signals; false on a failed
+// read or when the file ends before.
+bool ReadAllAt(int fd, void* into, size_t size, off_t at);
 
 } // namespace zevo

@@ -1,0 +1,68 @@
+#include "os/replacement_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace zevo {
+namespace {
+
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomLetters = 6;
+constexpr int kAttempts = 100;
+
+// Opens a new file named `stem` and random letters, exclusively: O_EXCL also refuses a
+// symlink planted under the name. mkostemp would do, but it fixes the mode at 0600.
+int CreateUniqueFile(const std::string& stem, mode_t mode, std::string& name)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        unsigned char random[kRandomLetters];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        name = stem;
+        for (const unsigned char byte : random)
+            name += kNameLetters[byte % (sizeof kNameLetters - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// The folder part of `path` with its trailing "/", or empty for a name without one.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const std::string& target, const std::string& prefix,
+                                 mode_t mode)
+    : m_target(target)
+    , m_fd(CreateUniqueFile(FolderOf(target) + prefix, mode, m_name))
+{
+    if (m_fd.Get() < 0)
+        m_name.clear();
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    m_fd.Close();
+    if (!m_replaced && !m_name.empty())
+        ::unlink(m_name.c_str());
+}
+
+bool ReplacementFile::Replace()
+{
+    if (m_name.empty())
+        return false;
+    m_replaced = m_fd.Close() && ::rename(m_name.c_str(), m_target.c_str()) == 0;
+    return m_replaced;
+}
+
+} // namespace zevo

@@ -1,0 +1,39 @@
+#pragma once
+
+// The new content of a file, written beside it and moved over it in one step: readers see
+// the old file or the whole new one, and a failed write leaves the old one as it was.
+
+#include <string>
+
+#include <sys/types.h>
+
+#include "os/unique_fd.h"
+
+namespace zevo {
+
+class ReplacementFile {
+public:
+    // Creates the sibling of `target` (a file-system name) that will replace it: in the same
+    // folder, named `prefix` and six random characters, created exclusively with `mode`
+    // (less the umask), so no one can guess the name or put a link there first.
+    ReplacementFile(const std::string& target, const std::string& prefix, mode_t mode);
+    // Removes the sibling unless it replaced the target.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // -1 when the sibling could not be created.
+    int Fd() const { return m_fd.Get(); }
+    const std::string& Name() const { return m_name; }
+    // Closes the sibling and renames it over the target; false when the close reports a
+    // failed write or the rename fails (the sibling then goes with this object).
+    bool Replace();
+
+private:
+    std::string m_target;
+    std::string m_name;
+    UniqueFd m_fd{-1};
+    bool m_replaced = false;
+};
+
+} // namespace zevo

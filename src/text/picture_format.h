@@ -1,0 +1,14 @@
+#pragma once
+
+// What kind of picture a file's bytes hold, by the signature they start with.
+
+#include <string_view>
+
+namespace zevo {
+
+enum class PictureFormat { Unknown, Jpeg, Png };
+
+// The format announced by the file's signature.
+PictureFormat DetectPictureFormat(std::string_view bytes);
+
+} // namespace zevo

@@ -1,0 +1,6 @@
+# File descriptors, whole reads and writes, files replaced in one step.
+zevo_add_test(test_os
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/replacement_file_test.cpp
+  LIBS zevo_os
+  TIMEOUT 60)
