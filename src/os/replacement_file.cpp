@@ -1,7 +1,10 @@
 #include "os/replacement_file.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -14,14 +17,33 @@ constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 constexpr int kRandomLetters = 6;
 constexpr int kAttempts = 100;
 
+// Random bytes for a name. Where getrandom is missing (old kernels, some sandboxes) or has
+// no entropy yet, the clock, the process and a counter stand in: the name is then only
+// harder to guess, and O_EXCL keeps it safe either way.
+void FillRandom(unsigned char* bytes, size_t size)
+{
+    ssize_t got = -1;
+    do
+        got = ::getrandom(bytes, size, GRND_NONBLOCK);
+    while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(size))
+        return;
+    static std::atomic<std::uint64_t> calls{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::mt19937_64 generator(static_cast<std::uint64_t>(now)
+                              ^ (static_cast<std::uint64_t>(::getpid()) << 40)
+                              ^ (calls.fetch_add(1) * 0x9E3779B97F4A7C15ULL));
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(generator());
+}
+
 // Opens a new file named `stem` and random letters, exclusively: O_EXCL also refuses a
 // symlink planted under the name. mkostemp would do, but it fixes the mode at 0600.
 int CreateUniqueFile(const std::string& stem, mode_t mode, std::string& name)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         unsigned char random[kRandomLetters];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -1;
+        FillRandom(random, sizeof random);
         name = stem;
         for (const unsigned char byte : random)
             name += kNameLetters[byte % (sizeof kNameLetters - 1)];

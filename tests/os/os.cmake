@@ -4,3 +4,5 @@ zevo_add_test(test_os
           ${CMAKE_CURRENT_LIST_DIR}/replacement_file_test.cpp
   LIBS zevo_os
   TIMEOUT 60)
+add_dependencies(test_os zevo_no_rename_shim)
+target_compile_definitions(test_os PRIVATE ZEVO_NO_RENAME_SHIM="$<TARGET_FILE:zevo_no_rename_shim>")

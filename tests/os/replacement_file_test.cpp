@@ -4,11 +4,13 @@
 #include <set>
 #include <string>
 
+#include <sys/random.h>
 #include <sys/stat.h>
 
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "support/test_files.h"
+#include "support/under_shim.h"
 
 namespace zevo {
 namespace {
@@ -74,6 +76,28 @@ TEST_F(ReplacementFileTest, EachSiblingHasANameOfItsOwn)
         EXPECT_TRUE(leaf.starts_with(".zevo-test-")) << leaf;
         EXPECT_EQ(leaf.size(), std::string(".zevo-test-").size() + 6) << leaf;
     }
+}
+
+// Without getrandom (old kernels, filtering sandboxes) files are still replaced, each
+// sibling under a name of its own.
+TEST_F(ReplacementFileTest, ReplacesWhereGetrandomIsMissing)
+{
+    if (!test::UnderShim()) {
+        ::setenv("ZEVO_SHIM_NO_GETRANDOM", "1", 1);
+        EXPECT_EQ(test::RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        ::unsetenv("ZEVO_SHIM_NO_GETRANDOM");
+        return;
+    }
+    unsigned char probe[1];
+    ASSERT_LT(::getrandom(probe, sizeof probe, 0), 0) << "the shim is not in place";
+    test::WriteFileBytes(m_file, "old");
+    ReplacementFile first(m_file, ".zevo-test-", 0666);
+    ReplacementFile second(m_file, ".zevo-test-", 0666);
+    ASSERT_TRUE(Write(first, "new"));
+    ASSERT_GE(second.Fd(), 0);
+    EXPECT_NE(first.Name(), second.Name());
+    ASSERT_TRUE(first.Replace());
+    EXPECT_EQ(test::ReadFileBytes(m_file), "new");
 }
 
 // The mode is the one asked for, less the umask, as for any newly created file.

@@ -6,7 +6,9 @@
  * the handler runs later (a sanitizer delivers signals at its own points), the copy fails
  * instead of going on.
  * With ZEVO_SHIM_NFS_FLOCK set, flock takes an exclusive lock only on a file open for
- * writing (EBADF otherwise), as on NFS, where flock is done with fcntl locks. */
+ * writing (EBADF otherwise), as on NFS, where flock is done with fcntl locks.
+ * With ZEVO_SHIM_NO_GETRANDOM set, getrandom says ENOSYS, as on kernels before 3.17 and in
+ * sandboxes that filter it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -85,4 +87,16 @@ int flock(int fd, int operation)
         return -1;
     }
     return real(fd, operation);
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
+{
+    static ssize_t (*real)(void*, size_t, unsigned int);
+    if (!real)
+        real = (ssize_t(*)(void*, size_t, unsigned int))dlsym(RTLD_NEXT, "getrandom");
+    if (getenv("ZEVO_SHIM_NO_GETRANDOM")) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(buffer, length, flags);
 }
