@@ -129,6 +129,29 @@ TEST_F(IniFileTest, WriteGoesThroughASymlink)
               1);
 }
 
+// A link whose file is not there yet (the dotfiles checked out without it) is written
+// through as well: the file appears where the link points, and the link stays. Links of
+// links are followed to the end; a link to itself, no file at all, becomes one.
+TEST_F(IniFileTest, WriteGoesThroughASymlinkToAFileNotMadeYet)
+{
+    std::filesystem::create_directory(m_dir + "/dotfiles");
+    std::filesystem::create_directory(m_dir + "/sub");
+    const std::string target = m_dir + "/dotfiles/zevo.ini";
+    std::filesystem::create_symlink("../dotfiles/zevo.ini", m_dir + "/sub/hop");
+    std::filesystem::create_symlink("sub/hop", m_file);
+
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_file));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir + "/sub/hop"));
+    EXPECT_EQ(ReadIniValue(target, "a", "a", ""), "/music");
+    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+
+    const std::string loop = m_dir + "/loop.ini";
+    std::filesystem::create_symlink("loop.ini", loop);
+    ASSERT_TRUE(WriteIniValue(loop, "a", "a", "/music"));
+    EXPECT_EQ(ReadIniValue(loop, "a", "a", ""), "/music");
+}
+
 // Whatever lies beside the settings file, even under a name the writer once used for its
 // new content, is neither written through nor moved over the file.
 TEST_F(IniFileTest, WriteLeavesWhatLiesBesideAlone)
