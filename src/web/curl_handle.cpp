@@ -61,11 +61,27 @@ int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t
     return 0;
 }
 
+// Whether `url` names port 0, which is no port: a proxy would be asked to connect to it.
+bool NamesPortZero(const char* url)
+{
+    UrlPtr parsed(curl_url());
+    char* port = nullptr;
+    if (!url || !parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK
+        || curl_url_get(parsed.get(), CURLUPART_PORT, &port, 0) != CURLUE_OK)
+        return false;
+    const CurlString portText(port);
+    return std::strtol(portText.get(), nullptr, 10) == 0;
+}
+
 // Called before each request of a transfer, its connection made: a plain request after a
-// secure one is a downgrade by redirect, and goes unsent.
+// secure one is a downgrade by redirect, and goes unsent, as does one to port 0.
 int CheckRequestScheme(void* data, char*, char*, int, int)
 {
     auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
+    const char* url = nullptr;
+    curl_easy_getinfo(trail->handle, CURLINFO_EFFECTIVE_URL, &url);
+    if (NamesPortZero(url))
+        return CURL_PREREQFUNC_ABORT;
     const char* scheme = nullptr;
     curl_easy_getinfo(trail->handle, CURLINFO_SCHEME, &scheme);
     const bool secure = scheme && EqualsIgnoringAsciiCase(scheme, "https");
