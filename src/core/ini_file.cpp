@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/ascii_case.h"
@@ -277,8 +279,12 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     // Created exclusively under a name of its own: nothing planted beside the file is
     // written through, and settings written at the same time never share a half-written one.
     ReplacementFile replacement(target, ".zevo-ini-", 0666);
-    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), content.data(), content.size())
-        && replacement.Replace();
+    // The file's own permissions go over to its new content (a private file stays private).
+    struct stat info {};
+    const bool keepsMode = ::stat(target.c_str(), &info) == 0;
+    return replacement.Fd() >= 0
+        && (!keepsMode || ::fchmod(replacement.Fd(), info.st_mode & 07777) == 0)
+        && WriteAll(replacement.Fd(), content.data(), content.size()) && replacement.Replace();
 }
 
 } // namespace

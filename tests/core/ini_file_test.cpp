@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/ini_file.h"
@@ -150,6 +151,28 @@ TEST_F(IniFileTest, WriteGoesThroughASymlinkToAFileNotMadeYet)
     std::filesystem::create_symlink("loop.ini", loop);
     ASSERT_TRUE(WriteIniValue(loop, "a", "a", "/music"));
     EXPECT_EQ(ReadIniValue(loop, "a", "a", ""), "/music");
+}
+
+// The new content keeps the permissions the user gave the file (kept private, say); only a
+// new file gets the usual ones.
+TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+        WriteRaw("[a]\r\na=1\r\n");
+        ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
+        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+        struct stat info {};
+        ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+    }
+    std::filesystem::remove(m_file);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 // Whatever lies beside the settings file, even under a name the writer once used for its
