@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include <sys/socket.h>
+
 #include "text/ascii_case.h"
 #include "text/codepage.h"
 
@@ -90,6 +92,18 @@ int CheckRequestScheme(void* data, char*, char*, int, int)
     else if (trail->sawSecure)
         return CURL_PREREQFUNC_ABORT;
     return CURL_PREREQFUNC_OK;
+}
+
+// Opens the socket of each new connection, unless the request it serves names port 0: then
+// neither the server nor a proxy (for a tunnel either) is connected to on its behalf.
+curl_socket_t OpenSocketUnlessPortZero(void* data, curlsocktype, curl_sockaddr* address)
+{
+    auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
+    const char* url = nullptr;
+    curl_easy_getinfo(trail->handle, CURLINFO_EFFECTIVE_URL, &url);
+    if (NamesPortZero(url))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 } // namespace
@@ -205,7 +219,9 @@ bool CurlHandle::RefusePlainAfterSecure()
         return false;
     m_secureTrail = std::make_unique<SecureTrail>(SecureTrail{m_handle, false});
     return Set(CURLOPT_PREREQFUNCTION, &CheckRequestScheme)
-        && Set(CURLOPT_PREREQDATA, static_cast<void*>(m_secureTrail.get()));
+        && Set(CURLOPT_PREREQDATA, static_cast<void*>(m_secureTrail.get()))
+        && Set(CURLOPT_OPENSOCKETFUNCTION, &OpenSocketUnlessPortZero)
+        && Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(m_secureTrail.get()));
 }
 
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure)
