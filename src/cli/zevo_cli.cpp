@@ -6,7 +6,17 @@
 #include "cli/cli_commands.h"
 #include "cli/command_line.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// What went to stdout must have reached it: a full disk or a broken reader behind it makes
+// a run that looked done a failed one.
+int AfterFlushingStdout(int exitCode)
+{
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return written || exitCode != zevo::cli::kExitDone ? exitCode : zevo::cli::kExitFailed;
+}
+
+int Run(int argc, char** argv)
 {
     std::string error;
     const auto options = zevo::cli::ParseCommandLine(argc, argv, error);
@@ -24,4 +34,11 @@ int main(int argc, char** argv)
     default:
         return zevo::cli::RunCommand(*options);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return AfterFlushingStdout(Run(argc, argv));
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/ascii_case.h"
@@ -199,6 +201,22 @@ namespace {
 
 // Sets `key` in `section` of the file to `value`, bytes already in the file's encoding.
 // `utf8` asks for a UTF-8 file: a GBK one is converted and marked.
+// The name a settings file's links lead to, followed to the end, also to a file that is
+// not there yet; a relative link counts from the folder that holds it.
+std::string FileBehindLinks(const std::string& fileName)
+{
+    constexpr int kMaxHops = 40;  // as the kernel's own limit: a loop ends here
+    std::filesystem::path path = fileName;
+    std::error_code error;
+    for (int hop = 0; hop < kMaxHops && std::filesystem::is_symlink(path, error); ++hop) {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path.string();
+}
+
 bool StoreIniEntry(const std::string& fileName, const Text& section, const Text& key,
                    const std::string& value, bool utf8)
 {
@@ -257,14 +275,16 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     const std::string content = out.str();
 
     // A settings file that is a symlink stays one: the file it points to is replaced.
-    std::error_code missing;
-    const std::filesystem::path resolved = std::filesystem::canonical(fileName, missing);
-    const std::string target = missing ? fileName : resolved.string();
+    const std::string target = FileBehindLinks(fileName);
     // Created exclusively under a name of its own: nothing planted beside the file is
     // written through, and settings written at the same time never share a half-written one.
     ReplacementFile replacement(target, ".zevo-ini-", 0666);
-    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), content.data(), content.size())
-        && replacement.Replace();
+    // The file's own permissions go over to its new content (a private file stays private).
+    struct stat info {};
+    const bool keepsMode = ::stat(target.c_str(), &info) == 0;
+    return replacement.Fd() >= 0
+        && (!keepsMode || ::fchmod(replacement.Fd(), info.st_mode & 07777) == 0)
+        && WriteAll(replacement.Fd(), content.data(), content.size()) && replacement.Replace();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include <sys/socket.h>
+
 #include "text/ascii_case.h"
 #include "text/codepage.h"
 
@@ -61,11 +63,27 @@ int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t
     return 0;
 }
 
+// Whether `url` names port 0, which is no port: a proxy would be asked to connect to it.
+bool NamesPortZero(const char* url)
+{
+    UrlPtr parsed(curl_url());
+    char* port = nullptr;
+    if (!url || !parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK
+        || curl_url_get(parsed.get(), CURLUPART_PORT, &port, 0) != CURLUE_OK)
+        return false;
+    const CurlString portText(port);
+    return std::strtol(portText.get(), nullptr, 10) == 0;
+}
+
 // Called before each request of a transfer, its connection made: a plain request after a
-// secure one is a downgrade by redirect, and goes unsent.
+// secure one is a downgrade by redirect, and goes unsent, as does one to port 0.
 int CheckRequestScheme(void* data, char*, char*, int, int)
 {
     auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
+    const char* url = nullptr;
+    curl_easy_getinfo(trail->handle, CURLINFO_EFFECTIVE_URL, &url);
+    if (NamesPortZero(url))
+        return CURL_PREREQFUNC_ABORT;
     const char* scheme = nullptr;
     curl_easy_getinfo(trail->handle, CURLINFO_SCHEME, &scheme);
     const bool secure = scheme && EqualsIgnoringAsciiCase(scheme, "https");
@@ -74,6 +92,18 @@ int CheckRequestScheme(void* data, char*, char*, int, int)
     else if (trail->sawSecure)
         return CURL_PREREQFUNC_ABORT;
     return CURL_PREREQFUNC_OK;
+}
+
+// Opens the socket of each new connection, unless the request it serves names port 0: then
+// neither the server nor a proxy (for a tunnel either) is connected to on its behalf.
+curl_socket_t OpenSocketUnlessPortZero(void* data, curlsocktype, curl_sockaddr* address)
+{
+    auto* trail = static_cast<CurlHandle::SecureTrail*>(data);
+    const char* url = nullptr;
+    curl_easy_getinfo(trail->handle, CURLINFO_EFFECTIVE_URL, &url);
+    if (NamesPortZero(url))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 } // namespace
@@ -189,7 +219,9 @@ bool CurlHandle::RefusePlainAfterSecure()
         return false;
     m_secureTrail = std::make_unique<SecureTrail>(SecureTrail{m_handle, false});
     return Set(CURLOPT_PREREQFUNCTION, &CheckRequestScheme)
-        && Set(CURLOPT_PREREQDATA, static_cast<void*>(m_secureTrail.get()));
+        && Set(CURLOPT_PREREQDATA, static_cast<void*>(m_secureTrail.get()))
+        && Set(CURLOPT_OPENSOCKETFUNCTION, &OpenSocketUnlessPortZero)
+        && Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(m_secureTrail.get()));
 }
 
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure)

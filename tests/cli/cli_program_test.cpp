@@ -300,6 +300,29 @@ TEST_F(CliDemoTest, UrlPrintsTheAddressCopySongAddressCopies)
     EXPECT_EQ(unresolved.err, "获取失败\n请先获取歌曲地址\n");
 }
 
+// Output that never reached its reader is no success: a full disk behind the redirection
+// (/dev/full) must not exit with 0 as if the address or the table had been handed over.
+TEST_F(CliDemoTest, OutputThatCannotBeWrittenIsNoSuccess)
+{
+    const struct {
+        std::string command;
+        int exitCode;
+    } cases[] = {
+        {"exec ./zevo-cli url 周杰伦 2", 1},
+        {"exec ./zevo-cli search 周杰伦", 1},
+        {"exec ./zevo-cli --version", 1},
+        {"exec ./zevo-cli url 消失 1", 1},  // failed anyway: stays 1
+        {"exec ./zevo-cli url", 2},         // a usage error stays one
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunInPipe("/bin/sh", {"-c", c.command + " >/dev/full"}, m_folder->Dir());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.command << "\n" << run.err;
+    }
+    // The same commands with a reader behind stdout succeed.
+    EXPECT_EQ(RunInPipe("/bin/sh", {"-c", "exec ./zevo-cli url 周杰伦 2 >/dev/null"},
+                        m_folder->Dir()).exitCode, 0);
+}
+
 TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
 {
     const CliRun run = m_folder->Terminal({"get", "周杰伦", "1-2"});

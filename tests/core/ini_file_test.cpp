@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/ini_file.h"
@@ -127,6 +128,51 @@ TEST_F(IniFileTest, WriteGoesThroughASymlink)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/dotfiles"),
                             std::filesystem::directory_iterator{}),
               1);
+}
+
+// A link whose file is not there yet (the dotfiles checked out without it) is written
+// through as well: the file appears where the link points, and the link stays. Links of
+// links are followed to the end; a link to itself, no file at all, becomes one.
+TEST_F(IniFileTest, WriteGoesThroughASymlinkToAFileNotMadeYet)
+{
+    std::filesystem::create_directory(m_dir + "/dotfiles");
+    std::filesystem::create_directory(m_dir + "/sub");
+    const std::string target = m_dir + "/dotfiles/zevo.ini";
+    std::filesystem::create_symlink("../dotfiles/zevo.ini", m_dir + "/sub/hop");
+    std::filesystem::create_symlink("sub/hop", m_file);
+
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_file));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir + "/sub/hop"));
+    EXPECT_EQ(ReadIniValue(target, "a", "a", ""), "/music");
+    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+
+    const std::string loop = m_dir + "/loop.ini";
+    std::filesystem::create_symlink("loop.ini", loop);
+    ASSERT_TRUE(WriteIniValue(loop, "a", "a", "/music"));
+    EXPECT_EQ(ReadIniValue(loop, "a", "a", ""), "/music");
+}
+
+// The new content keeps the permissions the user gave the file (kept private, say); only a
+// new file gets the usual ones.
+TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+        WriteRaw("[a]\r\na=1\r\n");
+        ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
+        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+        struct stat info {};
+        ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+    }
+    std::filesystem::remove(m_file);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 // Whatever lies beside the settings file, even under a name the writer once used for its

@@ -94,5 +94,42 @@ TEST(HttpExchange, PortZeroIsConnectedToByNone)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+// Port 0 named by a redirect is no more a port than one in the caller's address: the
+// proxy is never asked for it, by any of the fetchers that may go through one.
+TEST(HttpExchange, ARedirectToPortZeroIsNotFollowedThroughAProxy)
+{
+    RawHttpServer proxy([](const RecordedRequest& request) {
+        if (request.target.find(":0") != std::string::npos)
+            return ScriptedResponse::Ok("port zero");
+        ScriptedResponse moved = ScriptedResponse::Status(302, "Found");
+        moved.head += request.target.ends_with("/s") ? "\r\nLocation: https://songs.example.invalid:0/x"
+                                                    : "\r\nLocation: http://songs.example.invalid:0/x";
+        return moved;
+    });
+    const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    const auto started = std::chrono::steady_clock::now();
+
+    Text statusText;
+    EXPECT_EQ(FetchPage("http://songs.example.invalid/a", 0, {}, nullptr, nullptr, {}, nullptr,
+                        false, {}, {}, proxyAddress, {}, {}, 2, nullptr, &statusText),
+              "");
+    EXPECT_EQ(statusText, Gbk("712 服务器未响应!"));
+    EXPECT_NE(FetchPageInet("http://songs.example.invalid/b", 0, {}, nullptr, nullptr, nullptr,
+                            nullptr, false, nullptr, proxyAddress),
+              "port zero");
+
+    // Nor is a tunnel asked for on its behalf.
+    EXPECT_EQ(FetchPage("http://songs.example.invalid/s", 0, {}, nullptr, nullptr, {}, nullptr,
+                        false, {}, {}, proxyAddress, {}, {}, 2, nullptr, &statusText),
+              "");
+    EXPECT_EQ(statusText, Gbk("712 服务器未响应!"));
+
+    ASSERT_EQ(proxy.Requests().size(), 3u);
+    EXPECT_EQ(proxy.Requests()[0].target, "http://songs.example.invalid/a");
+    EXPECT_EQ(proxy.Requests()[1].target, "http://songs.example.invalid/b");
+    EXPECT_EQ(proxy.Requests()[2].target, "http://songs.example.invalid/s");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
 } // namespace
 } // namespace zevo::test
