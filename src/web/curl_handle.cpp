@@ -213,7 +213,7 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressForm form)
     return PreparedUrl{std::string(fullText.get()), secure, std::strtol(portText.get(), nullptr, 10)};
 }
 
-bool CurlHandle::RefusePlainAfterSecure()
+bool CurlHandle::GuardEachRequest()
 {
     if (!m_handle)
         return false;
@@ -227,7 +227,7 @@ bool CurlHandle::RefusePlainAfterSecure()
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure)
 {
     return curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https")
-        && curl.RefusePlainAfterSecure();
+        && curl.GuardEachRequest();
 }
 
 bool CurlStallGuard::InstallOn(CurlHandle& curl)

@@ -42,7 +42,7 @@ public:
     // Stops the transfer before it sends a request in the clear once one of its requests
     // (the first or a redirect's) went out over https, and before it connects anywhere
     // (a proxy included) or sends anything for a request that names port 0.
-    bool RefusePlainAfterSecure();
+    bool GuardEachRequest();
 
     // What the handle's request check remembers; at a fixed address while the handle moves.
     struct SecureTrail {
