@@ -56,11 +56,7 @@ int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t
         guard->lastMove = now;
         return 0;
     }
-    if (now - guard->lastMove >= std::chrono::milliseconds(guard->stallMs)) {
-        guard->stalled = true;
-        return 1;
-    }
-    return 0;
+    return now - guard->lastMove >= std::chrono::milliseconds(guard->stallMs) ? 1 : 0;
 }
 
 // Whether `url` names port 0, which is no port: a proxy would be asked to connect to it.
@@ -233,7 +229,6 @@ bool LimitRedirectProtocols(CurlHandle& curl, bool secure)
 bool CurlStallGuard::InstallOn(CurlHandle& curl)
 {
     handle = curl.Get();
-    stalled = false;
     lastCount = -1;
     return curl.Set(CURLOPT_XFERINFOFUNCTION, &OnTransferProgress)
         && curl.Set(CURLOPT_XFERINFODATA, static_cast<void*>(this))

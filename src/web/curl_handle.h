@@ -97,10 +97,9 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address,
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure);
 
 // Progress callback state that stops a transfer when neither download nor upload has moved
-// for `stallMs`. Install with InstallOn; `stalled` tells afterwards whether it fired.
+// for `stallMs`. Install with InstallOn.
 struct CurlStallGuard {
     long stallMs = 30000;
-    bool stalled = false;
     CURL* handle = nullptr;
     curl_off_t lastCount = -1;
     std::chrono::steady_clock::time_point lastMove{};
