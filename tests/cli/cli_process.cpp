@@ -1,5 +1,7 @@
 #include "cli_process.h"
 
+#include "support/under_shim.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -86,15 +88,6 @@ std::vector<std::string> EnvironmentWithTerm(const std::string& term)
     return environment;
 }
 
-std::vector<char*> PointersTo(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 } // namespace
 
 CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
@@ -107,7 +100,7 @@ CliRun RunInPipe(const std::string& program, const std::vector<std::string>& arg
         return run;
     std::vector<char*> argv = ArgumentVector(program, args);
     std::vector<std::string> environment = EnvironmentWithTerm({});
-    std::vector<char*> envp = PointersTo(environment);
+    std::vector<char*> envp = EnvironmentPointers(environment);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
@@ -134,7 +127,7 @@ CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>&
     CliRun run;
     std::vector<char*> argv = ArgumentVector(program, args);
     std::vector<std::string> environment = EnvironmentWithTerm("xterm");
-    std::vector<char*> envp = PointersTo(environment);
+    std::vector<char*> envp = EnvironmentPointers(environment);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
