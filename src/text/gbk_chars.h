@@ -57,6 +57,15 @@ inline bool MatchesAt(std::string_view text, size_t pos, std::string_view marker
     return true;
 }
 
+// ASCII letters lower-cased; both bytes of a GBK character kept as they are.
+inline Text LowerAsciiLetters(std::string_view text)
+{
+    Text lower(text);
+    for (size_t pos = 0; pos < lower.size(); pos += CharLengthAt(lower, pos))
+        lower[pos] = LowerAsciiChar(lower[pos]);
+    return lower;
+}
+
 // `text` rewritten one character at a time: at each character start, `replace(pos, out)`
 // may append a replacement to `out` and return how many bytes of `text` it stands for;
 // where it returns 0 the character is copied as it is.

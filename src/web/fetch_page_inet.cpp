@@ -40,15 +40,6 @@ constexpr long kConnectMs = 60000;
 constexpr long kStallMs = 60000;
 constexpr long kMaxRedirects = 10;
 
-// ASCII letters lower-cased; both bytes of a GBK character kept as they are.
-Text LowerAsciiLettersOfGbk(const Text& text)
-{
-    Text lower = text;
-    for (std::size_t pos = 0; pos < lower.size(); pos += gbk::CharLengthAt(lower, pos))
-        lower[pos] = LowerAsciiChar(lower[pos]);
-    return lower;
-}
-
 bool Contains(const Text& text, const Text& marker, bool ignoreCase = false)
 {
     return !text.empty() && FindText(text, marker, 1, ignoreCase) != -1;
@@ -189,7 +180,7 @@ Text FetchText(const Text& url)
 
 Text UrlHost(const Text& url, bool keepPort)
 {
-    Text text = LowerAsciiLettersOfGbk(url);
+    Text text = gbk::LowerAsciiLetters(url);
     if (text.empty() || text.back() != '/')
         text += '/';
     Text host;
