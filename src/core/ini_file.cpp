@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
@@ -199,8 +198,6 @@ FilePath ReadIniPath(const std::string& fileName, const Text& section, const Tex
 
 namespace {
 
-// Sets `key` in `section` of the file to `value`, bytes already in the file's encoding.
-// `utf8` asks for a UTF-8 file: a GBK one is converted and marked.
 // The name a settings file's links lead to, followed to the end, also to a file that is
 // not there yet; a relative link counts from the folder that holds it.
 std::string FileBehindLinks(const std::string& fileName)
@@ -217,6 +214,8 @@ std::string FileBehindLinks(const std::string& fileName)
     return path.string();
 }
 
+// Sets `key` in `section` of the file to `value`, bytes already in the file's encoding.
+// `utf8` asks for a UTF-8 file: a GBK one is converted and marked.
 bool StoreIniEntry(const std::string& fileName, const Text& section, const Text& key,
                    const std::string& value, bool utf8)
 {
@@ -279,11 +278,7 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     // Created exclusively under a name of its own: nothing planted beside the file is
     // written through, and settings written at the same time never share a half-written one.
     ReplacementFile replacement(target, ".zevo-ini-", 0666);
-    // The file's own permissions go over to its new content (a private file stays private).
-    struct stat info {};
-    const bool keepsMode = ::stat(target.c_str(), &info) == 0;
     return replacement.Fd() >= 0
-        && (!keepsMode || ::fchmod(replacement.Fd(), info.st_mode & 07777) == 0)
         && WriteAll(replacement.Fd(), content.data(), content.size()) && replacement.Replace();
 }
 

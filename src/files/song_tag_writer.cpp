@@ -11,6 +11,7 @@
 #include <taglib/tbytevector.h>
 
 #include "core/file_copy.h"
+#include "core/file_services.h"
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/codepage.h"
@@ -229,12 +230,12 @@ TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
 {
     if (!IsTaggableSong(path))
         return TagWriteResult::Untouched;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (!PathExists(path))
         return TagWriteResult::Untouched;
-    // A short name of its own, so a song name near the length limit still has a sibling.
+    // A short name of its own, so a song name near the length limit still has a sibling; it
+    // takes the song's permissions.
     ReplacementFile copy(path, ".zevo-tags-", 0600);
-    if (copy.Fd() < 0 || ::fchmod(copy.Fd(), info.st_mode & 07777) != 0)
+    if (copy.Fd() < 0)
         return TagWriteResult::Failed;
     TagWriteResult result = WriteTaggedCopy(path, copy.Name(), copy.Fd(), tags);
     if (result == TagWriteResult::Tagged && !copy.Replace())

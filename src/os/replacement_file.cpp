@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zevo {
@@ -68,6 +69,12 @@ ReplacementFile::ReplacementFile(const std::string& target, const std::string& p
     : m_target(target)
     , m_fd(CreateUniqueFile(FolderOf(target) + prefix, mode, m_name))
 {
+    struct stat info {};
+    if (m_fd.Get() >= 0 && ::stat(target.c_str(), &info) == 0
+        && ::fchmod(m_fd.Get(), info.st_mode & 07777) != 0) {
+        m_fd.Close();
+        ::unlink(m_name.c_str());
+    }
     if (m_fd.Get() < 0)
         m_name.clear();
 }

@@ -14,8 +14,9 @@ namespace zevo {
 class ReplacementFile {
 public:
     // Creates the sibling of `target` (a file-system name) that will replace it: in the same
-    // folder, named `prefix` and six random characters, created exclusively with `mode`
-    // (less the umask), so no one can guess the name or put a link there first.
+    // folder, named `prefix` and six random characters, created exclusively, so no one can
+    // guess the name or put a link there first. It takes the permissions of `target`, so a
+    // private file stays private; for a target not there yet, `mode` less the umask.
     ReplacementFile(const std::string& target, const std::string& prefix, mode_t mode);
     // Removes the sibling unless it replaced the target.
     ~ReplacementFile();
