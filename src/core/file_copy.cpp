@@ -2,15 +2,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/held_names.h"
 #include "core/partial_file.h"
+#include "os/file_sync.h"
 #include "os/unique_fd.h"
 
 namespace zevo {
+namespace {
+
+// How file systems (network, FUSE) say they cannot do an operation at all.
+bool Refused(int error)
+{
+    return error == EINVAL || error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
 
 bool CopyFileBytes(int from, off_t begin, off_t end, int to)
 {
@@ -37,24 +49,42 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to)
     return true;
 }
 
-bool CopyToNewName(const std::string& oldName, const std::string& newName)
+bool MoveToClaimedName(const std::string& oldName, const std::string& newName)
 {
     UniqueFd from(::open(oldName.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (from.Get() < 0 || ::fstat(from.Get(), &info) != 0)
         return false;
-    UniqueFd to(::open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       info.st_mode & 07777));
-    if (to.Get() < 0)
+    // The claim: only a name nobody has is taken, never a symlink's target.
+    UniqueFd claim(::open(newName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          info.st_mode & 07777));
+    if (claim.Get() < 0)
         return false;
-    // Until the copy is whole, a signal that ends the program takes it along.
-    HeldFileName held(newName);
-    if (!CopyFileBytes(from.Get(), 0, info.st_size, to.Get()) || !to.Close()) {
-        const int error = errno;
-        ::unlink(newName.c_str());
+    // Until the song is whole under it, a signal that ends the program takes the claim
+    // along; once it is the song, the name stays.
+    HeldFileName held(newName, claim.Get());
+    const auto drop = [&](int error) {
+        if (StillNamed(AT_FDCWD, newName.c_str(), claim.Get()))
+            ::unlink(newName.c_str());
+        // EEXIST says "taken" to the caller; a failure after the claim is none.
         errno = error == EEXIST ? EIO : error;
         return false;
+    };
+    // Someone put a file of their own over the claim: the name is theirs.
+    if (!StillNamed(AT_FDCWD, newName.c_str(), claim.Get())) {
+        errno = EEXIST;
+        return false;
     }
+    // A plain rename replaces only the empty claim: readers see no song or the whole one.
+    if (::rename(oldName.c_str(), newName.c_str()) == 0)
+        return true;
+    if (!Refused(errno))
+        return drop(errno);
+    // Not even that: a copy into the claim, synced before it counts.
+    if (!CopyFileBytes(from.Get(), 0, info.st_size, claim.Get()) || !SyncFileData(claim.Get())
+        || !claim.Close())
+        return drop(errno);
     held.Release();
     ::unlink(oldName.c_str());
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Copies between files, for file systems that can neither rename without replacing nor
-// link, and for the tagged copy of a song. Names are file-system names.
+// Copies between files, and the move for file systems that can neither rename without
+// replacing nor link. Names are file-system names.
 
 #include <string>
 
@@ -12,10 +12,13 @@ namespace zevo {
 // Appends bytes [begin, end) of `from` to `to` at its position, in the kernel where it can.
 bool CopyFileBytes(int from, off_t begin, off_t end, int to);
 
-// Copies `oldName` into `newName`, which this call creates exclusively (never replacing
-// anything, not even a symlink), then removes `oldName`. On failure `newName` is removed
-// again when this call created it, `oldName` stays, and errno tells why (EEXIST: the name
-// is taken).
-bool CopyToNewName(const std::string& oldName, const std::string& newName);
+// Moves `oldName` to `newName` without ever replacing anything there, not even a symlink,
+// where no-replace renames and links are missing: `newName` is claimed by creating it
+// exclusively (empty), then `oldName` is renamed over that claim with a plain rename (while
+// the claim is still this call's); where even that is refused, `oldName` is copied into the
+// claim, the copy synced, and `oldName` removed. On failure the claim is removed again,
+// `oldName` stays, and errno tells why (EEXIST: the name is taken). The caller syncs
+// `oldName`'s data before and the folder after.
+bool MoveToClaimedName(const std::string& oldName, const std::string& newName);
 
 } // namespace zevo

@@ -57,8 +57,8 @@ bool RenameNoReplace(const std::string& oldName, const std::string& newName)
     }
     if (!refused())
         return false;
-    // Neither: a copy into a file created exclusively under the new name.
-    return CopyToNewName(oldName, newName);
+    // Neither: into a file created exclusively under the new name.
+    return MoveToClaimedName(oldName, newName);
 }
 
 bool NameTaken(const std::string& name)

@@ -16,10 +16,12 @@ bool PathExists(const std::string& name);
 bool NameTaken(const std::string& name);
 // Creates the file or empties it, writes, closes. True also for empty bytes.
 bool WriteWholeFile(const std::string& name, const Bytes& bytes);
-// Moves the file; false when the new name exists, is invalid or its folder is missing.
-// Never replaces an existing file, not even one that appears during the call. Where the
-// file system can neither rename without replacing nor link, the file is copied into one
-// created exclusively under the new name.
+// Moves the file; false when the new name exists (errno EEXIST), is invalid or its folder is
+// missing. Never replaces an existing file, not even one that appears during the call.
+// Where the file system can neither rename without replacing nor link, the new name is
+// claimed by a file created exclusively and the file moved over that claim or copied into
+// it (MoveToClaimedName). For a move that must survive a crash the caller syncs the file's
+// data before and the folder after (os/file_sync.h).
 bool RenameNoReplace(const std::string& oldName, const std::string& newName);
 
 } // namespace zevo

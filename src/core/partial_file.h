@@ -5,6 +5,7 @@
 // as long as it lives, so a partial file nobody holds is the leftover of a run that was
 // killed or closed, and may go. Names are file-system names.
 
+#include <chrono>
 #include <string>
 
 namespace zevo {
@@ -35,13 +36,13 @@ private:
     std::string m_path;
 };
 
-// Puts a file that is being written under a name of its own (the copy where renames are
-// missing) among the files RemoveHeldPartialFiles removes, until Release() or the end of
+// Puts a file that is being written under a name of its own (a claim or copy where renames
+// are missing) among the files RemoveHeldPartialFiles removes, until Release() or the end of
 // its scope: cut off, it must not pass for the whole song. Only for a file this process
-// created exclusively.
+// created exclusively; with `fd`, the name goes only while it is still that file.
 class HeldFileName {
 public:
-    explicit HeldFileName(const std::string& path);
+    explicit HeldFileName(const std::string& path, int fd = -1);
     ~HeldFileName() { Release(); }
     HeldFileName(const HeldFileName&) = delete;
     HeldFileName& operator=(const HeldFileName&) = delete;
@@ -52,11 +53,22 @@ private:
     int m_slot = -1;
 };
 
-// Removes the partial files in `folder` that no running process holds.
+// Removes the partial files and song locks (core/song_lock.h) in `folder` that no running
+// process holds: exactly the names those make, plain files only.
 void RemoveStalePartialFiles(const std::string& folder);
 
-// Removes every partial file this process holds now. Async-signal-safe: for a handler of
-// the signals that end the process.
+// A folder is cleaned at the first download into it in a run, and again only when its last
+// clean is this old: leftovers come only from runs that were killed, and a folder of many
+// thousand songs (on a network file system, say) should not be read at every download.
+inline constexpr std::chrono::minutes kStaleFilesRecheck{60};
+
+// RemoveStalePartialFiles, when `folder` was not cleaned in this run within
+// kStaleFilesRecheck before `now`; true when it ran.
+bool RemoveStaleFilesIfDue(const std::string& folder,
+                           std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+
+// Removes every partial file, song lock and cut-off copy this process holds now.
+// Async-signal-safe: for a handler of the signals that end the process.
 void RemoveHeldPartialFiles();
 
 } // namespace zevo

@@ -1,16 +1,23 @@
 #include "files/song_download.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/file_services.h"
+#include "core/held_names.h"
 #include "core/partial_file.h"
+#include "core/song_lock.h"
 #include "files/song_file_names.h"
 #include "files/song_tags.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
+#include "os/file_sync.h"
 
 namespace zevo {
 namespace {
@@ -46,19 +53,31 @@ private:
     int m_last = 0;
 };
 
+// Where the complete file went: its name now, or that the song file name was taken
+// meanwhile by a song of someone else's (the file stays where it was then).
+struct FinalName {
+    FilePath name;
+    bool songFileTaken = false;
+};
+
 // Moves the complete file to the song file name (when it names a file in SaveFolder), else
 // to the rid name, else to the first free numbered rid name; never over an existing file.
-// The name it now has, or empty when none would take it.
-FilePath MoveToFinalName(const FilePath& partial,
-                         const std::optional<FilePath>& songFile, const FilePath& folder,
-                         const Text& rid)
+// A song file name the file system refuses sends the song to the rid names; one taken by
+// a song meanwhile (another program, a user) means the song is there: nothing is moved.
+FinalName MoveToFinalName(const FilePath& partial, const std::optional<FilePath>& songFile,
+                          const FilePath& folder, const Text& rid)
 {
-    if (songFile && RenameNoReplace(partial.Native(), songFile->Native()))
-        return *songFile;
+    if (songFile) {
+        if (RenameNoReplace(partial.Native(), songFile->Native()))
+            return {*songFile};
+        // A symlink to nowhere holds the name but no song: the rid names then.
+        if (errno == EEXIST && PathExists(songFile->Native()))
+            return {{}, true};
+    }
     FilePath target = RidFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
         if (RenameNoReplace(partial.Native(), target.Native()))
-            return target;
+            return {target};
         // Refused with nothing of that name there: the name itself is unusable, and so are
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
         if (!NameTaken(target.Native()))
@@ -70,7 +89,7 @@ FilePath MoveToFinalName(const FilePath& partial,
 
 SongDownloadResult Ended(SongDownloadOutcome outcome, const FilePath& storedFile = {})
 {
-    return SongDownloadResult{outcome, storedFile, {}};
+    return SongDownloadResult{outcome, storedFile, {}, false};
 }
 
 } // namespace
@@ -101,15 +120,27 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     static const Text kAlreadyDownloaded = Gbk("别贪心，已经下载过了");
     static const Text kMp3Marker = ".mp3";
     SongList& songs = context.songs;
+    // Read once: the song's file, its lock, its partial files and its final name all lie in
+    // one folder, even when the folder is changed meanwhile.
+    const FilePath folder = context.saveFolder.Get();
+    const std::string& folderName = folder.Native();
+    // Leftovers of killed runs go at the first download into a folder, also when the song
+    // turns out to be there already; those of running downloads are locked and stay.
+    RemoveStaleFilesIfDue(folderName);
 
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
-    const FilePath songFile = SongFileName(context.saveFolder.Get(), singer, songName);
+    const FilePath songFile = SongFileName(folder, singer, songName);
+    // A download of this song that runs already (here or in another process) is waited for:
+    // the check below then finds its song. Until then this row stays as it is.
+    const SongLock songLock(folder, songFile);
+    const SongDownloadResult alreadyThere{SongDownloadOutcome::AlreadyThere, songFile,
+                                          kAlreadyDownloaded, false};
     if (PathExists(songFile.Native()))
-        return SongDownloadResult{SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded};
+        return alreadyThere;
     const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
-        return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage()};
+        return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage(), false};
     // The bar starts from 0 the moment the row reads "歌曲下载中...", and the next status
     // written ends it.
     ProgressReporter reporter(songs, ref, onTransfer);
@@ -118,12 +149,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const Text rid = songs.GetCell(ref, kColumnRid);
     if (!IsUsableRid(rid))
         return Ended(SongDownloadOutcome::Failed);
-    const FilePath folder = context.saveFolder.Get();
-    const std::string& folderName = folder.Native();
 
-    // Partial files a closed or killed run left behind go first; those of running
-    // downloads are locked and stay.
-    RemoveStalePartialFiles(folderName);
     PartialFile partial(folderName);
     if (!partial.Valid())
         return Ended(SongDownloadOutcome::Failed);
@@ -136,18 +162,33 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const std::unique_ptr<PartialFile> tagged = TagDownloadedSong(context, ref, partial, folderName);
     PartialFile& song = tagged ? *tagged : partial;
 
+    // The song's bytes reach the device before a name shows them: after a power cut a song
+    // under its name is whole, never empty or cut.
+    if (!SyncFileData(song.Fd()))
+        return Ended(SongDownloadOutcome::Failed);
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.
     const std::optional<FilePath> usableSongFile =
         IsUsableSongName(singer, songName) ? std::optional<FilePath>(songFile) : std::nullopt;
-    const FilePath stored =
-        MoveToFinalName(FilePath(song.Path()), usableSongFile, folder, rid);
-    if (stored.IsEmpty())
+    const FinalName stored = MoveToFinalName(FilePath(song.Path()), usableSongFile, folder, rid);
+    if (stored.songFileTaken) {
+        SongDownloadResult result = alreadyThere;
+        result.transferred = true;
+        return result;
+    }
+    if (stored.name.IsEmpty())
         return Ended(SongDownloadOutcome::Failed);
+    // The name itself is durable before anyone is told of it; where that fails the song
+    // may not survive a crash, so it is not kept as stored.
+    if (!SyncFolder(folderName)) {
+        if (StillNamed(AT_FDCWD, stored.name.Native().c_str(), song.Fd()))
+            ::unlink(stored.name.Native().c_str());
+        return Ended(SongDownloadOutcome::Failed);
+    }
     song.Keep();
-    return Ended(stored == songFile ? SongDownloadOutcome::Downloaded
-                                    : SongDownloadOutcome::RenameByHand,
-                 stored);
+    return Ended(stored.name == songFile ? SongDownloadOutcome::Downloaded
+                                         : SongDownloadOutcome::RenameByHand,
+                 stored.name);
 }
 
 const Text& DownloadStatus(SongDownloadOutcome outcome)
@@ -174,6 +215,12 @@ void DownloadSong(AppContext& context)
     const RowRef ref = context.songs.SelectedRowRef();
     const SongDownloadResult result = DownloadSongRow(context, ref);
     if (!result.message.empty()) {
+        // The song file appeared while this row was downloading: the row stops reading
+        // "歌曲下载中..." and points at the song, which lies under its name.
+        if (result.transferred) {
+            context.songs.SetStoredFile(ref, result.storedFile);
+            context.songs.SetCell(ref, kColumnMp3OrStatus, StatusDownloaded());
+        }
         context.messages.MessageBox(result.message, kIconInformation);
         return;
     }

@@ -20,6 +20,9 @@ struct SongDownloadResult {
     SongDownloadOutcome outcome = SongDownloadOutcome::Failed;
     FilePath storedFile;
     Text message;
+    // AlreadyThere after this download had transferred the song (the row reads
+    // "歌曲下载中..."): the song file name was taken meanwhile, and this copy was dropped.
+    bool transferred = false;
 };
 
 // True when the selected row's `column` contains `marker`; otherwise shows
@@ -31,6 +34,10 @@ const Text& NeedAddressMessage();
 void StartDownload(AppContext& context);
 // Downloads the song of row `ref` into SaveFolder and stores it as "singer - song name.mp3",
 // else under its rid name, else under a numbered rid name; never over a file that is there.
+// A download of the same song file running already (in this or another process) is waited
+// for first, so the song is transferred once: the later one then finds it there. A stored
+// song is durable (its data and its name synced) before this returns; a failing sync is a
+// failed download.
 // Once it has an address the row reads "歌曲下载中..." with its progress from 0 (and
 // `onTransfer` hears of the bytes); the final status is the caller's to show. The transfer
 // goes into a hidden partial file of its own, is tagged there when it is an mp3, and only

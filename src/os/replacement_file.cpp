@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/file_sync.h"
+
 namespace zevo {
 namespace {
 
@@ -56,7 +58,7 @@ int CreateUniqueFile(const std::string& stem, mode_t mode, std::string& name)
 }
 
 // The folder part of `path` with its trailing "/", or empty for a name without one.
-std::string FolderOf(const std::string& path)
+std::string FolderPrefixOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -67,7 +69,7 @@ std::string FolderOf(const std::string& path)
 ReplacementFile::ReplacementFile(const std::string& target, const std::string& prefix,
                                  mode_t mode)
     : m_target(target)
-    , m_fd(CreateUniqueFile(FolderOf(target) + prefix, mode, m_name))
+    , m_fd(CreateUniqueFile(FolderPrefixOf(target) + prefix, mode, m_name))
 {
     struct stat info {};
     if (m_fd.Get() >= 0 && ::stat(target.c_str(), &info) == 0
@@ -90,8 +92,14 @@ bool ReplacementFile::Replace()
 {
     if (m_name.empty())
         return false;
+    // The new content reaches the device before its name does: after a power cut the target
+    // is the old file or the whole new one, never an empty one.
+    if (!SyncFileData(m_fd.Get()))
+        return false;
     m_replaced = m_fd.Close() && ::rename(m_name.c_str(), m_target.c_str()) == 0;
-    return m_replaced;
+    // Then the rename itself; if that sync fails the new content is in place but may not
+    // survive a crash, which is no success either.
+    return m_replaced && SyncFolder(FolderOfPath(m_target));
 }
 
 } // namespace zevo

@@ -26,8 +26,10 @@ public:
     // -1 when the sibling could not be created.
     int Fd() const { return m_fd.Get(); }
     const std::string& Name() const { return m_name; }
-    // Closes the sibling and renames it over the target; false when the close reports a
-    // failed write or the rename fails (the sibling then goes with this object).
+    // Syncs the sibling's data, closes it, renames it over the target and syncs the folder,
+    // so the new content is durable when this returns true. False when the sync or the close
+    // reports a failed write or the rename fails (the sibling then goes with this object),
+    // or when the folder's sync fails after the rename (the new content is in place then).
     bool Replace();
 
 private:

@@ -607,8 +607,9 @@ TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
     const OneSongService service(-1);
     ProgramFolder folder(service.Host());
 
-    std::vector<std::string> env =
-        EnvironmentWithPreload(ZEVO_NO_RENAME_SHIM, {"ZEVO_SHIM_INTERRUPT_COPY=1"});
+    // Plain renames refused as well: the song can only be copied.
+    std::vector<std::string> env = EnvironmentWithPreload(
+        ZEVO_NO_RENAME_SHIM, {"ZEVO_SHIM_INTERRUPT_COPY=1", "ZEVO_SHIM_NO_RENAME=1"});
     std::vector<char*> envp = EnvironmentPointers(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_services.h"
+#include "core/song_lock.h"
 #include "files/song_actions.h"
 #include "files/song_download.h"
 #include "song_files_fixture.h"
@@ -259,8 +260,6 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         {"song name unusable, rid names taken", longName, "Singer", "MUSIC_1",
          {"MUSIC_1.mp3", "MUSIC_1 (2).mp3"}, "/song.mp3", false, "MUSIC_1 (3).mp3",
          m_renameByHand},
-        {"song name and rid name taken", "Song", "Singer", "MUSIC_1", {"MUSIC_1.mp3"},
-         "/song.mp3", true, "MUSIC_1 (2).mp3", m_renameByHand},
         {"rid with spaces", longName, "Singer", "My Rid 1", {"My Rid 1.mp3"}, "/song.mp3", false,
          "My Rid 1 (2).mp3", m_renameByHand},
         {"singer leading out of SaveFolder", "Song", "../Escaped", "MUSIC_1", {}, "/song.mp3",
@@ -338,7 +337,9 @@ TEST_F(DownloadSongTest, RunningTransferShowsOnlyHiddenPartialFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(m_songs.GetProgress(row), 40);
 
+    // And the lock that makes another download of this song wait.
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/.zevo-download-1.part",
+                                                       "save/" + SongLockName("周杰伦 - 晴天.mp3"),
                                                        "save/MUSIC_42.mp3"}));
     EXPECT_EQ(ReadFileBytes(RidFile()), "before");
     EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloading);
@@ -399,18 +400,40 @@ TEST_F(DownloadSongTest, HostileRidWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_root).parent_path() / "x.mp3"));
 }
 
+// The song file turns up while the transfer runs (another program, the user; zevo's own
+// downloads of the song wait for each other): it is kept, and since the song is there this
+// copy is dropped, with the window's word for a song already there. Never a second copy
+// under the rid name with "需手动定位修改歌名！", which is for names the file system refuses.
 TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
 {
-    const int row = AddResolvedRow();
-    m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
-        const DownloadOutcome outcome = DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
-        WriteFileBytes(SongFile(), "precious");
-        return outcome;
-    };
-    DownloadSong(m_context);
-    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_renameByHand);
-    EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
-    EXPECT_TRUE(ReadFileBytes(RidFile()) == kSong);
+    for (const bool ridTaken : {false, true}) {
+        SCOPED_TRACE(ridTaken);
+        std::filesystem::remove_all(m_saveDir);
+        std::filesystem::create_directory(m_saveDir);
+        if (ridTaken)
+            WriteFileBytes(RidFile(), "before");
+        m_songs.ClearRows();
+        const int row = AddResolvedRow();
+        m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+            const DownloadOutcome outcome =
+                DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
+            WriteFileBytes(SongFile(), "precious");
+            return outcome;
+        };
+        const size_t messagesBefore = MessageTexts().size();
+        DownloadSong(m_context);
+        EXPECT_EQ(ReadFileBytes(SongFile()), "precious");
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_downloaded);
+        ASSERT_EQ(MessageTexts().size(), messagesBefore + 1);
+        EXPECT_EQ(MessageTexts().back(), m_alreadyThere);
+        std::vector<std::string> expected{"save", "save/周杰伦 - 晴天.mp3"};
+        if (ridTaken)
+            expected.insert(expected.begin() + 1, "save/MUSIC_42.mp3");
+        EXPECT_EQ(TreeEntries(), expected);
+        LocateSongFile(m_context, m_desktop);
+        ASSERT_FALSE(m_desktop.ShownFiles().empty());
+        EXPECT_EQ(m_desktop.ShownFiles().back(), FilePath(SongFile()));
+    }
 }
 
 TEST_F(DownloadSongTest, WorkerOfReplacedListWritesNothing)

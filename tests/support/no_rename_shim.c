@@ -8,7 +8,10 @@
  * With ZEVO_SHIM_NFS_FLOCK set, flock takes an exclusive lock only on a file open for
  * writing (EBADF otherwise), as on NFS, where flock is done with fcntl locks.
  * With ZEVO_SHIM_NO_GETRANDOM set, getrandom says ENOSYS, as on kernels before 3.17 and in
- * sandboxes that filter it. */
+ * sandboxes that filter it.
+ * With ZEVO_SHIM_NO_RENAME set, plain rename and renameat say EPERM too: a file system where
+ * a file can only be copied to a new name.
+ * With ZEVO_SHIM_FAIL_SYNC set, fsync and fdatasync say EIO: a device that lost the data. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -99,4 +102,50 @@ ssize_t getrandom(void* buffer, size_t length, unsigned int flags)
         return -1;
     }
     return real(buffer, length, flags);
+}
+
+int rename(const char* oldpath, const char* newpath)
+{
+    static int (*real)(const char*, const char*);
+    if (!real)
+        real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (getenv("ZEVO_SHIM_NO_RENAME")) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(oldpath, newpath);
+}
+
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath)
+{
+    static int (*real)(int, const char*, int, const char*);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    if (getenv("ZEVO_SHIM_NO_RENAME")) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(olddirfd, oldpath, newdirfd, newpath);
+}
+
+static int FailedSync(void)
+{
+    errno = EIO;
+    return -1;
+}
+
+int fsync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    return getenv("ZEVO_SHIM_FAIL_SYNC") ? FailedSync() : real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    return getenv("ZEVO_SHIM_FAIL_SYNC") ? FailedSync() : real(fd);
 }

@@ -1,0 +1,42 @@
+#include "os/file_sync.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "os/unique_fd.h"
+
+namespace zevo {
+
+bool SyncFileData(int fd)
+{
+    int result = -1;
+    do
+        result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0)
+        return false;
+    int result = -1;
+    do
+        result = ::fsync(dir.Get());
+    while (result != 0 && errno == EINTR);
+    // Some file systems (and FUSE servers) have no fsync for folders and say so.
+    return result == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace zevo

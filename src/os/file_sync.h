@@ -1,0 +1,22 @@
+#pragma once
+
+// Making written data and new names durable: what a power cut or a kernel crash may
+// otherwise take back after the program has said "stored". Names are file-system names.
+
+#include <string>
+
+namespace zevo {
+
+// Writes the file's data (and the size needed to read it) to the device; false when the
+// device reports a failure (EIO, ENOSPC on a thin or network volume).
+bool SyncFileData(int fd);
+
+// Makes the folder's entries durable: a file created, renamed or linked in it keeps its
+// name after a crash. False on a failure the device reports; true where the file system
+// cannot sync a folder at all (it then has no such crash window to close).
+bool SyncFolder(const std::string& folder);
+
+// The folder part of `path` (up to its last "/"), "." for a name without one.
+std::string FolderOfPath(const std::string& path);
+
+} // namespace zevo
