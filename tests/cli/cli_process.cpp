@@ -91,7 +91,8 @@ std::vector<std::string> EnvironmentWithTerm(const std::string& term)
 } // namespace
 
 CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workDir, int timeoutMs)
+                 const std::string& workDir, int timeoutMs,
+                 const std::vector<std::string>& given)
 {
     CliRun run;
     int out[2];
@@ -99,7 +100,7 @@ CliRun RunInPipe(const std::string& program, const std::vector<std::string>& arg
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         return run;
     std::vector<char*> argv = ArgumentVector(program, args);
-    std::vector<std::string> environment = EnvironmentWithTerm({});
+    std::vector<std::string> environment = given.empty() ? EnvironmentWithTerm({}) : given;
     std::vector<char*> envp = EnvironmentPointers(environment);
     const pid_t pid = ::fork();
     if (pid == 0) {

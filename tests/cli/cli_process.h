@@ -14,9 +14,11 @@ struct CliRun {
     std::string err;       // stderr (pipe runs only)
 };
 
-// Runs `program args...` in `workDir` with TERM unset.
+// Runs `program args...` in `workDir` with TERM unset, or with `environment` (whole lines,
+// e.g. from EnvironmentWithPreload) when it is given.
 CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workDir, int timeoutMs = 20000);
+                 const std::string& workDir, int timeoutMs = 20000,
+                 const std::vector<std::string>& environment = {});
 // Runs it on a pseudo-terminal of `columns` columns and `rows` rows with TERM=xterm.
 CliRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workDir, int columns = 120, int rows = 40,

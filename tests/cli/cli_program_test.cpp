@@ -26,6 +26,7 @@
 #include "cli/terminal_text.h"
 #include "cli_process.h"
 #include "demo_service_process.h"
+#include "support/fs_trace.h"
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "support/test_files.h"
@@ -528,26 +529,35 @@ TEST_F(CliLongTextsTest, AHighQualityAnswerWithoutMp3IsCutInMessages)
 }
 
 // A service of one song, "Singer - Song", whose 400000 bytes stop after `stallAfterBytes`
-// (-1: never) and then stay silent.
+// (-1: never) and then stay silent; with `songDelayMs`, the song's answer starts that late.
 class OneSongService {
 public:
-    explicit OneSongService(long stallAfterBytes)
-        : m_server([this, stallAfterBytes](const RecordedRequest& request) {
+    explicit OneSongService(long stallAfterBytes, int songDelayMs = 0)
+        : m_server([this, stallAfterBytes, songDelayMs](const RecordedRequest& request) {
               if (request.target.starts_with("/webmusic/getsjplayinfo"))
                   return ScriptedResponse::Ok(
                       "{'rid':'MUSIC_1','songName':'Song','album':'Album','artist':'Singer'}");
               if (request.target.starts_with("/webmusic/st/getNewMuiseByRid"))
                   return ScriptedResponse::Ok("<mp3dl>" + Host()
                                               + "</mp3dl><mp3path>song.mp3</mp3path>");
-              ScriptedResponse song =
-                  ScriptedResponse::Ok(BinaryPatternBytes(400000), "audio/mpeg");
+              ScriptedResponse song = ScriptedResponse::Ok(Song(), "audio/mpeg");
               song.stallAfterBytes = stallAfterBytes;
+              song.delayMs = songDelayMs;
               return song;
           })
     {
     }
 
     std::string Host() const { return "127.0.0.1:" + std::to_string(m_server.Port()); }
+    static std::string Song() { return BinaryPatternBytes(400000); }
+    // How often the song itself was asked for.
+    int SongRequests() const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_server.Requests())
+            count += request.target.ends_with("/song.mp3");
+        return count;
+    }
 
 private:
     RawHttpServer m_server;
@@ -624,6 +634,187 @@ TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace zevo::test
+
+namespace zevo::test {
+namespace {
+
+// How a run stores a song: renameat2 without replacing (the usual file systems), a plain
+// rename over a claim made exclusively (no such rename and no links: some network and FUSE
+// file systems), or a copy into that claim (not even a plain rename).
+struct FileSystemKind {
+    const char* what;
+    bool shim;                                 // under the shim that refuses renameat2 and links
+    std::vector<std::string> shimEnvironment;  // and what else it is to refuse
+};
+
+const FileSystemKind kFileSystems[] = {
+    {"renameat2", false, {}},
+    {"claim and rename", true, {}},
+    {"claim and copy", true, {"ZEVO_SHIM_NO_RENAME=1"}},
+};
+
+std::vector<std::string> RunEnvironment(const FileSystemKind& kind,
+                                        const std::vector<std::string>& more = {})
+{
+    std::string preload;
+    if (std::find(more.begin(), more.end(), "TRACE") != more.end())
+        preload = ZEVO_FS_TRACE_SHIM;
+    std::vector<std::string> extra;
+    for (const std::string& line : more) {
+        if (line != "TRACE")
+            extra.push_back(line);
+    }
+    if (kind.shim) {
+        preload += (preload.empty() ? "" : " ") + std::string(ZEVO_NO_RENAME_SHIM);
+        extra.insert(extra.end(), kind.shimEnvironment.begin(), kind.shimEnvironment.end());
+    }
+    if (preload.empty() && extra.empty())
+        return {};
+    std::vector<std::string> env = EnvironmentWithPreload(preload, extra);
+    if (preload.empty())
+        env.erase(env.begin());
+    return env;
+}
+
+// Two zevo-cli runs fetch the same song into one folder at once, from a service that
+// answers slowly: one transfers it, the other waits for it and finds it there. Before,
+// both transferred it, and one stored a second copy under the rid name.
+TEST(CliOneSongTest, TwoRunsOfOneSongTransferItOnce)
+{
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.what);
+        const OneSongService service(-1, 1500);
+        ProgramFolder folder(service.Host());
+        const std::vector<std::string> env = RunEnvironment(kind);
+        CliRun runs[2];
+        std::thread other([&] {
+            runs[1] = RunInPipe(folder.Program(), {"get", "x", "1"}, folder.Dir(), 20000, env);
+        });
+        runs[0] = RunInPipe(folder.Program(), {"get", "x", "1"}, folder.Dir(), 20000, env);
+        other.join();
+
+        const std::string song = folder.Downloads() + "/Singer - Song.mp3";
+        EXPECT_EQ(service.SongRequests(), 1);
+        EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{"Singer - Song.mp3"});
+        EXPECT_TRUE(ReadFileBytes(song) == OneSongService::Song());
+        std::vector<std::string> lines;
+        for (const CliRun& run : runs) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            lines.push_back(run.out + run.err);
+        }
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "1\t下载成功\tSong\tSinger\t" + song + "\n",
+                             "1\t别贪心，已经下载过了\tSong\tSinger\t" + song
+                                 + "\n1: 别贪心，已经下载过了\n"}));
+    }
+}
+
+// Every name a download gives a song is durable before the run reports it: the song's data
+// synced before the rename or link shows it (or, for a copy, before the report), the folder
+// synced after, both before the line is printed. And every state a power cut could leave on
+// the way shows the song whole or not at all; only the fallbacks leave a short window,
+// which the test bounds.
+TEST(CliOneSongTest, EveryNameIsDurableBeforeItIsReported)
+{
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.what);
+        const OneSongService service(-1);
+        ProgramFolder folder(service.Host());
+        const std::string trace = folder.Dir() + "/trace.log";
+        const CliRun run = RunInPipe(folder.Program(), {"get", "x", "1"}, folder.Dir(), 20000,
+                                     RunEnvironment(kind, {"TRACE", "ZEVO_TRACE_FILE=" + trace}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string song = folder.Downloads() + "/Singer - Song.mp3";
+        ASSERT_EQ(run.out, "1\t下载成功\tSong\tSinger\t" + song + "\n");
+
+        const std::vector<TraceCall> calls = ReadTrace(trace);
+        const std::vector<NamedFile> named = NamesMadeIn(calls, folder.Downloads(), ".mp3");
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(calls.size());
+        const NamedFile& file = named[0];
+        EXPECT_EQ(file.path, song);
+        EXPECT_GT(file.dataSyncedAt, 0u) << "the song's data is never synced";
+        if (file.namedByMove) {
+            EXPECT_LT(file.dataSyncedAt, file.namedAt) << "synced after its name showed it";
+        }
+        EXPECT_GT(file.folderSyncedAt, file.namedAt) << "the folder is not synced after";
+        EXPECT_GT(file.reportedAt, file.folderSyncedAt) << "reported before it was durable";
+
+        // The crash states: the song whole, or not there. With the claim the window is the
+        // one step between making the claim and moving the song over it; with the copy, the
+        // copy itself. Beyond the last step the song is whole in every state.
+        const std::vector<CrashState> states = CrashStates(calls, folder.Downloads(), ".mp3");
+        ScratchFolder scratch("zevo-crash-");
+        const auto cut = StatesWithCutFiles(states, scratch.Path(), ".mp3", OneSongService::Song());
+        size_t claimedAt = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].kind == "open" && calls[i].fields.size() >= 2 && calls[i].fields[1] == song) {
+                claimedAt = i + 1;
+                break;
+            }
+        }
+        for (const auto& [state, name] : cut) {
+            EXPECT_TRUE(kind.shim) << "a cut song after call " << state.after;
+            EXPECT_GE(state.after, claimedAt) << name;
+            EXPECT_LE(state.after, file.dataSyncedAt > file.namedAt ? file.dataSyncedAt
+                                                                      : file.namedAt)
+                << name;
+        }
+        EXPECT_GE(states.size(), 2u) << "no state without and none with the song";
+        std::printf("%s: %zu calls, %zu crash states, %zu with a cut song\n", kind.what,
+                    calls.size(), states.size(), cut.size());
+    }
+}
+
+// A device that reports a failed sync (EIO) has not stored the song: "下载失败", exit
+// status 1, and no file left under any name.
+TEST(CliOneSongTest, AFailingSyncIsAFailedDownload)
+{
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.what);
+        const OneSongService service(-1);
+        ProgramFolder folder(service.Host());
+        FileSystemKind failing = kind;
+        failing.shim = true;
+        failing.shimEnvironment.push_back("ZEVO_SHIM_FAIL_SYNC=1");
+        const CliRun run = RunInPipe(folder.Program(), {"get", "x", "1"}, folder.Dir(), 20000,
+                                     RunEnvironment(failing));
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.out, "1\t下载失败\tSong\tSinger\t\n");
+        EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{});
+    }
+}
+
+// A run that finds every song there already still takes the leftovers of killed runs away
+// (partial files and song locks nobody holds), and only those: names zevo never makes stay.
+TEST(CliOneSongTest, ARunWithEverySongThereStillCleansTheFolder)
+{
+    const OneSongService service(-1);
+    ProgramFolder folder(service.Host());
+    const std::string dl = folder.Downloads() + "/";
+    WriteFileBytes(dl + "Singer - Song.mp3", "mine");
+    const std::vector<std::string> leftovers = {".zevo-download-1.part", ".zevo-download-12.part",
+                                                ".zevo-song-0123456789abcdef.lock"};
+    const std::vector<std::string> others = {".zevo-download-08.part",
+                                             ".zevo-download-99999999999999999999.part",
+                                             ".zevo-song-0123456789ABCDEF.lock"};
+    for (const std::string& name : leftovers)
+        WriteFileBytes(dl + name, "left by a killed run");
+    for (const std::string& name : others)
+        WriteFileBytes(dl + name, "someone else's");
+
+    const CliRun run = folder.Pipe({"get", "x", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t别贪心，已经下载过了\tSong\tSinger\t" + dl + "Singer - Song.mp3\n");
+    std::vector<std::string> expected = others;
+    expected.push_back("Singer - Song.mp3");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.DownloadedFiles(), expected);
+    EXPECT_EQ(service.SongRequests(), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "core/file_services.h"
 #include "core/partial_file.h"
+#include "core/song_lock.h"
 #include "support/test_files.h"
 #include "support/under_shim.h"
 #include "text/gbk.h"
@@ -223,8 +224,21 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     test::WriteFileBytes(PathOf("target"), "keep me");
     ASSERT_EQ(::symlink(PathOf("target").c_str(), PathOf(PartialName(2000)).c_str()), 0);
     for (const char* name : {".zevo-download-.part", ".zevo-download-1x.part", "zevo-download-1.part",
-                             ".zevo-download-3.part.mp3", "song.mp3"})
+                             ".zevo-download-3.part.mp3", "song.mp3",
+                             // Numbers zevo never gives: a leading zero, past its range.
+                             ".zevo-download-08.part", ".zevo-download-0.part",
+                             ".zevo-download-2147483647.part",
+                             ".zevo-download-99999999999999999999.part",
+                             // Lock names zevo never makes.
+                             ".zevo-song-0123456789ABCDEF.lock", ".zevo-song-0123.lock",
+                             ".zevo-song-0123456789abcdef.lock.mp3"})
         test::WriteFileBytes(PathOf(name), "other");
+    // The last number zevo gives, and a song lock nobody holds: leftovers.
+    test::WriteFileBytes(PathOf(".zevo-download-2147483646.part"), "leftover");
+    test::WriteFileBytes(PathOf(".zevo-song-0123456789abcdef.lock"), "");
+    // A song lock this process holds stays.
+    const SongLock lock(FilePath(m_dir), FilePath(PathOf("Singer - Song.mp3")));
+    ASSERT_TRUE(lock.Held());
 
     RemoveStalePartialFiles(m_dir);
 
@@ -232,11 +246,20 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".zevo-download-.part", ".zevo-download-1x.part",
-                                              ".zevo-download-2000.part",
-                                              ".zevo-download-3.part.mp3",
-                                              ".zevo-download-7.part", "song.mp3", "target",
-                                              "zevo-download-1.part"}));
+    std::vector<std::string> expected{".zevo-download-.part", ".zevo-download-0.part",
+                                      ".zevo-download-08.part", ".zevo-download-1x.part",
+                                      ".zevo-download-2000.part",
+                                      ".zevo-download-2147483647.part",
+                                      ".zevo-download-3.part.mp3",
+                                      ".zevo-download-7.part",
+                                      ".zevo-download-99999999999999999999.part",
+                                      ".zevo-song-0123.lock",
+                                      ".zevo-song-0123456789ABCDEF.lock",
+                                      ".zevo-song-0123456789abcdef.lock.mp3",
+                                      SongLockName("Singer - Song.mp3"), "song.mp3", "target",
+                                      "zevo-download-1.part"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
     EXPECT_EQ(test::ReadFileBytes(PathOf("target")), "keep me");
     ::close(held);
 }

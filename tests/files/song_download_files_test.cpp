@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/file_services.h"
+#include "core/partial_file.h"
+#include "core/song_lock.h"
 #include "files/song_download.h"
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"
@@ -35,6 +39,8 @@ ScriptedResponse ServeSong(const RecordedRequest& request)
         response.endlessBody = true;
     } else if (request.target == "/gzip.mp3") {
         response.head += "\r\nContent-Encoding: gzip";
+    } else if (request.target == "/slow.mp3") {
+        response.delayMs = 800;
     }
     return response;
 }
@@ -53,6 +59,15 @@ protected:
     }
     std::string SongFile() const { return SongPath("周杰伦", "晴天"); }
     std::string Saved(const std::string& name) const { return m_saveDir + "/" + name; }
+
+    // How often `path` was asked for.
+    int Requests(const std::string& path) const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_server.Requests())
+            count += request.target == path;
+        return count;
+    }
 
     RawHttpServer m_server{&ServeSong};
     const Text m_downloaded = Gbk("下载成功");
@@ -295,6 +310,134 @@ TEST_F(SongDownloadFilesTest, NoRenameAndNoLinkStillStoreTheSong)
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_42 (2).mp3",
                                                        "save/MUSIC_42.mp3",
                                                        "save/周杰伦 - 晴天.mp3"}));
+}
+
+} // namespace
+} // namespace zevo::test
+
+namespace zevo::test {
+namespace {
+
+// Two downloads of one song at once in one process, from a slow server: "下载歌曲" twice on
+// one row, or on two rows that name the same song. One transfers it; the other waits for
+// it, finds it there and says so; the song is stored once, under its name. Before, both
+// transferred it and one stored a second copy under the rid name ("需手动定位修改歌名！").
+TEST_F(SongDownloadFilesTest, TwoDownloadsOfOneSongTransferItOnce)
+{
+    for (const bool sameRow : {true, false}) {
+        SCOPED_TRACE(sameRow ? "one row" : "two rows");
+        std::filesystem::remove_all(m_saveDir);
+        std::filesystem::create_directory(m_saveDir);
+        m_songs.ClearRows();
+        const int requestsBefore = Requests("/slow.mp3");
+        const int first = AddResolvedRow("/slow.mp3");
+        const int second = sameRow ? first : AddResolvedRow("/slow.mp3");
+        const RowRef refs[2] = {RowRef{first, m_songs.Generation()},
+                                RowRef{second, m_songs.Generation()}};
+        SongDownloadResult results[2];
+        std::thread other([&] { results[1] = DownloadSongRow(m_context, refs[1]); });
+        results[0] = DownloadSongRow(m_context, refs[0]);
+        other.join();
+
+        EXPECT_EQ(Requests("/slow.mp3") - requestsBefore, 1);
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+        EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
+        std::vector<SongDownloadOutcome> outcomes{results[0].outcome, results[1].outcome};
+        std::sort(outcomes.begin(), outcomes.end());
+        EXPECT_EQ(outcomes, (std::vector<SongDownloadOutcome>{SongDownloadOutcome::AlreadyThere,
+                                                              SongDownloadOutcome::Downloaded}));
+        for (const SongDownloadResult& result : results) {
+            EXPECT_EQ(result.storedFile, FilePath(SongFile()));
+            EXPECT_FALSE(result.transferred);
+        }
+    }
+}
+
+// Where the lock file cannot be made (a folder read-only to this user, or the lock's name
+// taken by a folder or a dangling link), a song that is there is still "already there",
+// and one that is not is still downloaded.
+TEST_F(SongDownloadFilesTest, ALockThatCannotBeMadeStopsNoDownload)
+{
+    const std::string lock = Saved(SongLockName("周杰伦 - 晴天.mp3"));
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"a folder at the lock's name", [&] { std::filesystem::create_directory(lock); }, false},
+        {"a link to nowhere at the lock's name",
+         [&] { ASSERT_EQ(::symlink("nowhere", lock.c_str()), 0); }, false},
+        {"a read-only folder", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool songThere : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (songThere ? ", song there" : ", song missing"));
+            std::filesystem::remove_all(m_saveDir);
+            std::filesystem::create_directory(m_saveDir);
+            c.prepare();
+            if (songThere)
+                WriteFileBytes(SongFile(), "mine");
+            // Root writes into read-only folders all the same: nothing to show there.
+            if (c.readOnly && ::geteuid() == 0)
+                continue;
+            if (c.readOnly)
+                ::chmod(m_saveDir.c_str(), 0555);
+            m_songs.ClearRows();
+            AddResolvedRow();
+            const SongDownloadResult result = DownloadSongRow(m_context, m_songs.SelectedRowRef());
+            ::chmod(m_saveDir.c_str(), 0755);
+            if (songThere) {
+                EXPECT_EQ(result.outcome, SongDownloadOutcome::AlreadyThere);
+                EXPECT_EQ(result.message, Gbk("别贪心，已经下载过了"));
+                EXPECT_EQ(ReadFileBytes(SongFile()), "mine");
+            } else {
+                EXPECT_EQ(result.outcome,
+                          c.readOnly ? SongDownloadOutcome::Failed : SongDownloadOutcome::Downloaded);
+            }
+        }
+    }
+}
+
+// A folder is cleaned of leftovers at its first download in a run, and not again at every
+// download (a folder of many thousand songs is read once); after an hour, once more.
+TEST_F(SongDownloadFilesTest, AFolderIsCleanedOncePerRunAndAgainAfterAnHour)
+{
+    WriteFileBytes(Saved(PartialName(1)), "left by a killed run");
+    AddResolvedRow();
+    DownloadSong(m_context);
+    EXPECT_FALSE(std::filesystem::exists(Saved(PartialName(1))));
+
+    WriteFileBytes(Saved(PartialName(1)), "left by a run killed since");
+    m_songs.ClearRows();
+    AddResolvedRow("/song.mp3", Gbk("稻香"));
+    DownloadSong(m_context);
+    EXPECT_TRUE(ReadFileBytes(SongPath("周杰伦", "稻香")) == kSong);
+    EXPECT_TRUE(std::filesystem::exists(Saved(PartialName(1)))) << "the folder was read again";
+
+    EXPECT_FALSE(RemoveStaleFilesIfDue(m_saveDir));
+    EXPECT_TRUE(std::filesystem::exists(Saved(PartialName(1))));
+    EXPECT_TRUE(RemoveStaleFilesIfDue(m_saveDir, std::chrono::steady_clock::now() + kStaleFilesRecheck));
+    EXPECT_FALSE(std::filesystem::exists(Saved(PartialName(1))));
+}
+
+// A device that reports a failed sync has not stored the song: "下载失败", and no file
+// under any name, whichever way the file system names it.
+TEST_F(SongDownloadFilesTest, AFailingSyncFailsTheDownload)
+{
+    if (!UnderShim()) {
+        ::setenv("ZEVO_SHIM_FAIL_SYNC", "1", 1);
+        EXPECT_EQ(RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        ::setenv("ZEVO_SHIM_NO_RENAME", "1", 1);
+        EXPECT_EQ(RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        ::unsetenv("ZEVO_SHIM_NO_RENAME");
+        ::unsetenv("ZEVO_SHIM_FAIL_SYNC");
+        return;
+    }
+    const int row = AddResolvedRow();
+    DownloadSong(m_context);
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_failed);
+    EXPECT_EQ(TreeEntries(), std::vector<std::string>{"save"});
 }
 
 } // namespace

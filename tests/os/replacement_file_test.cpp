@@ -140,3 +140,29 @@ TEST_F(ReplacementFileTest, FailedRenameRemovesTheSibling)
 
 } // namespace
 } // namespace zevo
+
+namespace zevo {
+namespace {
+
+// A device that reports a failed sync (EIO) has not stored the new content: the replacement
+// is no success, and the old file stays as it was, with nothing beside it.
+TEST_F(ReplacementFileTest, AFailingSyncIsNoReplacement)
+{
+    if (!test::UnderShim()) {
+        ::setenv("ZEVO_SHIM_FAIL_SYNC", "1", 1);
+        EXPECT_EQ(test::RunCurrentTestUnderShim(ZEVO_NO_RENAME_SHIM), 0);
+        ::unsetenv("ZEVO_SHIM_FAIL_SYNC");
+        return;
+    }
+    test::WriteFileBytes(m_file, "old");
+    {
+        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ASSERT_TRUE(Write(file, "new"));
+        EXPECT_FALSE(file.Replace());
+    }
+    EXPECT_EQ(test::ReadFileBytes(m_file), "old");
+    EXPECT_EQ(Names(), std::set<std::string>{"settings.ini"});
+}
+
+} // namespace
+} // namespace zevo

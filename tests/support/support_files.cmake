@@ -3,5 +3,6 @@
 target_sources(zevo_test_support PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/test_files.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/closed_port.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/process_lines.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/process_lines.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fs_trace.cpp)
 target_link_libraries(zevo_test_support PUBLIC Qt6::Core)
