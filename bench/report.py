@@ -63,6 +63,7 @@ def main(folder):
     cli = load_gbench(out / "cli.json")
     download, download_rounds = load_results(out / "download.txt")
     tags, _ = load_results(out / "tags.txt")
+    durable, durable_rounds = load_results(out / "durability.txt")
     startup, startup_rounds = load_results(out / "startup.txt")
     gap, gap_rounds = load_results(out / "gui_gap.txt")
     table = Table()
@@ -127,6 +128,18 @@ def main(folder):
     table.add("tagging 10 MB song / its download", f"{tags['tags_10mb_ms']:.1f} ms",
               f"{tags['tags_download_10mb_ms']:.1f} ms (100 Mbit/s)", f"{share / 100:.3f}x", "-",
               "<= 0.05x", "yes" if share <= 5 else "NO")
+
+    for name, label in (("served", "syncs of a song stored as served"),
+                        ("tagged", "syncs of a tagged song")):
+        shares = durable_rounds[f"sync_{name}_percent"]
+        median = statistics.median(shares)
+        goal = name == "served"
+        table.add(f"{label} / its download", f"{durable[f'sync_{name}_ms']:.2f} ms",
+                  f"{durable['sync_download_ms']:.1f} ms (100 Mbit/s)", f"{median / 100:.4f}x",
+                  f"{max(shares) / 100:.4f}x", "<= 0.01x" if goal else "-",
+                  ("yes" if median <= 1 else "NO") if goal else "info")
+    table.add("clean-up of a 100,000-entry folder", f"{durable['clean_again_ms']:.4f} ms",
+              f"{durable['clean_pass_ms']:.1f} ms (a pass)", "once per run", "-")
 
     ratios = startup_rounds["startup_ratio"]
     median = statistics.median(ratios)

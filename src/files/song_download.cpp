@@ -153,8 +153,14 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     PartialFile partial(folderName);
     if (!partial.Valid())
         return Ended(SongDownloadOutcome::Failed);
-    const DownloadProgress progress = [&reporter](long long received, long long total) {
+    // A song stored as served goes to the device while it arrives, so its sync costs little;
+    // one that is tagged is stored as a new copy, and the served file never needs writing.
+    EarlyWriteback writeback(partial.Fd());
+    const bool storedAsServed = !context.writeTags;
+    const DownloadProgress progress = [&](long long received, long long total) {
         reporter.Report(received, total);
+        if (storedAsServed)
+            writeback.Grown(received);
     };
     if (!context.system.DownloadToFile(address, partial.Fd(), progress).complete)
         return Ended(SongDownloadOutcome::Failed);

@@ -31,6 +31,15 @@ bool SyncFolder(const std::string& folder)
     return result == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
+void EarlyWriteback::Grown(long long size)
+{
+    if (size - m_started < kStep)
+        return;
+    // Only a hint: where the call is missing the final sync does all the work.
+    ::sync_file_range(m_fd, m_started, size - m_started, SYNC_FILE_RANGE_WRITE);
+    m_started = size;
+}
+
 std::string FolderOfPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');

@@ -16,6 +16,21 @@ bool SyncFileData(int fd);
 // cannot sync a folder at all (it then has no such crash window to close).
 bool SyncFolder(const std::string& folder);
 
+// Starts writing a file that grows towards the device while it grows, so the sync at its end
+// has little left to wait for: a download over a network is slower than any disk.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(int fd) : m_fd(fd) {}
+    // The file holds `size` bytes now; every kStep of them go to the device without waiting.
+    void Grown(long long size);
+
+    static constexpr long long kStep = 1 << 20;
+
+private:
+    int m_fd;
+    long long m_started = 0;
+};
+
 // The folder part of `path` (up to its last "/"), "." for a name without one.
 std::string FolderOfPath(const std::string& path);
 
