@@ -15,9 +15,9 @@
 #include "core/song_lock.h"
 #include "files/song_file_names.h"
 #include "files/song_tags.h"
+#include "os/file_sync.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
-#include "os/file_sync.h"
 
 namespace zevo {
 namespace {
@@ -85,6 +85,26 @@ FinalName MoveToFinalName(const FilePath& partial, const std::optional<FilePath>
         target = NumberedRidFileName(folder, rid, number);
     }
     return {};
+}
+
+// Gives the complete song its final name (MoveToFinalName) so that it survives a power cut:
+// its bytes reach the device before a name shows them, and the name before anyone is told.
+// Where a sync fails the song may not survive a crash: it is not kept (no name).
+FinalName StoreDurably(PartialFile& song, const std::optional<FilePath>& songFile,
+                       const FilePath& folder, const Text& rid)
+{
+    if (!SyncFileData(song.Fd()))
+        return {};
+    const FinalName stored = MoveToFinalName(FilePath(song.Path()), songFile, folder, rid);
+    if (stored.name.IsEmpty())
+        return stored;
+    if (!SyncFolder(folder.Native())) {
+        if (StillNamed(AT_FDCWD, stored.name.Native().c_str(), song.Fd()))
+            ::unlink(stored.name.Native().c_str());
+        return {};
+    }
+    song.Keep();
+    return stored;
 }
 
 SongDownloadResult Ended(SongDownloadOutcome outcome, const FilePath& storedFile = {})
@@ -168,15 +188,11 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const std::unique_ptr<PartialFile> tagged = TagDownloadedSong(context, ref, partial, folderName);
     PartialFile& song = tagged ? *tagged : partial;
 
-    // The song's bytes reach the device before a name shows them: after a power cut a song
-    // under its name is whole, never empty or cut.
-    if (!SyncFileData(song.Fd()))
-        return Ended(SongDownloadOutcome::Failed);
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.
     const std::optional<FilePath> usableSongFile =
         IsUsableSongName(singer, songName) ? std::optional<FilePath>(songFile) : std::nullopt;
-    const FinalName stored = MoveToFinalName(FilePath(song.Path()), usableSongFile, folder, rid);
+    const FinalName stored = StoreDurably(song, usableSongFile, folder, rid);
     if (stored.songFileTaken) {
         SongDownloadResult result = alreadyThere;
         result.transferred = true;
@@ -184,14 +200,6 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     }
     if (stored.name.IsEmpty())
         return Ended(SongDownloadOutcome::Failed);
-    // The name itself is durable before anyone is told of it; where that fails the song
-    // may not survive a crash, so it is not kept as stored.
-    if (!SyncFolder(folderName)) {
-        if (StillNamed(AT_FDCWD, stored.name.Native().c_str(), song.Fd()))
-            ::unlink(stored.name.Native().c_str());
-        return Ended(SongDownloadOutcome::Failed);
-    }
-    song.Keep();
     return Ended(stored.name == songFile ? SongDownloadOutcome::Downloaded
                                          : SongDownloadOutcome::RenameByHand,
                  stored.name);
