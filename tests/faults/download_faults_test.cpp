@@ -119,8 +119,9 @@ TEST_F(DownloadFaultTest, ResetMidBodyFailsWithoutLeftovers)
     EXPECT_TRUE(ReadTree(m_root) == before);
 }
 
-// The song file appears while the download runs: it is not replaced, the song stays under
-// its rid name, and the row asks for the rename by hand.
+// The song file appears while the download runs: it is not replaced; the song is there,
+// so this copy is dropped with the word for a song already there (never a second copy under
+// the rid name with "需手动定位修改歌名！", which is for names the file system refuses).
 TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 {
     const std::string earlier = PatternBytes(7000, 8);
@@ -132,10 +133,10 @@ TEST_F(DownloadFaultTest, SongFileAppearingBeforeTheRenameIsKept)
 
     DownloadSong(m_context);
 
-    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("需手动定位修改歌名！"));
+    EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), Gbk("下载成功"));
     EXPECT_TRUE(ReadFileBytes(SongPath()) == earlier) << "the song file was replaced";
-    EXPECT_TRUE(ReadFileBytes(RidPath()) == m_song);
-    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(RidPath()));
+    EXPECT_EQ(MessageTexts(), std::vector<Text>{Gbk("别贪心，已经下载过了")});
 }
 
 } // namespace
