@@ -107,6 +107,7 @@ void PreviewWindow::PreviewSong()
     m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
     m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
                songs.GetCell(row, kColumnAlbum), -1};
+    m_startAt = 0;
     m_desktop.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
@@ -116,6 +117,7 @@ void PreviewWindow::StartPreview()
     static const Text kLoading = Gbk("音乐加载中...");
     static const Text kPlayFailed = Gbk("哎呀，播放失败了");
 
+    const int startAt = m_startAt;
     StopPreview();
     SetTimerPeriod(0);
     SetTimeLabel(kLoading);
@@ -139,9 +141,16 @@ void PreviewWindow::StartPreview()
     m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);
-    Media().MediaPlay(-1);
-    m_state.PlayPosition = 0;
-    SetTimeLabel(kResetTime);
+    if (startAt > 0 && startAt <= length) {
+        Media().MediaPlay(startAt * 1000);
+        m_state.PlayPosition = startAt;
+        m_slider->SetPosition(startAt);
+        ShowElapsed(startAt);
+    } else {
+        Media().MediaPlay(-1);
+        m_state.PlayPosition = 0;
+        SetTimeLabel(kResetTime);
+    }
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
     const Bytes picture = m_state.PreviewPictureAddress.empty()
@@ -155,6 +164,7 @@ void PreviewWindow::StartPreview()
 void PreviewWindow::StopPreview()
 {
     ++m_resets;
+    m_startAt = 0;
     Media().MediaStop();
     Media().MediaClose();
     m_state.PlayPosition = 0;
@@ -169,9 +179,7 @@ void PreviewWindow::OnPausePlayClicked()
 {
     const int state = Media().MediaState();
     if (state == kMediaPlaying) {
-        Media().MediaPause();
-        SetTimerPeriod(0);
-        m_mpris->Publish();
+        PausePreview();
         return;
     }
     if (state == kMediaNone) {
@@ -186,13 +194,25 @@ void PreviewWindow::OnPausePlayClicked()
     m_mpris->Publish();
 }
 
+void PreviewWindow::PausePreview()
+{
+    Media().MediaPause();
+    SetTimerPeriod(0);
+    // Paused, the place is the slider's, where playing resumes.
+    m_mpris->AnnounceSeek();
+    m_mpris->Publish();
+}
+
 void PreviewWindow::OnSliderMoved()
 {
     m_state.PlayPosition = m_slider->Position();
-    if (Media().MediaState() == kMediaPlaying)
+    const int state = Media().MediaState();
+    if (state == kMediaPlaying)
         Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
     else
         ShowElapsed(m_slider->Position());
+    if (state == kMediaNone)
+        m_startAt = m_slider->Position();
     m_mpris->AnnounceSeek();
     m_mpris->Publish();
 }
@@ -211,6 +231,21 @@ void PreviewWindow::OnTimerTick()
 int PreviewWindow::MediaState()
 {
     return Media().MediaState();
+}
+
+int PreviewWindow::MediaPosition()
+{
+    return Media().MediaPosition();
+}
+
+double PreviewWindow::Volume()
+{
+    return Media().MediaVolume();
+}
+
+void PreviewWindow::SetVolume(double volume)
+{
+    Media().SetMediaVolume(volume);
 }
 
 bool PreviewWindow::IsCounting() const
