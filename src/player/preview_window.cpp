@@ -16,6 +16,7 @@
 #include "player/play_time.h"
 #include "player/position_slider.h"
 #include "player/preview_mpris.h"
+#include "player/window_accessible.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -39,6 +40,7 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 {
     InstallPlayerAccessibility();
+    InstallWindowAccessibility();
     setWindowTitle(QStringLiteral("试听歌曲"));
     move(50, 50);
     // The form's 410 x 165 is the outer size.
