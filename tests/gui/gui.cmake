@@ -12,6 +12,7 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_notifier_dunst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
@@ -22,7 +23,8 @@ zevo_add_test(test_gui
   TIMEOUT 180)
 add_dependencies(test_gui gui_exit_probe)
 target_compile_definitions(test_gui PRIVATE
-  ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>")
+  ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>"
+  ZEVO_ICON_FILE="${PROJECT_SOURCE_DIR}/assets/zevo.png")
 
 # The media player module: start-up without it, loading it at the first player.
 zevo_add_test(test_media_player_module
