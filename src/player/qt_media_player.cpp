@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 
 #include <QAudioOutput>
 #include <QDir>
@@ -18,10 +17,14 @@ namespace {
 
 // How long a muted start may take to bring out the length of the media.
 constexpr int kDurationWaitMs = 3000;
-// Playback this far past a seek's place shows that the seek was served.
+// Playback this far past a seek's place shows that the seek was served; a position much
+// further on is no playback but the jump to the length that comes with an end.
 constexpr qint64 kSeekServedMs = 500;
+constexpr qint64 kSeekJumpMs = 3000;
 // An end this far before the media's length is no end of the media.
 constexpr qint64 kEarlyEndMs = 1000;
+// How often one seek's early end is taken back before it is believed.
+constexpr int kEarlyEndRetries = 3;
 
 enum class LoadResult { Pending, Loaded, Failed };
 
@@ -59,7 +62,7 @@ QtMediaPlayer::QtMediaPlayer(int loadTimeoutMs)
 {
     m_player->setAudioOutput(m_output.get());
     QObject::connect(m_player.get(), &QMediaPlayer::positionChanged, m_player.get(), [this](qint64 ms) {
-        if (m_seekTarget >= 0 && ms >= m_seekTarget + kSeekServedMs)
+        if (m_seekTarget >= 0 && ms >= m_seekTarget + kSeekServedMs && ms < m_seekTarget + kSeekJumpMs)
             m_seekTarget = -1;
     });
     QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
@@ -174,6 +177,7 @@ bool QtMediaPlayer::MediaPlay(int positionMs)
         return false;
     if (positionMs >= 0) {
         m_seekTarget = positionMs;
+        m_earlyEnds = 0;
         m_player->setPosition(positionMs);
     }
     m_player->play();
@@ -182,14 +186,18 @@ bool QtMediaPlayer::MediaPlay(int positionMs)
 
 // GStreamer's libcurl HTTP source (Debian 12) answers a seek made after it has received the
 // whole body, as it soon has for a preview, with an end of stream right where the seek
-// landed: every second seek of a preview ended its sound while the window went on counting.
-// Such an end, before any playback past the seek's place and well before the media's
-// length, is taken back by seeking once more, which the source then serves.
+// landed (or, now and then, with an end at the length): every second seek of a preview
+// ended its sound while the window went on counting. Such an end, before any playback past
+// the seek's place and well before the media's length, is taken back by seeking once more,
+// which the source then serves; a few times at most for one seek.
 void QtMediaPlayer::TakeBackEarlyEnd()
 {
-    const qint64 target = std::exchange(m_seekTarget, -1);
-    if (!m_open || target < 0 || m_player->duration() - target < kEarlyEndMs)
+    const qint64 target = m_seekTarget;
+    if (!m_open || target < 0 || m_player->duration() - target < kEarlyEndMs ||
+        ++m_earlyEnds > kEarlyEndRetries) {
+        m_seekTarget = -1;
         return;
+    }
     // After Qt has finished with the end (it arrives in the middle of that work).
     const unsigned generation = m_generation;
     QTimer::singleShot(0, m_player.get(), [this, generation, target] {

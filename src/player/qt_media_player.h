@@ -47,6 +47,7 @@ private:
     bool m_open = false;
     // The place of the last seek (ms) until playback has moved on from it; -1 otherwise.
     qint64 m_seekTarget = -1;
+    int m_earlyEnds = 0; // ends of that seek taken back so far
 };
 
 } // namespace zevo

@@ -2,6 +2,7 @@
 // bus the tests run on, with the real player streaming a song from a loopback server.
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,8 @@ namespace {
 constexpr int kLoadTimeoutMs = 8000;
 // Long enough for a state change of the player (or a wrong end of the stream) to show.
 constexpr int kSettleMs = 400;
+// A loaded machine may be slow to get there.
+constexpr int kReachMs = 5000;
 
 // A minute of audio: the 3 s test tone twenty times over (ADTS frames stand alone).
 std::string LongSong()
@@ -83,6 +86,16 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput().trimmed().toStdString()};
     }
 
+    // Whether `state` comes about (on a loaded machine it may take a while) and still holds
+    // a moment later, when a wrong turn of the player would have shown.
+    static bool ComesAndHolds(const std::function<bool()>& state)
+    {
+        if (!QTest::qWaitFor(state, kReachMs))
+            return false;
+        QTest::qWait(kSettleMs);
+        return state();
+    }
+
     std::string Status() { return Playerctl(QStringLiteral("status")).out; }
     double Position() { return std::stod(Playerctl(QStringLiteral("position")).out); }
     MediaPlayer& Media() const
@@ -121,11 +134,12 @@ TEST_F(PreviewPlayerctlTest, PlayPauseSequencesDoWhatTheySay)
         for (const auto& step : steps) {
             SCOPED_TRACE(std::to_string(round) + ": " + step.command);
             EXPECT_EQ(Playerctl(QString::fromLatin1(step.command)).exitCode, 0);
-            QTest::qWait(kSettleMs);
             const bool playing = std::string(step.status) == "Playing";
+            EXPECT_TRUE(ComesAndHolds([&] {
+                return window->IsCounting() == playing &&
+                       window->MediaState() == (playing ? kMediaPlaying : kMediaPaused);
+            })) << "counting " << window->IsCounting() << ", player state " << window->MediaState();
             EXPECT_EQ(Status(), step.status);
-            EXPECT_EQ(window->IsCounting(), playing);
-            EXPECT_EQ(window->MediaState(), playing ? kMediaPlaying : kMediaPaused);
         }
     }
 }
@@ -134,10 +148,11 @@ TEST_F(PreviewPlayerctlTest, PlayPauseSequencesDoWhatTheySay)
 TEST_F(PreviewPlayerctlTest, PositionVolumeAndAPlaceSetWhileStopped)
 {
     ASSERT_EQ(Playerctl(QStringLiteral("position 30")).exitCode, 0);
-    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ComesAndHolds([&] { return window->MediaPosition() >= 30000; }));
+    // Read at once, it is where the song is: past the place, well short of the 2 s step.
     double position = Position();
     EXPECT_GE(position, 30.0);
-    EXPECT_LT(position, 30.0 + 1.0);
+    EXPECT_LT(position, 30.0 + 1.5);
     EXPECT_EQ(window->MediaState(), kMediaPlaying);
 
     EXPECT_EQ(Playerctl(QStringLiteral("volume 0.5")).exitCode, 0);
@@ -148,12 +163,13 @@ TEST_F(PreviewPlayerctlTest, PositionVolumeAndAPlaceSetWhileStopped)
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_EQ(Playerctl(QStringLiteral("position 20")).exitCode, 0);
     EXPECT_EQ(Playerctl(QStringLiteral("play")).exitCode, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->MediaState() == kMediaPlaying; }, 10000));
-    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ComesAndHolds([&] {
+        return window->MediaState() == kMediaPlaying && window->MediaPosition() >= 20000;
+    }));
     EXPECT_EQ(Status(), "Playing");
     position = Position();
     EXPECT_GE(position, 20.0);
-    EXPECT_LT(position, 20.0 + 1.0);
+    EXPECT_LT(position, 20.0 + 1.5);
     // The volume stays the preview's across the new start.
     EXPECT_DOUBLE_EQ(Media().MediaVolume(), 0.5);
 }
