@@ -65,6 +65,8 @@ exec sleep 30
 EOF
 cp "$BUILD/zevo" "$BUILD/zevo-cli"
 chmod +x "$BUILD/zevo" "$BUILD/zevo-cli" "$BUILD/zevo-demo-service"
+echo module >"$BUILD/libzevo_media_player.so"
+echo icon >"$BUILD/zevo.png"
 
 # The targets of every "cmake --build" call, sorted, one call per line.
 built_targets() {
@@ -99,6 +101,12 @@ for mode in plain demo; do
   [ "$builds" = "$expected" ] ||
     fail "./run ${args[*]} built [${builds//$'\n'/; }], expected only [$expected]"
   [ -f "$ZEVO_CHECK_LOG/zevo" ] || fail "./run ${args[*]} did not start zevo"
+  if [ "$mode" = demo ]; then
+    # The demo folder is a portable folder: the module and the icon sit beside the program.
+    for file in libzevo_media_player.so zevo.png; do
+      compgen -G "$WORK/zevo-demo.*/$file" >/dev/null || fail "./run demo left $file out of the demo folder"
+    done
+  fi
 done
 
 # --- installing is quiet, and loud only on failure ----------------------------------------

@@ -16,6 +16,7 @@ ZEVO_PACKAGES=(
   fonts-wqy-microhei
   lintian appstream
   python3-mutagen
+  playerctl at-spi2-core python3-pyatspi dunst
 )
 
 # Installs quietly: one line names what is installed; apt's and dpkg's output goes to a log

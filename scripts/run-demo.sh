@@ -59,6 +59,9 @@ INI
 # A copy, not a symlink: the program finds its directory through /proc/self/exe, which
 # resolves links to the build folder.
 cp "$BUILD_DIR/zevo" "$DEMO_DIR/zevo"
+# What a portable folder holds beside the program: the media player module (without it every
+# preview fails) and the icon its notifications show.
+cp "$BUILD_DIR/libzevo_media_player.so" "$BUILD_DIR/zevo.png" "$DEMO_DIR/"
 # The terminal program finds the same zevo.ini by the same rule, so it gets a copy there too.
 cp "$BUILD_DIR/zevo-cli" "$DEMO_DIR/zevo-cli"
 echo "Try a search for 周杰伦, Beatles, Garfunkel or 消失 (the song that cannot be resolved)."

@@ -21,8 +21,11 @@ public:
     bool MediaOpen(const Text& address) override
     {
         // Built before the call: a close during the open's wait must reach the same player.
-        if (!m_player && m_factory)
+        if (!m_player && m_factory) {
             m_player = m_factory();
+            if (m_player)
+                m_player->SetMediaVolume(m_volume);
+        }
         return m_player && m_player->MediaOpen(address);
     }
     int MediaLength() override { return m_player ? m_player->MediaLength() : 0; }
@@ -44,12 +47,22 @@ public:
             m_player->MediaClose();
     }
 
+    int MediaPosition() override { return m_player ? m_player->MediaPosition() : -1; }
+    double MediaVolume() override { return m_player ? m_player->MediaVolume() : m_volume; }
+    void SetMediaVolume(double volume) override
+    {
+        m_volume = volume;
+        if (m_player)
+            m_player->SetMediaVolume(volume);
+    }
+
     // Whether the real player exists yet.
     bool Built() const { return m_player != nullptr; }
 
 private:
     Factory m_factory;
     std::unique_ptr<MediaPlayer> m_player;
+    double m_volume = 1.0; // set before the real player exists, it takes it at birth
 };
 
 } // namespace zevo

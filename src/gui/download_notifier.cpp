@@ -1,14 +1,19 @@
 #include "gui/download_notifier.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QAbstractItemModel>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include "core/settings_switch.h"
 #include "core/song_list.h"
 #include "files/song_file_names.h"
+#include "gui/local_file_url.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -27,10 +32,11 @@ bool IsDownloadOutcome(const QString& status)
 } // namespace
 
 DownloadNotifier::DownloadNotifier(QAbstractItemModel& model, std::function<bool()> windowActive,
-                                   QObject* parent)
+                                   QString appIcon, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_windowActive(std::move(windowActive))
+    , m_appIcon(std::move(appIcon))
 {
     m_gather.setSingleShot(true);
     m_gather.setInterval(kGatherMs);
@@ -60,9 +66,17 @@ void DownloadNotifier::TakeStatuses(int firstRow, int lastRow, bool announce)
         // A row reaches an outcome from anything else (an address, the progress of its
         // download): the download ended.
         if (announce && IsDownloadOutcome(status) && !IsDownloadOutcome(seen))
-            DownloadEnded(m_model.index(row, kColumnName).data().toString(), status);
+            DownloadEnded(SongOfRow(row), status);
         seen = std::move(status);
     }
+}
+
+// "singer - name", as the song's file is named; the name alone for a row without a singer.
+QString DownloadNotifier::SongOfRow(int row) const
+{
+    const QString name = m_model.index(row, kColumnName).data().toString();
+    const QString singer = m_model.index(row, kColumnSinger).data().toString();
+    return singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name;
 }
 
 void DownloadNotifier::DownloadEnded(const QString& song, const QString& outcome)
@@ -86,18 +100,37 @@ void DownloadNotifier::Send()
     for (const Ended& ended : m_ended)
         lines << (oneOutcome ? ended.song : ended.song + QStringLiteral("：") + ended.outcome);
     const QString summary = oneOutcome ? m_ended.front().outcome : QStringLiteral("芷檀音乐");
+    // A batch with a failure in it is a failed transfer: that is what the user must not miss.
+    const QString failed = ToQString(StatusDownloadFailed());
+    bool anyFailed = false;
+    for (const Ended& ended : m_ended)
+        anyFailed = anyFailed || ended.outcome == failed;
+    const QVariantMap hints{
+        {QStringLiteral("desktop-entry"), QStringLiteral("zevo")},
+        {QStringLiteral("category"),
+         anyFailed ? QStringLiteral("transfer.error") : QStringLiteral("transfer.complete")},
+    };
     m_ended.clear();
 
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    notify << QStringLiteral("zevo") << 0u << QStringLiteral("zevo") << summary
-           << lines.join(QLatin1Char('\n')).toHtmlEscaped() << QStringList()
-           << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("zevo")}}
-           << -1;
+    notify << QStringLiteral("zevo") << 0u << m_appIcon << summary
+           << lines.join(QLatin1Char('\n')).toHtmlEscaped() << QStringList() << hints << -1;
     // Sent without waiting for an answer: without a notification service the bus answers
     // with an error nobody waits for.
     QDBusConnection::sessionBus().send(notify);
+}
+
+QString NotificationIcon(const FilePath& programDirectory)
+{
+    if (programDirectory.IsEmpty())
+        return QStringLiteral("zevo");
+    const FilePath icon = programDirectory.Join("zevo.png");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(icon.Native(), error))
+        return QStringLiteral("zevo");
+    return LocalFileUrl(icon).toString(QUrl::FullyEncoded);
 }
 
 bool LoadDownloadNotifications(SystemServices& system)

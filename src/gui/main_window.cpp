@@ -11,6 +11,7 @@
 
 #include "gui/search_edit.h"
 #include "gui/song_list_view.h"
+#include "player/window_accessible.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -44,6 +45,7 @@ MainWindow::MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& sav
     , m_saveFolder(saveFolder)
     , m_handlers(std::move(handlers))
 {
+    InstallWindowAccessibility();
     setWindowTitle(FromUtf8Literal("芷檀音乐V2.2"));
     setFont(ProgramFont());
     setFixedSize(kClientWidth, kClientHeight);

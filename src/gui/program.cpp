@@ -80,7 +80,8 @@ Program::Program()
 
     if (LoadDownloadNotifications(m_system))
         new DownloadNotifier(*m_window->SongView()->model(),
-                             [] { return QApplication::activeWindow() != nullptr; }, m_window.get());
+                             [] { return QApplication::activeWindow() != nullptr; },
+                             NotificationIcon(m_system.ProgramDirectory()), m_window.get());
 
     // The window's controls exist: load the download folder before the loop runs.
     LoadSaveFolder(m_system, m_saveFolder);

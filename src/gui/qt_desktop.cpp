@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "gui/gui_thread.h"
+#include "gui/local_file_url.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -24,16 +25,6 @@ namespace {
 // A file manager that does not answer within this time is given up, so the window never
 // freezes for long.
 constexpr int kFileManagerTimeoutMs = 2000;
-
-// A file: address for the name's bytes, every byte kept (a name need not be UTF-8).
-QUrl LocalFileUrl(const FilePath& path)
-{
-    std::error_code ignored;
-    const std::string absolute = std::filesystem::absolute(path.Native(), ignored).native();
-    const QByteArray encoded =
-        QByteArray::fromStdString(absolute).toPercentEncoding(QByteArrayLiteral("/"));
-    return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
-}
 
 bool AskFileManagerToShow(const QUrl& localFile)
 {

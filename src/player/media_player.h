@@ -33,6 +33,11 @@ public:
     virtual void MediaStop() = 0;
     // Afterwards MediaState gives kMediaNone and MediaPlay fails.
     virtual void MediaClose() = 0;
+    // Where playback stands in the open media, in milliseconds; -1 when nothing is open.
+    virtual int MediaPosition() = 0;
+    // The player's own volume, from 0.0 (silent) to 1.0 (full); it outlasts opens and closes.
+    virtual double MediaVolume() = 0;
+    virtual void SetMediaVolume(double volume) = 0;
 };
 
 } // namespace zevo

@@ -25,9 +25,12 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // The value as text where the platform reads one; the desktop's accessibility bus of
+    // Qt 6.4 passes on only the numbers of a value, so the time is the description too,
+    // which screen readers read after name, role and number.
     QString text(QAccessible::Text type) const override
     {
-        if (type == QAccessible::Value)
+        if (type == QAccessible::Value || type == QAccessible::Description)
             return ToQString(FormatPlayTime(Slider()->Position()));
         return QAccessibleWidget::text(type);
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+
 namespace zevo {
 namespace {
 
@@ -22,8 +24,11 @@ PositionSlider::PositionSlider(QWidget* parent)
 
 void PositionSlider::SetPosition(int position)
 {
+    const int before = m_position;
     m_position = Limit(position);
     ShowThumb();
+    if (m_position != before)
+        AnnouncePlace();
 }
 
 void PositionSlider::SetMaximum(int maximum)
@@ -54,7 +59,17 @@ void PositionSlider::TakeUserValue(int value)
     if (m_writing)
         return;
     m_position = value;
+    AnnouncePlace();
     emit positionMovedByUser();
+}
+
+// Screen readers read the place as the slider's description (see player_accessible.cpp).
+void PositionSlider::AnnouncePlace()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace zevo

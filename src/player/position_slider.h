@@ -30,6 +30,7 @@ signals:
 
 private:
     void ShowThumb();
+    void AnnouncePlace();
     void TakeUserValue(int value);
 
     int m_minimum = 0;

@@ -62,11 +62,11 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
-    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
-    Q_PROPERTY(double Volume READ Volume)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(bool CanGoNext READ No)
     Q_PROPERTY(bool CanGoPrevious READ No)
@@ -85,8 +85,10 @@ public:
 
     QString PlaybackStatus() const { return m_service->PlaybackStatus(); }
     double Rate() const { return 1.0; }
+    void SetRate(double rate) { m_service->SetRate(rate); }
     QVariantMap Metadata() const { return m_service->Metadata(); }
-    double Volume() const { return 1.0; }
+    double Volume() const { return m_service->Volume(); }
+    void SetVolume(double volume) { m_service->SetVolume(volume); }
     qlonglong Position() const { return m_service->Position(); }
     bool No() const { return false; }
     bool Yes() const { return true; }
@@ -153,8 +155,8 @@ void PreviewMpris::Open()
         return;
     }
     m_sentStatus = PlaybackStatus();
-    m_sentPosition = Position();
     m_sentMetadata = Metadata();
+    m_sentVolume = Volume();
 }
 
 void PreviewMpris::Close()
@@ -209,9 +211,9 @@ void PreviewMpris::Publish()
     const QString status = PlaybackStatus();
     if (status != m_sentStatus)
         changed.insert(QStringLiteral("PlaybackStatus"), m_sentStatus = status);
-    const qlonglong position = Position();
-    if (position != m_sentPosition)
-        changed.insert(QStringLiteral("Position"), m_sentPosition = position);
+    const double volume = Volume();
+    if (volume != m_sentVolume)
+        changed.insert(QStringLiteral("Volume"), m_sentVolume = volume);
     const QVariantMap metadata = Metadata();
     if (metadata != m_sentMetadata)
         changed.insert(QStringLiteral("Metadata"), m_sentMetadata = metadata);
@@ -232,25 +234,48 @@ void PreviewMpris::AnnounceSeek()
 
 QString PreviewMpris::PlaybackStatus() const
 {
-    switch (m_window.MediaState()) {
-    case kMediaPlaying:
+    // The window's clock says what plays: it runs on when the player reached the end early,
+    // and it is off when the window paused (a player that ended early stays stopped then).
+    if (m_window.IsCounting())
         return QStringLiteral("Playing");
+    switch (m_window.MediaState()) {
     case kMediaPaused:
+    case kMediaStopped:
         return QStringLiteral("Paused");
     default:
-        // The estimate runs on after the player reached the end early.
-        return m_window.IsCounting() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+        return QStringLiteral("Stopped");
     }
 }
 
 qlonglong PreviewMpris::Position() const
 {
+    if (m_window.MediaState() == kMediaPlaying)
+        return qlonglong{std::max(m_window.MediaPosition(), 0)} * 1000;
     return qlonglong{std::max(m_window.State().PlayPosition, 0)} * kUsPerSecond;
 }
 
+double PreviewMpris::Volume() const
+{
+    return m_window.Volume();
+}
+
+void PreviewMpris::SetVolume(double volume)
+{
+    // Below silent is silent, as MPRIS asks; the player's output goes no higher than full.
+    m_window.SetVolume(std::clamp(volume, 0.0, 1.0));
+    Publish();
+}
+
+void PreviewMpris::SetRate(double rate)
+{
+    if (rate == 0.0)
+        Pause();
+}
+
+// Track ids under /org/mpris are reserved to MPRIS itself.
 QString PreviewMpris::TrackId() const
 {
-    return QStringLiteral("/org/mpris/MediaPlayer2/zevo/track/%1").arg(m_track);
+    return QStringLiteral("/io/github/zevo/track/%1").arg(m_track);
 }
 
 QVariantMap PreviewMpris::Metadata() const
@@ -271,21 +296,27 @@ QVariantMap PreviewMpris::Metadata() const
     return metadata;
 }
 
+// Play, Pause and PlayPause go by the status the desktop was told, so each does what it
+// says whatever the player itself is doing.
 void PreviewMpris::PlayPause()
 {
-    m_window.OnPausePlayClicked();
+    if (m_window.IsCounting())
+        Pause();
+    else
+        Play();
 }
 
 void PreviewMpris::Play()
 {
-    if (m_window.MediaState() != kMediaPlaying)
+    // Still loading (the player may be finding the length): the start is under way.
+    if (!m_window.IsCounting() && m_window.MediaState() != kMediaPlaying)
         m_window.OnPausePlayClicked();
 }
 
 void PreviewMpris::Pause()
 {
-    if (m_window.MediaState() == kMediaPlaying)
-        m_window.OnPausePlayClicked();
+    if (m_window.IsCounting())
+        m_window.PausePreview();
 }
 
 void PreviewMpris::Stop()
@@ -295,7 +326,12 @@ void PreviewMpris::Stop()
 
 void PreviewMpris::Seek(qlonglong offsetUs)
 {
-    SeekToSeconds(Position() / kUsPerSecond + offsetUs / kUsPerSecond);
+    // Past the end would be the next track, and there is none: nothing happens.
+    const qlonglong target = Position() + offsetUs;
+    const int length = m_window.Track().lengthSeconds;
+    if (length >= 0 && target > qlonglong{length} * kUsPerSecond)
+        return;
+    SeekToSeconds(std::max<qlonglong>(target, 0) / kUsPerSecond);
 }
 
 void PreviewMpris::SetPosition(const QString& trackId, qlonglong positionUs)

@@ -41,15 +41,23 @@ public:
     // A new song (new track id); its artist picture as the bytes the picture box got.
     void StartTrack();
     void SetArtwork(const Bytes& pictureBytes);
-    // Sends PropertiesChanged for whatever the window now shows differently.
+    // Sends PropertiesChanged for whatever the window now shows differently. The position
+    // is never among them: it moves on by itself while playing, and Seeked tells its jumps.
     void Publish();
-    // The position jumped (slider, Seek, SetPosition): the desktop hears Seeked.
+    // The position jumped (slider, Seek, SetPosition, a pause at the slider's place): the
+    // desktop hears Seeked.
     void AnnounceSeek();
 
-    // What the properties read, from the window's state.
+    // What the properties read, from the window's state and its player.
     QString PlaybackStatus() const;
+    // Playing, where the player stands at this moment; otherwise the slider's place, where
+    // playing resumes.
     qlonglong Position() const;
     QVariantMap Metadata() const;
+    double Volume() const;
+    void SetVolume(double volume);
+    // Only the normal rate is played; 0.0 pauses, as MPRIS asks, other rates are ignored.
+    void SetRate(double rate);
 
     // What the methods do: the window's buttons and slider.
     void PlayPause();
@@ -76,8 +84,8 @@ private:
     QString m_artworkFile;
     // What the desktop was last told.
     QString m_sentStatus;
-    qlonglong m_sentPosition = -1;
     QVariantMap m_sentMetadata;
+    double m_sentVolume = -1;
 };
 
 } // namespace zevo

@@ -16,6 +16,7 @@
 #include "player/play_time.h"
 #include "player/position_slider.h"
 #include "player/preview_mpris.h"
+#include "player/window_accessible.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -39,6 +40,7 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 {
     InstallPlayerAccessibility();
+    InstallWindowAccessibility();
     setWindowTitle(QStringLiteral("试听歌曲"));
     move(50, 50);
     // The form's 410 x 165 is the outer size.
@@ -107,6 +109,7 @@ void PreviewWindow::PreviewSong()
     m_state.PreviewPictureAddress = songs.GetCell(row, kColumnPicture);
     m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
                songs.GetCell(row, kColumnAlbum), -1};
+    m_startAt = 0;
     m_desktop.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
@@ -116,6 +119,7 @@ void PreviewWindow::StartPreview()
     static const Text kLoading = Gbk("音乐加载中...");
     static const Text kPlayFailed = Gbk("哎呀，播放失败了");
 
+    const int startAt = m_startAt;
     StopPreview();
     SetTimerPeriod(0);
     SetTimeLabel(kLoading);
@@ -139,9 +143,16 @@ void PreviewWindow::StartPreview()
     m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);
-    Media().MediaPlay(-1);
-    m_state.PlayPosition = 0;
-    SetTimeLabel(kResetTime);
+    if (startAt > 0 && startAt <= length) {
+        Media().MediaPlay(startAt * 1000);
+        m_state.PlayPosition = startAt;
+        m_slider->SetPosition(startAt);
+        ShowElapsed(startAt);
+    } else {
+        Media().MediaPlay(-1);
+        m_state.PlayPosition = 0;
+        SetTimeLabel(kResetTime);
+    }
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
     const Bytes picture = m_state.PreviewPictureAddress.empty()
@@ -155,6 +166,7 @@ void PreviewWindow::StartPreview()
 void PreviewWindow::StopPreview()
 {
     ++m_resets;
+    m_startAt = 0;
     Media().MediaStop();
     Media().MediaClose();
     m_state.PlayPosition = 0;
@@ -169,9 +181,7 @@ void PreviewWindow::OnPausePlayClicked()
 {
     const int state = Media().MediaState();
     if (state == kMediaPlaying) {
-        Media().MediaPause();
-        SetTimerPeriod(0);
-        m_mpris->Publish();
+        PausePreview();
         return;
     }
     if (state == kMediaNone) {
@@ -186,13 +196,25 @@ void PreviewWindow::OnPausePlayClicked()
     m_mpris->Publish();
 }
 
+void PreviewWindow::PausePreview()
+{
+    Media().MediaPause();
+    SetTimerPeriod(0);
+    // Paused, the place is the slider's, where playing resumes.
+    m_mpris->AnnounceSeek();
+    m_mpris->Publish();
+}
+
 void PreviewWindow::OnSliderMoved()
 {
     m_state.PlayPosition = m_slider->Position();
-    if (Media().MediaState() == kMediaPlaying)
+    const int state = Media().MediaState();
+    if (state == kMediaPlaying)
         Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
     else
         ShowElapsed(m_slider->Position());
+    if (state == kMediaNone)
+        m_startAt = m_slider->Position();
     m_mpris->AnnounceSeek();
     m_mpris->Publish();
 }
@@ -211,6 +233,21 @@ void PreviewWindow::OnTimerTick()
 int PreviewWindow::MediaState()
 {
     return Media().MediaState();
+}
+
+int PreviewWindow::MediaPosition()
+{
+    return Media().MediaPosition();
+}
+
+double PreviewWindow::Volume()
+{
+    return Media().MediaVolume();
+}
+
+void PreviewWindow::SetVolume(double volume)
+{
+    Media().SetMediaVolume(volume);
 }
 
 bool PreviewWindow::IsCounting() const

@@ -62,12 +62,19 @@ public:
 
     // The handlers of the 暂停/播放 button, the slider's user moves and the timer.
     void OnPausePlayClicked();
+    // The button's pause: the player pauses and the estimate stops, also when the player
+    // reached the end of the media before the estimate did.
+    void PausePreview();
     void OnSliderMoved();
     void OnTimerTick();
 
     const PreviewState& State() const { return m_state; }
     const PreviewTrack& Track() const { return m_track; }
     int MediaState();
+    // Where the player stands in the song (ms), -1 when nothing is open.
+    int MediaPosition();
+    double Volume();
+    void SetVolume(double volume);
     // The 2000 ms estimate is running.
     bool IsCounting() const;
     // A move of the slider to `seconds`, as if the user had made it.
@@ -93,6 +100,9 @@ private:
     int m_timerPeriod = 0;
     // Counts stops and closes, so a start that waited on the player can tell it was overtaken.
     unsigned m_resets = 0;
+    // A place (seconds) the slider was moved to while nothing was open: the next start of
+    // the same song begins there.
+    int m_startAt = 0;
 
     PictureBox* m_picture = nullptr;
     PositionSlider* m_slider = nullptr;

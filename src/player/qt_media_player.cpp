@@ -1,5 +1,6 @@
 #include "player/qt_media_player.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QAudioOutput>
@@ -16,6 +17,14 @@ namespace {
 
 // How long a muted start may take to bring out the length of the media.
 constexpr int kDurationWaitMs = 3000;
+// Playback this far past a seek's place shows that the seek was served; a position much
+// further on is no playback but the jump to the length that comes with an end.
+constexpr qint64 kSeekServedMs = 500;
+constexpr qint64 kSeekJumpMs = 3000;
+// An end this far before the media's length is no end of the media.
+constexpr qint64 kEarlyEndMs = 1000;
+// How often one seek's early end is taken back before it is believed.
+constexpr int kEarlyEndRetries = 3;
 
 enum class LoadResult { Pending, Loaded, Failed };
 
@@ -52,6 +61,15 @@ QtMediaPlayer::QtMediaPlayer(int loadTimeoutMs)
     , m_player(std::make_unique<QMediaPlayer>())
 {
     m_player->setAudioOutput(m_output.get());
+    QObject::connect(m_player.get(), &QMediaPlayer::positionChanged, m_player.get(), [this](qint64 ms) {
+        if (m_seekTarget >= 0 && ms >= m_seekTarget + kSeekServedMs && ms < m_seekTarget + kSeekJumpMs)
+            m_seekTarget = -1;
+    });
+    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia)
+                             TakeBackEarlyEnd();
+                     });
 }
 
 QtMediaPlayer::~QtMediaPlayer()
@@ -157,10 +175,39 @@ bool QtMediaPlayer::MediaPlay(int positionMs)
 {
     if (!m_open)
         return false;
-    if (positionMs >= 0)
+    if (positionMs >= 0) {
+        m_seekTarget = positionMs;
+        m_earlyEnds = 0;
         m_player->setPosition(positionMs);
+    }
     m_player->play();
     return m_player->error() == QMediaPlayer::NoError;
+}
+
+// GStreamer's libcurl HTTP source (Debian 12) answers a seek made after it has received the
+// whole body, as it soon has for a preview, with an end of stream right where the seek
+// landed (or, now and then, with an end at the length): every second seek of a preview
+// ended its sound while the window went on counting. Such an end, before any playback past
+// the seek's place and well before the media's length, is taken back by seeking once more,
+// which the source then serves; a few times at most for one seek.
+void QtMediaPlayer::TakeBackEarlyEnd()
+{
+    const qint64 target = m_seekTarget;
+    if (!m_open || target < 0 || m_player->duration() - target < kEarlyEndMs ||
+        ++m_earlyEnds > kEarlyEndRetries) {
+        m_seekTarget = -1;
+        return;
+    }
+    // After Qt has finished with the end (it arrives in the middle of that work).
+    const unsigned generation = m_generation;
+    QTimer::singleShot(0, m_player.get(), [this, generation, target] {
+        if (generation != m_generation || m_player->mediaStatus() != QMediaPlayer::EndOfMedia)
+            return;
+        // The player stands at the place already and would skip a seek to it, and playing
+        // from an end starts at the beginning: a seek to the next millisecond clears both.
+        m_player->setPosition(m_player->position() == target ? target + 1 : target);
+        m_player->play();
+    });
 }
 
 int QtMediaPlayer::MediaState()
@@ -187,14 +234,34 @@ void QtMediaPlayer::MediaPause()
 void QtMediaPlayer::MediaStop()
 {
     // QMediaPlayer::stop also rewinds to the start.
+    m_seekTarget = -1;
     if (m_open)
         m_player->stop();
+}
+
+int QtMediaPlayer::MediaPosition()
+{
+    if (!m_open)
+        return -1;
+    const qint64 ms = m_player->position();
+    return static_cast<int>(std::clamp<qint64>(ms, 0, INT_MAX));
+}
+
+double QtMediaPlayer::MediaVolume()
+{
+    return m_output->volume();
+}
+
+void QtMediaPlayer::SetMediaVolume(double volume)
+{
+    m_output->setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
 }
 
 void QtMediaPlayer::MediaClose()
 {
     ++m_generation;
     m_open = false;
+    m_seekTarget = -1;
     if (!m_player->source().isEmpty()) {
         m_player->stop();
         m_player->setSource(QUrl());

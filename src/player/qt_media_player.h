@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QtGlobal>
+
 #include "player/media_player.h"
 
 class QAudioOutput;
@@ -27,10 +29,14 @@ public:
     void MediaPause() override;
     void MediaStop() override;
     void MediaClose() override;
+    int MediaPosition() override;
+    double MediaVolume() override;
+    void SetMediaVolume(double volume) override;
 
 private:
     bool LoadSource(const Text& address);
     void ProbeDuration();
+    void TakeBackEarlyEnd();
 
     int m_loadTimeoutMs;
     // Declared before the player, so the player goes first.
@@ -39,6 +45,9 @@ private:
     // Counts the closes, so an open can tell that it was overtaken while it waited.
     unsigned m_generation = 0;
     bool m_open = false;
+    // The place of the last seek (ms) until playback has moved on from it; -1 otherwise.
+    qint64 m_seekTarget = -1;
+    int m_earlyEnds = 0; // ends of that seek taken back so far
 };
 
 } // namespace zevo

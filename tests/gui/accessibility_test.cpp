@@ -5,6 +5,7 @@
 #include <QAccessibleInterface>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -37,7 +38,8 @@ TEST_F(MainWindowAccessibilityTest, EveryControlHasANameAndARole)
         std::string name;
         QAccessible::Role role;
     } rows[] = {
-        {window.get(), "芷檀音乐V2.2", QAccessible::Client},
+        // A window ("frame" on the desktop's bus), which a screen reader announces.
+        {window.get(), "芷檀音乐V2.2", QAccessible::Window},
         {window->SongView(), "歌曲列表", QAccessible::Table},
         {window->StandardQualityButton(), "标准", QAccessible::RadioButton},
         {window->HighQualityButton(), "高品", QAccessible::RadioButton},
@@ -52,6 +54,8 @@ TEST_F(MainWindowAccessibilityTest, EveryControlHasANameAndARole)
         EXPECT_EQ(Name(face), row.name);
         EXPECT_EQ(face->role(), row.role);
     }
+    // Windows of other kinds keep their own roles.
+    EXPECT_EQ(Accessible(window->SongMenu())->role(), QAccessible::PopupMenu);
     // The edit boxes are labelled by the words beside them.
     for (QLineEdit* edit : {window->SaveFolderEdit(), static_cast<QLineEdit*>(window->SearchBox())}) {
         const auto labels = Accessible(edit)->relations(QAccessible::Label);

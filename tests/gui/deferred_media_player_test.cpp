@@ -128,5 +128,24 @@ TEST(DeferredMediaPlayerTest, FactoryWithoutPlayerLeavesOpensFailing)
     EXPECT_FALSE(none.Built());
 }
 
+// A volume set before the real player exists is the one it starts with; later ones reach it.
+TEST(DeferredMediaPlayerTest, TheVolumeSetBeforeTheFirstOpenReachesThePlayer)
+{
+    PlayerFactory factory;
+    DeferredMediaPlayer player(factory.Make());
+    EXPECT_EQ(player.MediaPosition(), -1);
+    player.SetMediaVolume(0.4);
+    EXPECT_EQ(player.MediaVolume(), 0.4);
+    EXPECT_EQ(factory.built, 0);
+    ASSERT_TRUE(player.MediaOpen("http://media.test/a.aac"));
+    ASSERT_NE(factory.last, nullptr);
+    EXPECT_EQ(factory.last->volume, 0.4);
+    player.SetMediaVolume(0.7);
+    EXPECT_EQ(factory.last->volume, 0.7);
+    EXPECT_EQ(player.MediaVolume(), 0.7);
+    ASSERT_TRUE(player.MediaPlay(5000));
+    EXPECT_EQ(player.MediaPosition(), 5000);
+}
+
 } // namespace
 } // namespace zevo

@@ -1,6 +1,7 @@
 // Notifications of ended downloads, sent to a fake notification service on the private
 // session bus the tests run in.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "gui/song_list_model.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/test_files.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
 
@@ -28,8 +31,10 @@ namespace {
 
 struct Notification {
     std::string appName;
+    std::string appIcon;
     std::string summary;
     std::string body;
+    QVariantMap hints;
 };
 
 // org.freedesktop.Notifications as a desktop runs it, recording what it is asked to show.
@@ -41,10 +46,11 @@ public:
     std::vector<Notification> shown;
 
 public slots:
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap&, int)
+    uint Notify(const QString& appName, uint, const QString& appIcon, const QString& summary,
+                const QString& body, const QStringList&, const QVariantMap& hints, int)
     {
-        shown.push_back({appName.toStdString(), summary.toStdString(), body.toStdString()});
+        shown.push_back({appName.toStdString(), appIcon.toStdString(), summary.toStdString(),
+                         body.toStdString(), hints});
         return static_cast<uint>(shown.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
@@ -58,13 +64,17 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
-        for (const char* name : {"晴天", "稻香", "A&B <live>"}) {
+        const std::pair<const char*, const char*> rows[] = {
+            {"晴天", "周杰伦"}, {"稻香", "周杰伦"}, {"A&B <live>", ""}};
+        for (const auto& [name, singer] : rows) {
             const int row = songs.AppendRow();
             songs.SetCell(row, kColumnName, Gbk(name));
+            songs.SetCell(row, kColumnSinger, Gbk(singer));
             songs.SetCell(row, kColumnMp3OrStatus, "http://files.test/a.mp3");
         }
         model = std::make_unique<SongListModel>(songs);
-        notifier = std::make_unique<DownloadNotifier>(*model, [this] { return active; });
+        notifier = std::make_unique<DownloadNotifier>(*model, [this] { return active; },
+                                                      QStringLiteral("file:///opt/zevo/zevo.png"));
     }
 
     void TearDown() override
@@ -108,20 +118,56 @@ protected:
     bool active = false;
 };
 
+std::string Category(const Notification& notification)
+{
+    return notification.hints.value(QStringLiteral("category")).toString().toStdString();
+}
+
 TEST_F(DownloadNotifierTest, EachOutcomeInTheRowsOwnWords)
 {
     StartService();
-    const Text* outcomes[] = {&StatusDownloaded(), &StatusRenameByHand(), &StatusDownloadFailed()};
-    for (const Text* outcome : outcomes) {
-        SCOPED_TRACE(GbkToUtf8(*outcome));
+    const struct {
+        const Text* outcome;
+        std::string category;
+    } rows[] = {
+        {&StatusDownloaded(), "transfer.complete"},
+        {&StatusRenameByHand(), "transfer.complete"}, // the song is there, under its rid
+        {&StatusDownloadFailed(), "transfer.error"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(GbkToUtf8(*row.outcome));
         service.shown.clear();
         SetStatus(0, StatusDownloading());
-        SetStatus(0, *outcome);
+        SetStatus(0, *row.outcome);
         ASSERT_EQ(Shown().size(), 1u);
         EXPECT_EQ(service.shown[0].appName, "zevo");
-        EXPECT_EQ(service.shown[0].summary, GbkToUtf8(*outcome));
-        EXPECT_EQ(service.shown[0].body, "晴天");
+        EXPECT_EQ(service.shown[0].appIcon, "file:///opt/zevo/zevo.png");
+        EXPECT_EQ(service.shown[0].summary, GbkToUtf8(*row.outcome));
+        EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天");
+        EXPECT_EQ(Category(service.shown[0]), row.category);
+        EXPECT_EQ(service.shown[0].hints.value(QStringLiteral("desktop-entry")).toString().toStdString(),
+                  "zevo");
     }
+}
+
+// The icon is the file beside the program where there is one (a portable folder knows no
+// icon theme), else the theme's name.
+TEST(NotificationIconTest, TheFileBesideTheProgramElseTheThemesName)
+{
+    test::ScratchFolder folder("zevo-icon-");
+    const FilePath programDirectory(folder.Path() + "/程序 dir");
+    ASSERT_TRUE(std::filesystem::create_directory(programDirectory.Native()));
+    EXPECT_EQ(NotificationIcon(programDirectory).toStdString(), "zevo");
+    EXPECT_EQ(NotificationIcon(FilePath()).toStdString(), "zevo");
+    // A folder of that name is no icon.
+    ASSERT_TRUE(std::filesystem::create_directory(programDirectory.Native() + "/zevo.png"));
+    EXPECT_EQ(NotificationIcon(programDirectory).toStdString(), "zevo");
+    std::filesystem::remove(programDirectory.Native() + "/zevo.png");
+
+    test::WriteFileBytes(programDirectory.Native() + "/zevo.png", "\x89PNG");
+    const QUrl icon(NotificationIcon(programDirectory), QUrl::StrictMode);
+    ASSERT_TRUE(icon.isLocalFile()) << icon.toString().toStdString();
+    EXPECT_EQ(icon.toLocalFile().toStdString(), programDirectory.Native() + "/zevo.png");
 }
 
 TEST_F(DownloadNotifierTest, DownloadsEndingTogetherMakeOneNotification)
@@ -133,7 +179,9 @@ TEST_F(DownloadNotifierTest, DownloadsEndingTogetherMakeOneNotification)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(service.shown[0].summary, "芷檀音乐");
     EXPECT_EQ(service.shown[0].body,
-              "晴天：下载成功\n稻香：下载失败\nA&amp;B &lt;live&gt;：下载成功");
+              "周杰伦 - 晴天：下载成功\n周杰伦 - 稻香：下载失败\nA&amp;B &lt;live&gt;：下载成功");
+    // A failure among them makes the batch a failed transfer.
+    EXPECT_EQ(Category(service.shown[0]), "transfer.error");
 
     // The same outcome for all: it is the summary, the songs are the body.
     service.shown.clear();
@@ -143,7 +191,8 @@ TEST_F(DownloadNotifierTest, DownloadsEndingTogetherMakeOneNotification)
     SetStatus(1, StatusDownloaded());
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(service.shown[0].summary, "下载成功");
-    EXPECT_EQ(service.shown[0].body, "晴天\n稻香");
+    EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天\n周杰伦 - 稻香");
+    EXPECT_EQ(Category(service.shown[0]), "transfer.complete");
 }
 
 TEST_F(DownloadNotifierTest, NothingWhileTheWindowIsActiveOrForANewList)

@@ -12,6 +12,7 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_notifier_dunst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
@@ -22,7 +23,8 @@ zevo_add_test(test_gui
   TIMEOUT 180)
 add_dependencies(test_gui gui_exit_probe)
 target_compile_definitions(test_gui PRIVATE
-  ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>")
+  ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>"
+  ZEVO_ICON_FILE="${PROJECT_SOURCE_DIR}/assets/zevo.png")
 
 # The media player module: start-up without it, loading it at the first player.
 zevo_add_test(test_media_player_module
@@ -36,3 +38,15 @@ target_compile_definitions(test_media_player_module PRIVATE
   ZEVO_MEDIA_PLAYER_MODULE_DIR="$<TARGET_FILE_DIR:zevo_media_player>"
   ZEVO_MEDIA_PLAYER_MODULE_FOLDER="${module_folder}"
   ZEVO_PLAYER_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/player/data")
+
+# Both windows for the dump through the desktop's accessibility bus (check_atspi_dump).
+add_executable(gui_accessibility_probe
+  ${CMAKE_CURRENT_LIST_DIR}/accessibility_probe.cpp
+  ${PROJECT_SOURCE_DIR}/tests/player/fake_media_player.cpp)
+target_include_directories(gui_accessibility_probe PRIVATE ${PROJECT_SOURCE_DIR}/tests
+                           ${PROJECT_SOURCE_DIR}/tests/player)
+target_link_libraries(gui_accessibility_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support)
+add_test(NAME check_atspi_dump
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/atspi_dump.py
+                 $<TARGET_FILE:gui_accessibility_probe>)
+set_tests_properties(check_atspi_dump PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)

@@ -18,6 +18,7 @@ bool FakeMediaPlayer::MediaOpen(const Text& address)
     if (!openResult || address.empty())
         return false;
     state = kMediaStopped;
+    positionMs = 0;
     return true;
 }
 
@@ -29,11 +30,13 @@ int FakeMediaPlayer::MediaLength()
     return state == kMediaNone ? 0 : length;
 }
 
-bool FakeMediaPlayer::MediaPlay(int positionMs)
+bool FakeMediaPlayer::MediaPlay(int fromMs)
 {
-    calls.push_back("play " + std::to_string(positionMs));
+    calls.push_back("play " + std::to_string(fromMs));
     if (state == kMediaNone)
         return false;
+    if (fromMs >= 0)
+        positionMs = fromMs;
     state = kMediaPlaying;
     return true;
 }
@@ -53,8 +56,10 @@ void FakeMediaPlayer::MediaPause()
 void FakeMediaPlayer::MediaStop()
 {
     calls.push_back("stop");
-    if (state != kMediaNone)
+    if (state != kMediaNone) {
         state = kMediaStopped;
+        positionMs = 0;
+    }
 }
 
 void FakeMediaPlayer::MediaClose()
@@ -63,6 +68,11 @@ void FakeMediaPlayer::MediaClose()
     state = kMediaNone;
     if (m_opening)
         m_closedWhileOpening = true;
+}
+
+int FakeMediaPlayer::MediaPosition()
+{
+    return state == kMediaNone ? -1 : positionMs;
 }
 
 } // namespace zevo::test

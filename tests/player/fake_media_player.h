@@ -22,6 +22,9 @@ public:
     void MediaPause() override;
     void MediaStop() override;
     void MediaClose() override;
+    int MediaPosition() override;
+    double MediaVolume() override { return volume; }
+    void SetMediaVolume(double value) override { volume = value; }
 
     // "open <address>", "length", "play <ms>", "pause", "stop", "close", in call order.
     std::vector<std::string> calls;
@@ -33,6 +36,10 @@ public:
     std::function<void()> whileMeasuring;
     // The state MediaState reports; a test may change it (e.g. the media reached its end).
     int state = kMediaNone;
+    // Where playback stands (ms): the place of the last play from a position, 0 after an
+    // open or a stop; a test moves it on as a real player's would move.
+    int positionMs = 0;
+    double volume = 1.0;
 
 private:
     bool m_opening = false;

@@ -56,6 +56,17 @@ public slots:
     }
 };
 
+// Records the Seeked signals.
+class SeekRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<qlonglong> positions;
+
+public slots:
+    void Record(qlonglong position) { positions.push_back(position); }
+};
+
 class PreviewMprisTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,6 +133,12 @@ protected:
         if (reply.arguments().isEmpty())
             return {};
         return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    void SetProperty(const QString& name, double value)
+    {
+        Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+             {kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
     }
 
     QVariantMap Metadata()
@@ -194,11 +211,16 @@ TEST_F(PreviewMprisTest, MethodsDoWhatTheButtonsAndTheSliderDo)
     EXPECT_EQ(Status(), "Playing");
     for (int i = 0; i < 10; ++i)
         window->OnTimerTick();
-    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 20 * kSecond);
+    // Playing, the place is the player's own at the moment asked, not the 2 s estimate.
+    media->positionMs = 21400;
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 21400000);
+    EXPECT_EQ(Slider()->Position(), 20);
 
     Call(kPlayer, QStringLiteral("Pause"));
     EXPECT_EQ(LastCall(), "pause");
     EXPECT_EQ(Status(), "Paused");
+    // Paused, it is the slider's place, where playing resumes.
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 20 * kSecond);
     const std::size_t calls = media->calls.size();
     Call(kPlayer, QStringLiteral("Pause")); // already paused: nothing
     EXPECT_EQ(media->calls.size(), calls);
@@ -209,6 +231,9 @@ TEST_F(PreviewMprisTest, MethodsDoWhatTheButtonsAndTheSliderDo)
     EXPECT_EQ(Label(), "0:50/3:5");
     EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 50 * kSecond);
     Call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong{-100 * kSecond})});
+    EXPECT_EQ(Slider()->Position(), 0);
+    // Past the end is the next track, and there is none: nothing moves.
+    Call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong{186 * kSecond})});
     EXPECT_EQ(Slider()->Position(), 0);
 
     Call(kPlayer, QStringLiteral("Play"));
@@ -252,9 +277,10 @@ TEST_F(PreviewMprisTest, MetadataComesFromTheRowAndThePlayer)
               QStringList{QStringLiteral("周杰伦")});
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:album")).toString().toStdString(), "叶惠美");
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 185 * kSecond);
-    EXPECT_TRUE(qdbus_cast<QDBusObjectPath>(metadata.value(QStringLiteral("mpris:trackid")))
-                    .path()
-                    .startsWith(QStringLiteral("/org/mpris/MediaPlayer2/zevo/")));
+    // Paths under /org/mpris are reserved to MPRIS itself.
+    const QString trackId =
+        qdbus_cast<QDBusObjectPath>(metadata.value(QStringLiteral("mpris:trackid"))).path();
+    EXPECT_TRUE(trackId.startsWith(QStringLiteral("/io/github/zevo/track/"))) << trackId.toStdString();
 
     // The picture is a private copy, byte for byte what the service sent.
     const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
@@ -297,10 +323,103 @@ TEST_F(PreviewMprisTest, TheDesktopHearsWhatChanged)
     EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")));
     window->OnPausePlayClicked();
     EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")));
-    window->OnTimerTick();
-    EXPECT_TRUE(Heard(QStringLiteral("Position"), QVariant(qlonglong{2 * kSecond})));
     window->StopPreview();
     EXPECT_TRUE(Heard(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
+}
+
+// The position moves on by itself while playing: it is never announced as a change, only
+// its jumps are, by Seeked.
+TEST_F(PreviewMprisTest, ThePositionIsNeverAnnouncedAsAChange)
+{
+    SeekRecorder seeks;
+    ASSERT_TRUE(desktop->connect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &seeks,
+                                 SLOT(Record(qlonglong))));
+    PreviewSong();
+    for (int i = 0; i < 3; ++i) {
+        media->positionMs += 2000;
+        window->OnTimerTick();
+    }
+    window->MoveSliderTo(40);
+    QTest::qWait(500);
+    for (const QVariantMap& change : recorder.changes)
+        EXPECT_FALSE(change.contains(QStringLiteral("Position")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seeks.positions.empty(); }, 3000));
+    EXPECT_EQ(seeks.positions.back(), 40 * kSecond);
+}
+
+TEST_F(PreviewMprisTest, VolumeIsThePlayersAndRateIsNormal)
+{
+    PreviewSong();
+    EXPECT_EQ(Property(QStringLiteral("Volume")).toDouble(), 1.0);
+    const struct {
+        double set;
+        double volume;
+    } volumes[] = {{0.5, 0.5}, {0.0, 0.0}, {-0.3, 0.0}, {1.7, 1.0}, {0.25, 0.25}};
+    for (const auto& row : volumes) {
+        SCOPED_TRACE(row.set);
+        recorder.changes.clear();
+        SetProperty(QStringLiteral("Volume"), row.set);
+        EXPECT_EQ(media->volume, row.volume);
+        EXPECT_EQ(Property(QStringLiteral("Volume")).toDouble(), row.volume);
+    }
+    EXPECT_TRUE(Heard(QStringLiteral("Volume"), QVariant(0.25)));
+
+    EXPECT_EQ(Property(QStringLiteral("MinimumRate")).toDouble(), 1.0);
+    EXPECT_EQ(Property(QStringLiteral("MaximumRate")).toDouble(), 1.0);
+    SetProperty(QStringLiteral("Rate"), 1.0);
+    SetProperty(QStringLiteral("Rate"), 2.0); // not played: ignored
+    EXPECT_EQ(Property(QStringLiteral("Rate")).toDouble(), 1.0);
+    EXPECT_EQ(Status(), "Playing");
+    SetProperty(QStringLiteral("Rate"), 0.0); // as Pause
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_EQ(LastCall(), "pause");
+}
+
+// Stopped, a new place is kept for the next start of the song.
+TEST_F(PreviewMprisTest, APlaceSetWhileStoppedIsWhereTheNextPlayStarts)
+{
+    PreviewSong();
+    const QDBusObjectPath track =
+        qdbus_cast<QDBusObjectPath>(Metadata().value(QStringLiteral("mpris:trackid")));
+    Call(kPlayer, QStringLiteral("Stop"));
+    ASSERT_EQ(Status(), "Stopped");
+    Call(kPlayer, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(track), QVariant::fromValue(qlonglong{40 * kSecond})});
+    EXPECT_EQ(Property(QStringLiteral("Position")).toLongLong(), 40 * kSecond);
+    EXPECT_EQ(Label(), "0:40/3:5");
+
+    Call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(LastCall(), "play 40000");
+    EXPECT_EQ(Slider()->Position(), 40);
+    EXPECT_EQ(Label(), "0:40/3:5");
+    window->OnTimerTick();
+    EXPECT_EQ(Label(), "0:42/3:5");
+
+    // After a stop the song starts from its beginning again.
+    Call(kPlayer, QStringLiteral("Stop"));
+    Call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(LastCall(), "play -1");
+    EXPECT_EQ(Label(), "0:00/0:00");
+}
+
+// The player reached the end before the window's estimate: the desktop is told Playing, and
+// Pause and PlayPause must pause what it sees playing.
+TEST_F(PreviewMprisTest, PauseStopsAPreviewWhoseSoundEndedEarly)
+{
+    PreviewSong();
+    window->OnTimerTick();
+    media->state = kMediaStopped; // the end of the media
+    ASSERT_EQ(Status(), "Playing");
+    Call(kPlayer, QStringLiteral("Pause"));
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_FALSE(window->IsCounting());
+    Call(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(LastCall(), "play 2000");
+    media->state = kMediaStopped;
+    Call(kPlayer, QStringLiteral("PlayPause"));
+    EXPECT_EQ(Status(), "Paused");
 }
 
 TEST_F(PreviewMprisTest, RaiseBringsTheWindowBack)

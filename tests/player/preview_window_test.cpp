@@ -558,6 +558,9 @@ TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name).toStdString(),
               "试听歌曲");
+    // A window (a "frame" on the desktop's accessibility bus), not a client area ("filler"),
+    // so a screen reader announces it when the focus moves there.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
 
     // The slider's value is the place in the song, as the time label writes it.
     SelectSong(kSong);
@@ -565,6 +568,8 @@ TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
     Ticks(33);
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(Slider());
     EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1:6");
+    // Where only numbers pass for a value, the description carries the time.
+    EXPECT_EQ(slider->text(QAccessible::Description).toStdString(), "1:6");
     ASSERT_NE(slider->valueInterface(), nullptr);
     EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 66);
     EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 185);
@@ -573,6 +578,7 @@ TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
     slider->valueInterface()->setCurrentValue(100);
     EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 100000"}));
     EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1:40");
+    EXPECT_EQ(slider->text(QAccessible::Description).toStdString(), "1:40");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -80,12 +81,21 @@ TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
         ::testing::ExitedWithCode(0), "");
 }
 
+std::string Repeated(const std::string& part, int times)
+{
+    std::string whole;
+    for (int i = 0; i < times; ++i)
+        whole += part;
+    return whole;
+}
+
 // Serves the test's audio files with Range support, and a few failures.
 class MediaServer {
 public:
     MediaServer()
         : m_aac(ReadData("tone_3s.aac"))
         , m_m4a(ReadData("tone_5s.m4a"))
+        , m_long(Repeated(m_aac, 20))
         , m_server([this](const test::RecordedRequest& request) { return Answer(request); })
     {
     }
@@ -97,6 +107,8 @@ private:
     {
         if (request.target == "/tone.aac")
             return test::ScriptedResponse::ServeFile(request, m_aac, "audio/aac");
+        if (request.target == "/long.aac")
+            return test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
         if (request.target == "/tone.m4a")
             return test::ScriptedResponse::ServeFile(request, m_m4a, "audio/mp4");
         if (request.target == "/slow.aac") {
@@ -111,6 +123,7 @@ private:
 
     std::string m_aac;
     std::string m_m4a;
+    std::string m_long; // a minute: ADTS frames stand alone, so copies play on
     test::RawHttpServer m_server;
 };
 
@@ -160,6 +173,47 @@ TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
     ASSERT_TRUE(player.MediaOpen(server.Url("/tone.aac")));
     EXPECT_EQ(player.MediaState(), kMediaStopped);
     EXPECT_NEAR(player.MediaLength(), 3, 1);
+}
+
+// A stream the player has received whole (at once, from a fast server) is sought again and
+// again, while playing and from a pause: each seek plays on from its place, none ends the
+// stream there.
+TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
+{
+    ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
+    ASSERT_NEAR(player.MediaLength(), 60, 2);
+    ASSERT_TRUE(player.MediaPlay(-1));
+    ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+    const int places[] = {30000, 10000, 40000, 20000, 50000, 5000};
+    bool pause = false;
+    for (const int place : places) {
+        SCOPED_TRACE(place);
+        if ((pause = !pause)) {
+            player.MediaPause();
+            ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+        }
+        EXPECT_TRUE(player.MediaPlay(place));
+        // Long enough for the end the seek must not bring, short of the place's next second.
+        QTest::qWait(400);
+        EXPECT_EQ(player.MediaState(), kMediaPlaying);
+        EXPECT_GE(player.MediaPosition(), place);
+        EXPECT_LT(player.MediaPosition(), place + 1000);
+    }
+    player.MediaClose();
+    EXPECT_EQ(player.MediaPosition(), -1);
+}
+
+// The volume is the player's own and outlasts opening another song.
+TEST_F(QtMediaPlayerTest, VolumeStaysAcrossOpens)
+{
+    EXPECT_DOUBLE_EQ(player.MediaVolume(), 1.0);
+    player.SetMediaVolume(0.25);
+    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.aac")));
+    EXPECT_NEAR(player.MediaVolume(), 0.25, 1e-6);
+    player.SetMediaVolume(3.0);
+    EXPECT_DOUBLE_EQ(player.MediaVolume(), 1.0);
+    player.SetMediaVolume(-1.0);
+    EXPECT_DOUBLE_EQ(player.MediaVolume(), 0.0);
 }
 
 // The address of a loopback server that has gone again: connections are refused.

@@ -1,0 +1,15 @@
+#pragma once
+
+// A file: address for a file-system name, every byte of it kept.
+
+#include <QUrl>
+
+#include "core/file_path.h"
+
+namespace zevo {
+
+// The absolute name's bytes percent-encoded ("/" kept), so a name that is no UTF-8 still
+// names the same file.
+QUrl LocalFileUrl(const FilePath& path);
+
+} // namespace zevo
