@@ -100,9 +100,9 @@ void DownloadNotifier::Send()
     QDBusConnection::sessionBus().send(notify);
 }
 
-bool LoadDownloadNotifications(SystemServices& system)
+bool LoadDownloadNotifications(const IniFile& settings)
 {
-    return ReadSettingsSwitch(system, "notify", "downloads");
+    return ReadSettingsSwitch(settings, "notify", "downloads");
 }
 
 } // namespace zevo

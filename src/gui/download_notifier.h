@@ -16,7 +16,7 @@ class QAbstractItemModel;
 
 namespace zevo {
 
-class SystemServices;
+class IniFile;
 
 class DownloadNotifier : public QObject {
     Q_OBJECT
@@ -48,6 +48,6 @@ private:
 };
 
 // zevo.ini's [notify] downloads: on unless switched off.
-bool LoadDownloadNotifications(SystemServices& system);
+bool LoadDownloadNotifications(const IniFile& settings);
 
 } // namespace zevo

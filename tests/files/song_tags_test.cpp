@@ -455,7 +455,7 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
     const FilePath settings = SettingsPath(m_system);
-    EXPECT_TRUE(LoadTagWriting(m_system)) << "on without a settings file";
+    EXPECT_TRUE(LoadTagWriting(ReadSettingsFile(m_system))) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
         {"1", true},  {"", true},     {"yes", true},
@@ -463,7 +463,7 @@ TEST_F(SongTagsTest, SettingTurnsTaggingOff)
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(WriteIniValue(settings.Native(), "tags", "write", value));
-        EXPECT_EQ(LoadTagWriting(m_system), on);
+        EXPECT_EQ(LoadTagWriting(ReadSettingsFile(m_system)), on);
     }
 }
 
