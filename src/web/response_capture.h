@@ -25,7 +25,8 @@ public:
     long Status() const;
     // The length the head announces; -1 when it announces none.
     long long AnnouncedLength() const;
-    // The values of every header line of that name, in order, as libcurl gives them.
+    // The values of every header line of that name, in order, without the blanks and line
+    // ends around them (an empty value is empty).
     std::vector<std::string> HeaderValues(const char* name) const;
 
 private:

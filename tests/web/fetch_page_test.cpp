@@ -421,6 +421,23 @@ TEST(FetchPage, RedirectIsReportedWithNoRedirectAndFollowedOtherwise)
     EXPECT_EQ(LinesWithoutHost(server.Requests()[2]), kDefaultLines);
 }
 
+// A redirect without a target ("Location:" and nothing after it) is followed nowhere: it is
+// the final answer, and its body breaking off is a read that broke off, not a lost answer.
+TEST(FetchPage, AnEmptyLocationIsNoRedirect)
+{
+    RawHttpServer server([](const RecordedRequest&) {
+        ScriptedResponse moved = ScriptedResponse::Status(302, "Found", "0123456789");
+        moved.head += "\r\nLocation:\r\nContent-Length: 100";
+        moved.addContentLength = false;
+        return moved;
+    });
+    const Outcome out = Fetch({.url = server.Url("/start")});
+    EXPECT_EQ(out.statusText, "302 Found");
+    EXPECT_EQ(out.page, "0123456789");
+    EXPECT_EQ(out.location, kUntouched);  // no "Location: " line
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 TEST(FetchPage, RedirectLegsCarryOnlyTheCookieLineOfTheBlock)
 {
     RawHttpServer server([](const RecordedRequest& r) {
