@@ -123,9 +123,10 @@ bool ResponseCapture::TakeHeaderLine(std::string_view line)
     if (line.empty()) {
         m_headComplete = true;
         const int code = ParseStatusCode(m_head);
-        m_followPending = m_followsRedirects && code >= 300 && code < 400 && code != 304
-            && HasLocationLine(m_head);
-        if (m_stopAtFinalHead && code >= 200) {
+        const bool seeOtherEnds = m_endAtSeeOther && code == 303;
+        m_followPending = m_followsRedirects && !seeOtherEnds && code >= 300 && code < 400
+            && code != 304 && HasLocationLine(m_head);
+        if ((m_stopAtFinalHead && code >= 200) || seeOtherEnds) {
             m_stoppedAtHead = true;
             return false;
         }
