@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -50,14 +51,26 @@ std::string PatternedMp3(int frames)
     return out;
 }
 
+// `audio` with what `tag` writes into it through TagLib, as a service's own tagger would.
+std::string TaggedByTagLib(const std::string& folder, const std::string& audio,
+                           const std::function<void(TagLib::MPEG::File&)>& tag)
+{
+    const std::string path = folder + "/served.mp3";
+    WriteFileBytes(path, audio);
+    {
+        TagLib::MPEG::File file(path.c_str(), false);
+        tag(file);
+    }
+    const std::string bytes = ReadFileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 // A served file that already carries an ID3v2.4 tag (title, genre, comment, a front and a
 // back cover) and an ID3v1 tag, as TagLib writes them.
 std::string ServedWithOwnTags(const std::string& folder, const std::string& audio)
 {
-    const std::string path = folder + "/own-tags.mp3";
-    WriteFileBytes(path, audio);
-    {
-        TagLib::MPEG::File file(path.c_str(), false);
+    return TaggedByTagLib(folder, audio, [](TagLib::MPEG::File& file) {
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
         tag->setTitle("Old title");
         tag->setArtist("Old artist");
@@ -75,10 +88,7 @@ std::string ServedWithOwnTags(const std::string& folder, const std::string& audi
         file.ID3v1Tag(true)->setTitle("Old title");
         EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2 | TagLib::MPEG::File::ID3v1,
                               TagLib::File::StripNone, TagLib::ID3v2::v4));
-    }
-    const std::string bytes = ReadFileBytes(path);
-    std::filesystem::remove(path);
-    return bytes;
+    });
 }
 
 // The frames of a served tag that are the song's own: all but the title, artist, album and
@@ -139,10 +149,7 @@ std::vector<std::string> V23FramesOfAService()
 // time, mood, set subtitle), as TagLib writes them.
 std::string WithV24OnlyFrames(const std::string& folder, const std::string& audio)
 {
-    const std::string path = folder + "/v24.mp3";
-    WriteFileBytes(path, audio);
-    {
-        TagLib::MPEG::File file(path.c_str(), false);
+    return TaggedByTagLib(folder, audio, [](TagLib::MPEG::File& file) {
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
         tag->setTitle("Old title");
         auto* gain = new TagLib::ID3v2::RelativeVolumeFrame;
@@ -156,10 +163,7 @@ std::string WithV24OnlyFrames(const std::string& folder, const std::string& audi
             tag->addFrame(frame);
         }
         EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
-    }
-    const std::string bytes = ReadFileBytes(path);
-    std::filesystem::remove(path);
-    return bytes;
+    });
 }
 
 // mid3v2 (an independent ID3 reader) lists 晴天 / 周杰伦 / 叶惠美 and `png` as front cover.
@@ -569,31 +573,24 @@ const std::string kServedSong = PatternedMp3(300);
 const std::string kLargeSong = PatternedMp3(240 * 1024 / 417);
 const std::string kBigCover = SamplePng() + BinaryPatternBytes(40000, 9);
 
+// What `tag(folder, audio)` makes of kServedSong, in a scratch folder of its own.
+std::string TaggedServedSong(std::string (*tag)(const std::string&, const std::string&))
+{
+    const ScratchFolder folder("zevo-own-tags-");
+    return tag(folder.Path(), kServedSong);
+}
+
 // kServedSong with ID3v2.4 and ID3v1 tags of its own.
 const std::string& ServedSongWithOwnTags()
 {
-    static const std::string bytes = [] {
-        char folder[] = "/tmp/zevo-own-tags-XXXXXX";
-        if (!::mkdtemp(folder))
-            return std::string();
-        std::string served = ServedWithOwnTags(folder, kServedSong);
-        std::filesystem::remove_all(folder);
-        return served;
-    }();
+    static const std::string bytes = TaggedServedSong(&ServedWithOwnTags);
     return bytes;
 }
 
 // kServedSong behind a tag of either version with frames the other version cannot hold.
 const std::string& ServedSongWithV24Frames()
 {
-    static const std::string bytes = [] {
-        char folder[] = "/tmp/zevo-v24-tags-XXXXXX";
-        if (!::mkdtemp(folder))
-            return std::string();
-        std::string served = WithV24OnlyFrames(folder, kServedSong);
-        std::filesystem::remove_all(folder);
-        return served;
-    }();
+    static const std::string bytes = TaggedServedSong(&WithV24OnlyFrames);
     return bytes;
 }
 
