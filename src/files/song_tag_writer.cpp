@@ -218,14 +218,15 @@ void KeepFramesGivenUp(TagLib::ID3v2::Tag& tag)
 }
 
 // The merged tag: the served file's own frames, our texts, our cover as the one front
-// cover. Written as ID3v2.4 when the served tag is one (v2.3 cannot hold all of its frames:
-// replay gain, release time, mood, set subtitle), else as ID3v2.3, which every player reads.
-// An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players would show its older
-// title beside ours, so it is left out of the result.
+// cover. Written as ID3v2.4 when the served tag is one with frames of its own (v2.3 cannot
+// hold them all: replay gain, release time, mood, set subtitle), else as ID3v2.3, which
+// every player reads. An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players
+// would show its older title beside ours, so it is left out of the result.
 MergedTag MergeTags(TagLib::MPEG::File& served, const SongTags& tags, const std::string& mimeType)
 {
     MergedTag merged;
-    const bool servedV4 = served.hasID3v2Tag() && served.ID3v2Tag()->header()->majorVersion() == 4;
+    const bool servedV4 = served.hasID3v2Tag() && served.ID3v2Tag()->header()->majorVersion() == 4
+        && !served.ID3v2Tag()->frameList().isEmpty();
     merged.version = servedV4 ? 4 : 3;
     TagLib::ID3v2::Tag* tag = served.ID3v2Tag(true);
     KeepFramesGivenUp(*tag);

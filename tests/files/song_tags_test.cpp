@@ -291,6 +291,17 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
     EXPECT_EQ(front, 1);
 }
 
+// A v2.4 tag with no frame of its own (only padding, as some encoders leave) keeps nothing
+// that v2.3 could not hold: the song gets the v2.3 tag every player reads.
+TEST_F(SongTagsTest, AnEmptyV24TagGivesWayToV23)
+{
+    const std::string served = std::string("ID3\x04\0\0\0\0\x08\0", 10) + std::string(1024, '\0') + m_audio;
+    const std::string path = Served(served);
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}), TagWriteResult::Tagged);
+    EXPECT_EQ(ReadSongTags(path).version, 3u);
+    EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
+}
+
 // A frame of the song's own that the tag would not hold again (a v2.3 date without its
 // year, which TagLib leaves out) keeps the song as served rather than losing the frame.
 TEST_F(SongTagsTest, AFrameTheMergedTagWouldLoseKeepsTheSongAsServed)
