@@ -3,8 +3,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string_view content(reinterpret_cast<const char*>(data), size);
-    zevo::ParseIniValue(content, "a", "a", "default");
-    zevo::ParseIniValue(content, "hosts", "player", "");
+    const zevo::IniFile settings(std::string(reinterpret_cast<const char*>(data), size));
+    settings.Value("a", "a", "default");
+    settings.Value("hosts", "player", "");
+    settings.Path("a", "a", zevo::FilePath("default"));
     return 0;
 }

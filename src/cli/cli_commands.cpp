@@ -61,16 +61,18 @@ void PrintMessage(const std::string& shown)
 class Session {
 public:
     explicit Session(const Options& options)
-        : m_context{m_system, m_messages, m_songs, m_saveFolder, LoadServiceHosts(m_system),
-                    {}, {}}
+        : m_context{m_system, m_messages, m_songs, m_saveFolder, {}, {}, {}}
     {
+        // Every setting of this run comes from one read of the settings file.
+        const IniFile settings = ReadSettingsFile(m_system);
+        m_context.hosts = LoadServiceHosts(settings);
         const bool standard = !options.highQuality;
         const std::string keyword = options.keyword;
         m_context.standardQuality = [standard] { return standard; };
         m_context.searchKeyword = [keyword] { return keyword; };
-        m_context.writeTags = LoadTagWriting(m_system);
+        m_context.writeTags = LoadTagWriting(settings);
         if (options.saveFolder.empty())
-            LoadSaveFolder(m_system, m_saveFolder);
+            LoadSaveFolder(m_system, settings, m_saveFolder);
         else
             m_saveFolder.Set(FilePath(options.saveFolder));
     }

@@ -1,13 +1,18 @@
 #include "core/ini_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
@@ -33,31 +38,100 @@ std::string_view Trim(std::string_view s)
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Lines end in CR LF, LF or CR alone (as old Mac editors write them).
-std::vector<std::string> SplitLines(std::string_view content)
+// Calls `take` with each line of `content`. Lines end in CR LF, LF or CR alone (as old Mac
+// editors write them).
+template <typename Take>
+void ForEachLine(std::string_view content, Take take)
 {
-    std::vector<std::string> lines;
     while (!content.empty()) {
         const size_t end = content.find_first_of("\r\n");
-        lines.emplace_back(content.substr(0, end));
+        take(content.substr(0, end));
         if (end == std::string_view::npos)
             break;
         const bool crLf = content.substr(end, 2) == "\r\n";
         content.remove_prefix(end + (crLf ? 2 : 1));
     }
+}
+
+std::vector<std::string> SplitLines(std::string_view content)
+{
+    std::vector<std::string> lines;
+    ForEachLine(content, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
-// The file's bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& fileName, std::string& content)
+enum class FileRead { Read, Missing, NotRegular, TooLarge, Failed };
+enum class Links { Follow, DoNotFollow };
+
+// Reads `name`, a regular file of at most kMaxIniFileBytes, into `content`. Opened without
+// waiting (a FIFO would wait for a writer for ever) and checked on the open file, so the
+// file checked is the file read. Links::DoNotFollow reads the name itself, never through a
+// link: ELOOP then says it is one.
+FileRead ReadSettingsBytes(const std::string& name, Links links, std::string& content, int& error)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    content = bytes.str();
-    return true;
+    content.clear();
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Follow ? 0 : O_NOFOLLOW);
+    const UniqueFd fd(::open(name.c_str(), flags));
+    if (fd.Get() < 0) {
+        error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileRead::Missing;
+        return error == ENXIO ? FileRead::NotRegular : FileRead::Failed;  // ENXIO: a socket
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        error = errno;
+        return FileRead::Failed;
+    }
+    if (!S_ISREG(info.st_mode))
+        return FileRead::NotRegular;
+    if (info.st_size > static_cast<off_t>(kMaxIniFileBytes))
+        return FileRead::TooLarge;
+    // One byte more than the bound tells a file that grew past it since the check.
+    content.resize(kMaxIniFileBytes + 1);
+    size_t size = 0;
+    while (size < content.size()) {
+        const ssize_t n = ::read(fd.Get(), content.data() + size, content.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            content.clear();
+            return FileRead::Failed;
+        }
+        if (n == 0)
+            break;
+        size += static_cast<size_t>(n);
+    }
+    content.resize(size);
+    if (size > kMaxIniFileBytes) {
+        content.clear();
+        return FileRead::TooLarge;
+    }
+    return FileRead::Read;
+}
+
+// One line in the log: the settings file, why it is not used, and what happens instead.
+void LogUnusableFile(const std::string& name, FileRead read, int error, const char* instead)
+{
+    std::string why;
+    switch (read) {
+    case FileRead::NotRegular:
+        why = "is not a regular file";
+        break;
+    case FileRead::TooLarge:
+        why = "is larger than " + std::to_string(kMaxIniFileBytes >> 20)
+            + " MiB, more than any settings file holds";
+        break;
+    case FileRead::Failed:
+        why = std::string("cannot be read (") + std::strerror(error) + ")";
+        break;
+    case FileRead::Read:
+    case FileRead::Missing:
+        return;
+    }
+    std::fprintf(stderr, "zevo: %s: %s; %s\n", name.c_str(), why.c_str(), instead);
 }
 
 // Content that starts with a UTF-8 byte-order mark is UTF-8 (the mark dropped); any other
@@ -116,84 +190,93 @@ bool IsStorableIniValue(const Text& value)
     return value.find_first_of("\r\n") == Text::npos;
 }
 
-namespace {
-
-// The value's bytes as they stand in the file, unquoted, cut at a zero byte and to the
-// reader's buffer; nothing when the section or key is missing.
-std::optional<std::string> FindIniValue(std::string_view content, const Text& section,
-                                        const Text& key)
+IniFile::IniFile(std::string content, std::string name)
+    : m_name(std::move(name)), m_content(std::move(content))
 {
-    bool inSection = false;
-    for (const std::string& line : SplitLines(content)) {
+    std::string_view body = m_content;
+    m_utf8 = DropUtf8Bom(body);
+    const auto spanOf = [this](std::string_view part) {
+        return Span{static_cast<size_t>(part.data() - m_content.data()), part.size()};
+    };
+    std::optional<Span> section;  // keys before the first section belong to none
+    ForEachLine(body, [&](std::string_view line) {
         std::string_view name;
-        if (SectionName(line, name)) {
-            inSection = EqualsIgnoringAsciiCase(name, section);
+        std::string_view key;
+        std::string_view value;
+        if (SectionName(line, name))
+            section = spanOf(name);
+        else if (section && KeyValue(line, key, value))
+            m_entries.push_back(Entry{*section, spanOf(key), spanOf(value)});
+    });
+}
+
+std::string_view IniFile::View(Span span) const
+{
+    return std::string_view(m_content).substr(span.at, span.size);
+}
+
+std::optional<std::string> IniFile::Find(const Text& section, const Text& key) const
+{
+    for (const Entry& entry : m_entries) {
+        if (!EqualsIgnoringAsciiCase(View(entry.section), section)
+            || !EqualsIgnoringAsciiCase(View(entry.key), key))
             continue;
-        }
-        std::string_view k;
-        std::string_view v;
-        if (inSection && KeyValue(line, k, v) && EqualsIgnoringAsciiCase(k, key)) {
-            // The profile reader strips one pair of surrounding quotes.
-            if (HasSurroundingQuotes(v))
-                v = v.substr(1, v.size() - 2);
-            return TextFromBytes(std::string(v)).substr(0, kIniValueLimit);
-        }
+        std::string_view v = View(entry.value);
+        // The profile reader strips one pair of surrounding quotes.
+        if (HasSurroundingQuotes(v))
+            v = v.substr(1, v.size() - 2);
+        return TextFromBytes(std::string(v)).substr(0, kIniValueLimit);
     }
     return std::nullopt;
 }
 
-} // namespace
-
-Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
-                   const Text& defaultValue)
+Text IniFile::Value(const Text& section, const Text& key, const Text& defaultValue) const
 {
-    const bool utf8 = DropUtf8Bom(content);
-    const std::optional<std::string> value = FindIniValue(content, section, key);
-    if (!value)
-        return defaultValue.substr(0, kIniValueLimit);
-    if (!utf8)
+    const std::optional<std::string> value = Find(section, key);
+    if (value && !m_utf8)
         return *value;
     // A text the program must hold as GBK: one GBK cannot hold counts as missing rather
     // than being used with "?" in place of its characters.
-    return FitsGbk(*value) ? Utf8ToGbk(*value) : defaultValue.substr(0, kIniValueLimit);
+    if (value && FitsGbk(*value))
+        return Utf8ToGbk(*value);
+    if (value && !m_name.empty())
+        std::fprintf(stderr,
+                     "zevo: %s: [%s] %s= holds characters the program's texts (GBK) "
+                     "cannot hold; the default is used instead\n",
+                     m_name.c_str(), GbkToUtf8(section).c_str(), GbkToUtf8(key).c_str());
+    return defaultValue.substr(0, kIniValueLimit);
 }
 
-FilePath ParseIniPath(std::string_view content, const Text& section, const Text& key,
-                      const FilePath& defaultValue)
+FilePath IniFile::Path(const Text& section, const Text& key, const FilePath& defaultValue) const
 {
-    const bool utf8 = DropUtf8Bom(content);
-    const std::optional<std::string> value = FindIniValue(content, section, key);
+    const std::optional<std::string> value = Find(section, key);
     if (!value)
         return defaultValue;
-    return FilePath(utf8 ? *value : GbkToUtf8(*value));
+    return FilePath(m_utf8 ? *value : GbkToUtf8(*value));
+}
+
+IniFile ReadIniFile(const FilePath& file)
+{
+    std::string content;
+    int error = 0;
+    const FileRead read = ReadSettingsBytes(file.Native(), Links::Follow, content, error);
+    if (read != FileRead::Read) {
+        LogUnusableFile(file.Native(), read, error, "the built-in settings are used");
+        return IniFile();
+    }
+    return IniFile(std::move(content), file.Native());
 }
 
 Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
                   const Text& defaultValue)
 {
-    std::string content;
-    if (!ReadWholeFile(fileName, content))
-        return defaultValue.substr(0, kIniValueLimit);
-    std::string_view body = content;
-    if (DropUtf8Bom(body)) {
-        // Said once per read, so the user learns why a setting of theirs is not used.
-        const std::optional<std::string> value = FindIniValue(body, section, key);
-        if (value && !FitsGbk(*value))
-            std::fprintf(stderr,
-                         "zevo: %s: [%s] %s= holds characters the program's texts (GBK) "
-                         "cannot hold; the default is used instead\n",
-                         fileName.c_str(), GbkToUtf8(section).c_str(), GbkToUtf8(key).c_str());
-    }
-    return ParseIniValue(content, section, key, defaultValue);
+    return ReadIniFile(FilePath(fileName)).Value(section, key, defaultValue);
 }
 
 FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,
                      const FilePath& defaultValue)
 {
-    std::string content;
-    if (!ReadWholeFile(fileName, content))
-        return defaultValue;
-    return ParseIniPath(content, section, key, defaultValue);
+    return ReadIniFile(FilePath(fileName)).Path(section, key, defaultValue);
 }
 
 namespace {
@@ -214,17 +297,40 @@ std::string FileBehindLinks(const std::string& fileName)
     return path.string();
 }
 
-// Sets `key` in `section` of the file to `value`, bytes already in the file's encoding.
+// The file a write replaces: where the links of `fileName` lead, and what it holds now
+// (nothing when it is not there yet). Nothing when it is there but may not be replaced.
+struct RewrittenFile {
+    std::string target;
+    std::string existing;
+    bool utf8 = false;  // it starts with a UTF-8 byte-order mark
+};
+std::optional<RewrittenFile> FindRewrittenFile(const std::string& fileName)
+{
+    RewrittenFile file;
+    file.target = FileBehindLinks(fileName);
+    int error = 0;
+    // The target itself, not through a link: what is read is what the rename replaces. A
+    // link still there is one that leads nowhere (a loop): it is replaced like a missing file.
+    const FileRead read = ReadSettingsBytes(file.target, Links::DoNotFollow, file.existing, error);
+    if (read != FileRead::Read && read != FileRead::Missing
+        && !(read == FileRead::Failed && error == ELOOP)) {
+        LogUnusableFile(file.target, read, error, "it is left as it is and nothing is stored");
+        return std::nullopt;
+    }
+    std::string_view body = file.existing;
+    file.utf8 = DropUtf8Bom(body);
+    return file;
+}
+
+// Sets `key` in `section` of `file` to `value`, bytes already in the file's encoding.
 // `utf8` asks for a UTF-8 file: a GBK one is converted and marked.
-bool StoreIniEntry(const std::string& fileName, const Text& section, const Text& key,
+bool StoreIniEntry(const RewrittenFile& file, const Text& section, const Text& key,
                    const std::string& value, bool utf8)
 {
-    std::string existing;
-    ReadWholeFile(fileName, existing);
-    std::string_view body = existing;
-    const bool wasUtf8 = DropUtf8Bom(body);
+    std::string_view body = file.existing;
+    DropUtf8Bom(body);
     std::vector<std::string> lines = SplitLines(body);
-    if (utf8 && !wasUtf8) {
+    if (utf8 && !file.utf8) {
         for (std::string& line : lines)
             line = GbkToUtf8(line);
     }
@@ -274,10 +380,9 @@ bool StoreIniEntry(const std::string& fileName, const Text& section, const Text&
     const std::string content = out.str();
 
     // A settings file that is a symlink stays one: the file it points to is replaced.
-    const std::string target = FileBehindLinks(fileName);
     // Created exclusively under a name of its own: nothing planted beside the file is
     // written through, and settings written at the same time never share a half-written one.
-    ReplacementFile replacement(target, ".zevo-ini-", 0666);
+    ReplacementFile replacement(file.target, ".zevo-ini-", 0666);
     return replacement.Fd() >= 0
         && WriteAll(replacement.Fd(), content.data(), content.size()) && replacement.Replace();
 }
@@ -289,8 +394,9 @@ bool WriteIniValue(const std::string& fileName, const Text& section, const Text&
 {
     if (!IsStorableIniValue(section) || !IsStorableIniValue(key) || !IsStorableIniValue(value))
         return false;
-    const bool utf8 = IsUtf8IniFile(fileName);
-    return StoreIniEntry(fileName, section, key, utf8 ? GbkToUtf8(value) : value, utf8);
+    const std::optional<RewrittenFile> file = FindRewrittenFile(fileName);
+    return file
+        && StoreIniEntry(*file, section, key, file->utf8 ? GbkToUtf8(value) : value, file->utf8);
 }
 
 bool WriteIniPath(const std::string& fileName, const Text& section, const Text& key,
@@ -299,19 +405,13 @@ bool WriteIniPath(const std::string& fileName, const Text& section, const Text& 
     if (!IsStorableIniValue(section) || !IsStorableIniValue(key)
         || !IsStorableIniValue(value.Native()))
         return false;
+    const std::optional<RewrittenFile> file = FindRewrittenFile(fileName);
+    if (!file)
+        return false;
     // A GBK file stays GBK while GBK can hold the name; otherwise the file becomes UTF-8.
-    const bool utf8 = IsUtf8IniFile(fileName) || !FitsGbk(value.Native());
-    return StoreIniEntry(fileName, section, key,
+    const bool utf8 = file->utf8 || !FitsGbk(value.Native());
+    return StoreIniEntry(*file, section, key,
                          utf8 ? value.Native() : Utf8ToGbk(value.Native()), utf8);
-}
-
-bool IsUtf8IniFile(const std::string& fileName)
-{
-    std::string content;
-    std::string_view view;
-    if (ReadWholeFile(fileName, content))
-        view = content;
-    return DropUtf8Bom(view);
 }
 
 } // namespace zevo

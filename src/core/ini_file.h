@@ -8,9 +8,16 @@
 // The content is GBK, unless the file starts with a UTF-8 byte-order mark: then it is
 // UTF-8. A file is written GBK as long as GBK holds what it keeps; a folder name GBK cannot
 // hold turns it into a marked UTF-8 file, so the name is kept byte for byte, never as "?".
+//
+// Only a regular file of at most kMaxIniFileBytes is read or rewritten: a FIFO would block
+// the reader for ever, a link to /dev/zero or a runaway file would fill the memory, and no
+// settings file a person writes comes near the bound.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file_path.h"
 #include "text/text_types.h"
@@ -18,25 +25,54 @@
 namespace zevo {
 
 inline constexpr size_t kIniValueLimit = 10239;
+inline constexpr size_t kMaxIniFileBytes = size_t{1} << 20;
 
-// The value of `key` in `section` of INI file content, as ReadIniValue gives it.
-Text ParseIniValue(std::string_view content, const Text& section, const Text& key,
-                   const Text& defaultValue);
+// An INI file's content, parsed once: every value of one load comes from the same parse.
+class IniFile {
+public:
+    IniFile() = default;  // no file: every value is its default
+    // `name` names the file in the log; empty for content that came from no file.
+    explicit IniFile(std::string content, std::string name = {});
 
-// A value that names a file or folder: the bytes as they stand in a UTF-8 file, converted
-// from GBK in a GBK one.
-FilePath ParseIniPath(std::string_view content, const Text& section, const Text& key,
-                      const FilePath& defaultValue);
+    // The value of `key` in `section`, GBK. A value of a UTF-8 file is converted; one GBK
+    // cannot hold gives the default, never a text with "?" in place of its characters, and
+    // the log names the setting.
+    Text Value(const Text& section, const Text& key, const Text& defaultValue) const;
+    // A value that names a file or folder: the bytes as they stand in a UTF-8 file,
+    // converted from GBK in a GBK one.
+    FilePath Path(const Text& section, const Text& key, const FilePath& defaultValue) const;
 
-// `fileName` is a file-system name (UTF-8 on this platform). A text value read from a
-// UTF-8 file is converted to GBK; one GBK cannot hold gives the default, never a text with
-// "?" in place of its characters.
+private:
+    struct Span {
+        size_t at = 0;
+        size_t size = 0;
+    };
+    struct Entry {
+        Span section;
+        Span key;
+        Span value;
+    };
+    std::string_view View(Span span) const;
+    // The value's bytes, unquoted and cut as the profile reader cuts them; nothing when the
+    // section or key is missing.
+    std::optional<std::string> Find(const Text& section, const Text& key) const;
+
+    std::string m_name;
+    std::string m_content;
+    bool m_utf8 = false;
+    std::vector<Entry> m_entries;
+};
+
+// Reads the file `file` (links followed) once. A file that is missing gives an empty
+// IniFile; one that is no regular file, is larger than kMaxIniFileBytes or cannot be read
+// gives one too, and one line in the log names the file and why.
+IniFile ReadIniFile(const FilePath& file);
+
+// `fileName` is a file-system name. ReadIniFile(fileName) and one value of it.
 Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
                   const Text& defaultValue);
 FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,
                      const FilePath& defaultValue);
-// Whether the file starts with a UTF-8 byte-order mark.
-bool IsUtf8IniFile(const std::string& fileName);
 // Whether a value can be stored as one line: it holds no CR or LF.
 bool IsStorableIniValue(const Text& value);
 
@@ -45,7 +81,9 @@ bool IsStorableIniValue(const Text& value);
 // value that holds a line break is refused (false, the file untouched): it would end the
 // line and turn the rest into lines of their own. A value that the reader would change
 // (blanks at either end, a pair of surrounding quotes) is written in quotes, so it reads
-// back as it was.
+// back as it was. A file that is there but is no regular file, is larger than
+// kMaxIniFileBytes or cannot be read is never replaced (false; the log says why): what it
+// holds would be lost.
 bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
                    const Text& value);
 // The same for a file or folder name: written GBK into a GBK file when GBK holds it,

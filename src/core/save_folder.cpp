@@ -80,10 +80,15 @@ FilePath SettingsPath(SystemServices& system)
     return FindSettingsLocation(system).file;
 }
 
-void LoadSaveFolder(SystemServices& system, SaveFolder& saveFolder)
+IniFile ReadSettingsFile(SystemServices& system)
+{
+    return ReadIniFile(SettingsPath(system));
+}
+
+void LoadSaveFolder(SystemServices& system, const IniFile& settings, SaveFolder& saveFolder)
 {
     const SettingsLocation location = FindSettingsLocation(system);
-    FilePath folder = ReadIniPath(location.file.Native(), kSection, kKey, location.defaultFolder);
+    FilePath folder = settings.Path(kSection, kKey, location.defaultFolder);
     if (folder.IsEmpty())
         folder = DesktopFallback(system);
     saveFolder.Set(folder);

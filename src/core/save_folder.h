@@ -8,6 +8,7 @@
 
 #include "core/file_path.h"
 #include "core/front_end.h"
+#include "core/ini_file.h"
 #include "core/system_services.h"
 #include "text/text_types.h"
 
@@ -44,11 +45,13 @@ SettingsLocation ChooseSettingsLocation(const FilePath& programDir, bool program
 SettingsLocation FindSettingsLocation(SystemServices& system);
 // The settings file: FindSettingsLocation(system).file.
 FilePath SettingsPath(SystemServices& system);
+// The settings file, read once: every setting of one load comes from it (see ReadIniFile).
+IniFile ReadSettingsFile(SystemServices& system);
 
-// Reads section "a", key "a" of the settings file: the location's default folder (the
-// program directory for a portable program) when missing, the desktop directory when
-// empty. Writes nothing.
-void LoadSaveFolder(SystemServices& system, SaveFolder& saveFolder);
+// Section "a", key "a" of the settings: the location's default folder (the program
+// directory for a portable program) when missing, the desktop directory when empty.
+// Writes nothing.
+void LoadSaveFolder(SystemServices& system, const IniFile& settings, SaveFolder& saveFolder);
 // Asks for a folder (the desktop on cancel), shows it and stores it in the settings file,
 // creating the per-user settings folder of an installed program first. The name is kept
 // byte for byte, whatever characters it holds (see ini_file.h). A folder whose name holds a

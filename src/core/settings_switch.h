@@ -3,10 +3,10 @@
 // An on/off setting of zevo.ini that the program reads but never writes: on unless the
 // user wrote 0, off, false or no (in any letter case).
 
-#include "core/system_services.h"
+#include "core/ini_file.h"
 
 namespace zevo {
 
-bool ReadSettingsSwitch(SystemServices& system, const Text& section, const Text& key);
+bool ReadSettingsSwitch(const IniFile& settings, const Text& section, const Text& key);
 
 } // namespace zevo

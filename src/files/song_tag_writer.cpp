@@ -1,14 +1,18 @@
 #include "files/song_tag_writer.h"
 
 
+#include <map>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2header.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevector.h>
+#include <taglib/unknownframe.h>
 
 #include "core/file_copy.h"
 #include "core/file_services.h"
@@ -135,20 +139,54 @@ void SetCover(TagLib::ID3v2::Tag& tag, const Bytes& picture, const std::string& 
     tag.addFrame(cover);
 }
 
-// The written copy is the new tag and the served audio, reads back as an ID3v2.3 tag with
-// our texts, and has no ID3v1 tag behind it.
-bool ChecksOut(const std::string& path, int fd, off_t tagSize, AudioRange audio,
+// How many frames of each kind a tag holds, leaving out the kinds we write ourselves.
+using FrameCounts = std::map<TagLib::ByteVector, unsigned>;
+
+bool IsOwnFrame(const TagLib::ByteVector& id)
+{
+    return id == "TIT2" || id == "TPE1" || id == "TALB" || id == "APIC";
+}
+
+FrameCounts CountOtherFrames(const TagLib::ID3v2::Tag& tag)
+{
+    FrameCounts counts;
+    for (const auto& [id, frames] : tag.frameListMap()) {
+        if (!IsOwnFrame(id))
+            counts[id] = frames.size();
+    }
+    return counts;
+}
+
+// The tag to be written: its bytes, its version and the song's own frames it must hold.
+struct MergedTag {
+    TagLib::ByteVector bytes;
+    unsigned version = 3;
+    FrameCounts servedFrames;
+};
+
+// The written copy is the new tag and the served audio, reads back as a tag of the version
+// written with our texts and every frame of the song's own, and has no ID3v1 tag behind it.
+bool ChecksOut(const std::string& path, int fd, const MergedTag& merged, AudioRange audio,
                const SongTags& tags, bool withPicture)
 {
+    const auto tagSize = static_cast<off_t>(merged.bytes.size());
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size != tagSize + audio.Size())
         return false;
     TagLib::MPEG::File reread(path.c_str(), false);
     TagLib::ID3v2::Tag* tag = reread.ID3v2Tag();
     if (!reread.isValid() || !reread.hasID3v2Tag() || reread.hasID3v1Tag() || !tag
-        || tag->header()->majorVersion() != 3
+        || tag->header()->majorVersion() != merged.version
         || tag->header()->completeTagSize() != static_cast<unsigned int>(tagSize))
         return false;
+    // TagLib leaves out what it cannot write in a version; a frame of the song's own that
+    // did not make it keeps the song as served.
+    const FrameCounts written = CountOtherFrames(*tag);
+    for (const auto& [id, count] : merged.servedFrames) {
+        const auto found = written.find(id);
+        if (found == written.end() || found->second < count)
+            return false;
+    }
     if ((!tags.title.empty() && tag->title() != TagText(tags.title))
         || (!tags.artist.empty() && tag->artist() != TagText(tags.artist))
         || (!tags.album.empty() && tag->album() != TagText(tags.album)))
@@ -156,17 +194,48 @@ bool ChecksOut(const std::string& path, int fd, off_t tagSize, AudioRange audio,
     return !withPicture || !tag->frameList("APIC").isEmpty();
 }
 
-// The merged tag: the served file's own frames, our texts, our cover as the one front
-// cover. An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players would show its
-// older title beside ours, so it is left out of the result.
-TagLib::ByteVector RenderTag(TagLib::MPEG::File& served, const SongTags& tags,
-                             const std::string& mimeType)
+// ID3v2.3 frames that ID3v2.4 gave up: TagLib reads them but leaves them out when it writes
+// the tag again, in either version. They go back in as the frames they were (unmarked).
+void KeepFramesGivenUp(TagLib::ID3v2::Tag& tag)
 {
+    if (tag.header()->majorVersion() != 3)
+        return;
+    for (const char* id : {"EQUA", "RVAD", "TRDA", "TSIZ"}) {
+        const TagLib::ID3v2::FrameList frames = tag.frameList(id);
+        for (TagLib::ID3v2::Frame* frame : frames) {
+            const auto* given = dynamic_cast<TagLib::ID3v2::UnknownFrame*>(frame);
+            if (!given)
+                continue;
+            const TagLib::ByteVector data = given->data();
+            TagLib::ByteVector bytes(id);
+            bytes.append(TagLib::ID3v2::SynchData::fromUInt(data.size()));
+            bytes.append(TagLib::ByteVector(2, '\0'));  // no flags
+            bytes.append(data);
+            tag.removeFrame(frame, true);
+            tag.addFrame(new TagLib::ID3v2::UnknownFrame(bytes));
+        }
+    }
+}
+
+// The merged tag: the served file's own frames, our texts, our cover as the one front
+// cover. Written as ID3v2.4 when the served tag is one with frames of its own (v2.3 cannot
+// hold them all: replay gain, release time, mood, set subtitle), else as ID3v2.3, which
+// every player reads. An ID3v1 tag cannot hold these texts (Latin-1, 30 bytes): players
+// would show its older title beside ours, so it is left out of the result.
+MergedTag MergeTags(TagLib::MPEG::File& served, const SongTags& tags, const std::string& mimeType)
+{
+    MergedTag merged;
+    const bool servedV4 = served.hasID3v2Tag() && served.ID3v2Tag()->header()->majorVersion() == 4
+        && !served.ID3v2Tag()->frameList().isEmpty();
+    merged.version = servedV4 ? 4 : 3;
     TagLib::ID3v2::Tag* tag = served.ID3v2Tag(true);
+    KeepFramesGivenUp(*tag);
+    merged.servedFrames = CountOtherFrames(*tag);
     SetTexts(*tag, tags);
     if (!mimeType.empty())
         SetCover(*tag, tags.picture, mimeType);
-    return tag->render(TagLib::ID3v2::v3);
+    merged.bytes = tag->render(servedV4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3);
+    return merged;
 }
 
 } // namespace
@@ -218,11 +287,10 @@ TagWriteResult WriteTaggedCopy(const std::string& servedPath, const std::string&
     AudioRange audio;
     if (served.Get() < 0 || !file.isValid() || !FindAudio(served.Get(), file, audio))
         return TagWriteResult::Untouched;
-    const TagLib::ByteVector rendered = RenderTag(file, tags, mimeType);
-    const bool written = WriteAll(copyFd, rendered.data(), rendered.size())
+    const MergedTag merged = MergeTags(file, tags, mimeType);
+    const bool written = WriteAll(copyFd, merged.bytes.data(), merged.bytes.size())
         && CopyFileBytes(served.Get(), audio.begin, audio.end, copyFd)
-        && ChecksOut(copyPath, copyFd, static_cast<off_t>(rendered.size()), audio, tags,
-                     withPicture);
+        && ChecksOut(copyPath, copyFd, merged, audio, tags, withPicture);
     return written ? TagWriteResult::Tagged : TagWriteResult::Failed;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // Title, artist, album and cover in a downloaded mp3, written with TagLib as ID3v2.3 (the
-// version every player, phone and car radio reads). The tagged song is a new file: the
-// tag, then the served audio copied as it is, so a failure never harms the served file.
+// version every player, phone and car radio reads), or as ID3v2.4 into a served tag of that
+// version with frames of its own, which v2.3 cannot all hold. The song's own other frames stay. The tagged
+// song is a new file: the tag, then the served audio copied as it is, so a failure never
+// harms the served file.
 
 #include <string>
 

@@ -5,9 +5,9 @@
 
 namespace zevo {
 
-bool LoadTagWriting(SystemServices& system)
+bool LoadTagWriting(const IniFile& settings)
 {
-    return ReadSettingsSwitch(system, "tags", "write");
+    return ReadSettingsSwitch(settings, "tags", "write");
 }
 
 Bytes FetchCoverPicture(SystemServices& system, const Text& address)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/ini_file.h"
 #include "core/partial_file.h"
 #include "files/song_tag_writer.h"
 
@@ -19,9 +20,9 @@ inline constexpr size_t kMaxCoverBytes = size_t{4} << 20;
 // song is complete and waits for it.
 inline constexpr long kMaxCoverSeconds = 15;
 
-// Key "write" of section "tags" in the settings file: "0" (or "false", "no", "off") turns
+// Key "write" of section "tags" in the settings: "0" (or "false", "no", "off") turns
 // tagging off; missing or anything else leaves it on. The program never writes the key.
-bool LoadTagWriting(SystemServices& system);
+bool LoadTagWriting(const IniFile& settings);
 
 // The picture at `address` through the bounded HTTP file read, when it is a JPEG or PNG of
 // at most kMaxCoverBytes that came within kMaxCoverSeconds; empty otherwise, and without a

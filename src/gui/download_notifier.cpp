@@ -133,9 +133,9 @@ QString NotificationIcon(const FilePath& programDirectory)
     return LocalFileUrl(icon).toString(QUrl::FullyEncoded);
 }
 
-bool LoadDownloadNotifications(SystemServices& system)
+bool LoadDownloadNotifications(const IniFile& settings)
 {
-    return ReadSettingsSwitch(system, "notify", "downloads");
+    return ReadSettingsSwitch(settings, "notify", "downloads");
 }
 
 } // namespace zevo

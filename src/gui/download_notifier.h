@@ -19,7 +19,7 @@ class QAbstractItemModel;
 
 namespace zevo {
 
-class SystemServices;
+class IniFile;
 
 class DownloadNotifier : public QObject {
     Q_OBJECT
@@ -59,6 +59,6 @@ private:
 QString NotificationIcon(const FilePath& programDirectory);
 
 // zevo.ini's [notify] downloads: on unless switched off.
-bool LoadDownloadNotifications(SystemServices& system);
+bool LoadDownloadNotifications(const IniFile& settings);
 
 } // namespace zevo

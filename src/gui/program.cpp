@@ -43,9 +43,11 @@ Program::Program()
 {
     // Menus and message boxes in the window's font too.
     QApplication::setFont(MainWindow::ProgramFont());
+    // Every setting of this start comes from one read of the settings file.
+    const IniFile settings = ReadSettingsFile(m_system);
     m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
-                                   LoadServiceHosts(m_system), {}, {}});
-    m_context->writeTags = LoadTagWriting(m_system);
+                                   LoadServiceHosts(settings), {}, {}});
+    m_context->writeTags = LoadTagWriting(settings);
     m_context->pumpEvents = ProcessGuiEvents;
     m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
@@ -78,13 +80,13 @@ Program::Program()
     QObject::connect(m_window.get(), &MainWindow::closing, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
 
-    if (LoadDownloadNotifications(m_system))
+    if (LoadDownloadNotifications(settings))
         new DownloadNotifier(*m_window->SongView()->model(),
                              [] { return QApplication::activeWindow() != nullptr; },
                              NotificationIcon(m_system.ProgramDirectory()), m_window.get());
 
     // The window's controls exist: load the download folder before the loop runs.
-    LoadSaveFolder(m_system, m_saveFolder);
+    LoadSaveFolder(m_system, settings, m_saveFolder);
 }
 
 Program::~Program()

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "core/ini_file.h"
 
 namespace zevo {
 
-// The service hosts from section "hosts" (keys "player" and "convert") of the settings file,
+// The service hosts from section "hosts" (keys "player" and "convert") of the settings,
 // each falling back to its default. The program never writes that section.
-ServiceHosts LoadServiceHosts(SystemServices& system);
+ServiceHosts LoadServiceHosts(const IniFile& settings);
 
 } // namespace zevo

@@ -16,6 +16,12 @@ bool SetSession(CurlHandle& curl, const HttpRequest& request)
         && (request.bufferBytes <= 0 || curl.Set(CURLOPT_BUFFERSIZE, request.bufferBytes));
 }
 
+bool IsCustomVerb(const HttpRequest& request)
+{
+    const bool bodiless = request.body.empty() && (request.verb == "GET" || request.verb == "HEAD");
+    return !bodiless && request.verb != "POST";
+}
+
 bool SetMethod(CurlHandle& curl, const HttpRequest& request)
 {
     if (request.verb == "HEAD" && request.body.empty())
@@ -25,7 +31,13 @@ bool SetMethod(CurlHandle& curl, const HttpRequest& request)
     // libcurl keeps a custom verb across redirects; its own HEAD would drop the body.
     const bool ok = curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()))
         && curl.Set(CURLOPT_POSTFIELDS, request.body.data());
-    return ok && (request.verb == "POST" || curl.Set(CURLOPT_CUSTOMREQUEST, request.verb.c_str()));
+    if (!IsCustomVerb(request))
+        return ok;
+    // libcurl would drop the body of a custom verb after a 301 or 302 as it does a POST's,
+    // but send the verb again: a PUT without its body. The body goes with it instead, as
+    // after a 307 or 308.
+    return ok && curl.Set(CURLOPT_CUSTOMREQUEST, request.verb.c_str())
+        && curl.Set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
 }
 
 bool SetLogin(CurlHandle& curl, CURLoption authOption, CURLoption nameOption,
@@ -107,6 +119,9 @@ HttpResult PerformHttpExchange(const HttpRequest& request)
     ResponseCapture response(request.maxBodyBytes, follows);
     if (headWithBody)
         response.StopAtFinalHead();
+    // A 303 asks for a GET of another address, which a custom verb cannot become here.
+    if (follows && IsCustomVerb(request) && request.verb != "GET")
+        response.EndAtSeeOther();
     if (request.bodySink)
         response.SendBodyTo(request.bodySink);
     CurlHandle curl;

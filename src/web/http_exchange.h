@@ -23,9 +23,13 @@ struct BasicCredentials {
 
 struct HttpRequest {
     PreparedUrl url;
-    // GET and POST use libcurl's own requests, which turn into GET after a 301, 302 or 303;
-    // a GET without a body is a plain GET, a HEAD without one a bodiless HEAD. Any other
-    // verb, or GET or HEAD with a body, goes out as a custom verb carrying the body.
+    // GET and POST use libcurl's own requests; a POST turns into a GET without its body
+    // after a 301, 302 or 303, as browsers, WinHttp and WinInet do. A GET without a body is a
+    // plain GET, a HEAD without one a bodiless HEAD. Any other verb, or GET or HEAD with a
+    // body, goes out as a custom verb carrying the body, and keeps verb and body after a
+    // 301, 302, 307 or 308. A 303 ("see other": get it there) ends such a request of a verb
+    // other than GET as its final answer, unfollowed: it would go on as the same verb with
+    // no body, which is neither the GET the answer asks for nor the request that was made.
     std::string verb = "GET";
     std::string body;
     // Lines handed to libcurl as they stand; none when the caller's block cannot be sent.

@@ -22,12 +22,25 @@ int ParseStatusCode(std::string_view head)
     return code;
 }
 
+// A header value without the blanks and line ends around it. libcurl hands an empty value
+// as the CR it did not strip, which would read as a value of its own.
+std::string_view BareValue(std::string_view value)
+{
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the head names a target to follow: libcurl follows no empty Location.
 bool HasLocationLine(std::string_view head)
 {
+    constexpr std::string_view kName = "location:";
     size_t start = 0;
     while ((start = head.find("\r\n", start)) != std::string_view::npos) {
         start += 2;
-        if (StartsWithIgnoringAsciiCase(head.substr(start), "location:"))
+        const std::string_view line = head.substr(start, head.find("\r\n", start) - start);
+        if (StartsWithIgnoringAsciiCase(line, kName) && !BareValue(line.substr(kName.size())).empty())
             return true;
     }
     return false;
@@ -64,7 +77,7 @@ std::vector<std::string> ArrivingResponse::HeaderValues(const char* name) const
     for (size_t index = 0; index < lines; ++index) {
         if (curl_easy_header(m_curl, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK
             && header && header->value)
-            values.emplace_back(header->value);
+            values.emplace_back(BareValue(header->value));
     }
     return values;
 }
@@ -110,9 +123,10 @@ bool ResponseCapture::TakeHeaderLine(std::string_view line)
     if (line.empty()) {
         m_headComplete = true;
         const int code = ParseStatusCode(m_head);
-        m_followPending = m_followsRedirects && code >= 300 && code < 400 && code != 304
-            && HasLocationLine(m_head);
-        if (m_stopAtFinalHead && code >= 200) {
+        const bool seeOtherEnds = m_endAtSeeOther && code == 303;
+        m_followPending = m_followsRedirects && !seeOtherEnds && code >= 300 && code < 400
+            && code != 304 && HasLocationLine(m_head);
+        if ((m_stopAtFinalHead && code >= 200) || seeOtherEnds) {
             m_stoppedAtHead = true;
             return false;
         }

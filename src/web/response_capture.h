@@ -25,7 +25,8 @@ public:
     long Status() const;
     // The length the head announces; -1 when it announces none.
     long long AnnouncedLength() const;
-    // The values of every header line of that name, in order, as libcurl gives them.
+    // The values of every header line of that name, in order, without the blanks and line
+    // ends around them (an empty value is empty).
     std::vector<std::string> HeaderValues(const char* name) const;
 
 private:
@@ -47,6 +48,9 @@ public:
     // Ends the transfer once a final head is complete: for a request whose answer has a
     // head only, although libcurl, sending a body, waits for one.
     void StopAtFinalHead() { m_stopAtFinalHead = true; }
+    // Ends the transfer at a complete 303 head, which then is the final answer (its body
+    // unread) instead of a redirect to follow.
+    void EndAtSeeOther() { m_endAtSeeOther = true; }
 
     const std::string& Head() const { return m_head; }
     const Bytes& Body() const { return m_body; }
@@ -79,6 +83,7 @@ private:
     bool m_followPending = false;
     bool m_bodyCapped = false;
     bool m_stopAtFinalHead = false;
+    bool m_endAtSeeOther = false;
     bool m_stoppedAtHead = false;
 };
 

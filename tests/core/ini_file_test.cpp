@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "core/ini_file.h"
@@ -309,6 +315,138 @@ TEST_F(IniFileTest, ASettingGbkCannotHoldIsNamedInTheLog)
     EXPECT_EQ(convert, "antiserver.example");
     EXPECT_NE(log.find("[hosts] player="), std::string::npos) << log;
     EXPECT_EQ(log.find("convert"), std::string::npos) << log;
+}
+
+// What a settings file may be besides a regular file. Each is read (and a write tried) in a
+// child with a few seconds and, outside the sanitizer builds, 1 GiB of memory: a reader that
+// waits for a FIFO's writer or reads a zero device for ever is killed there, not the suite.
+struct OddFileCase {
+    const char* name;
+    // Makes it at `file`; false when it cannot be made here.
+    std::function<bool(const std::string& file, const std::string& dir)> make;
+    mode_t kind;    // what lies under the name afterwards, as lstat sees it
+    mode_t behind;  // and what it leads to, as stat sees it
+};
+
+void LimitThisChild()
+{
+    ::alarm(5);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+}
+
+bool MakeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A character device node at `path`; false where none can be made (no privilege).
+bool MakeDevice(const std::string& path, dev_t device)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0666, device) == 0;
+}
+
+TEST_F(IniFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    const OddFileCase cases[] = {
+        {"a FIFO", [](const std::string& f, const std::string&) { return ::mkfifo(f.c_str(), 0644) == 0; },
+         S_IFIFO, S_IFIFO},
+        {"a directory",
+         [](const std::string& f, const std::string&) { return std::filesystem::create_directory(f); },
+         S_IFDIR, S_IFDIR},
+        {"a socket", [](const std::string& f, const std::string&) { return MakeSocket(f); }, S_IFSOCK, S_IFSOCK},
+        // Device nodes of their own beside the file, never the system's: a writer that
+        // replaced what a link leads to would replace them.
+        {"a link to a zero device",
+         [](const std::string& f, const std::string& dir) {
+             std::filesystem::create_symlink("zero", f);
+             return MakeDevice(dir + "/zero", makedev(1, 5));
+         },
+         S_IFLNK, S_IFCHR},
+        {"a link to a FIFO",
+         [](const std::string& f, const std::string& dir) {
+             std::filesystem::create_symlink("fifo", f);
+             return ::mkfifo((dir + "/fifo").c_str(), 0644) == 0;
+         },
+         S_IFLNK, S_IFIFO},
+        {"a null device",
+         [](const std::string& f, const std::string&) { return MakeDevice(f, makedev(1, 3)); },
+         S_IFCHR, S_IFCHR},
+    };
+    for (const OddFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directory(m_dir);
+        if (!c.make(m_file, m_dir)) {
+            std::printf("skipped %s: cannot be made here\n", c.name);
+            continue;
+        }
+        // The built-in value, and one line in the log that names the file and says why.
+        EXPECT_EXIT(
+            {
+                LimitThisChild();
+                const bool read = ReadIniValue(m_file, "hosts", "player", "DEFAULT") == "DEFAULT";
+                const bool refused = !WriteIniValue(m_file, "a", "a", "/music");
+                std::_Exit(read && refused ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "zevo: .*zevo.ini: is not a regular file; the built-in settings are used");
+        struct stat after {};
+        ASSERT_EQ(::lstat(m_file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.kind) << "the write left it as it was";
+        ASSERT_EQ(::stat(m_file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.behind) << "and what it leads to";
+    }
+}
+
+// No settings file a person writes comes near 1 MiB: a larger one is neither read nor
+// rewritten (a rewrite would lose what it holds), and the log says so once per read.
+TEST_F(IniFileTest, ASettingsFileLargerThanTheBoundIsNeitherReadNorReplaced)
+{
+    const std::string head = "[hosts]\r\n";
+    const std::string tail = "player=late.example\r\n";
+    const std::string atBound = head + std::string(kMaxIniFileBytes - head.size() - tail.size(), '\n') + tail;
+    ASSERT_EQ(atBound.size(), kMaxIniFileBytes);
+    WriteRaw(atBound);
+    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", "DEFAULT"), "late.example");
+
+    const std::string past = head + "\n" + atBound.substr(head.size());
+    WriteRaw(past);
+    testing::internal::CaptureStderr();
+    const IniFile settings = ReadIniFile(FilePath(m_file));
+    const Text player = settings.Value("hosts", "player", "DEFAULT");
+    const Text folder = settings.Value("a", "a", "DEFAULT");
+    const bool written = WriteIniValue(m_file, "a", "a", "/music");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player, "DEFAULT");
+    EXPECT_EQ(folder, "DEFAULT");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(ReadRaw() == past) << "the file is left as it was";
+    const std::string why = m_file + ": is larger than 1 MiB, more than any settings file holds; ";
+    EXPECT_EQ(log, "zevo: " + why + "the built-in settings are used\n"
+                   "zevo: " + why + "it is left as it is and nothing is stored\n");
+}
+
+// Every value of one read comes from the same parse, also after the file changed.
+TEST_F(IniFileTest, AllValuesOfOneReadComeFromOneParse)
+{
+    WriteRaw("[hosts]\r\nplayer=p1\r\n[tags]\r\nwrite=0\r\n");
+    const IniFile settings = ReadIniFile(FilePath(m_file));
+    WriteRaw("[hosts]\r\nplayer=p2\r\n");
+    EXPECT_EQ(settings.Value("hosts", "player", ""), "p1");
+    EXPECT_EQ(settings.Value("tags", "write", "1"), "0");
+    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), "p2");
+    EXPECT_EQ(IniFile().Value("hosts", "player", "none"), "none");
+    EXPECT_EQ(IniFile().Path("a", "a", FilePath("/d")), FilePath("/d"));
 }
 
 } // namespace

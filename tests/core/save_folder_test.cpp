@@ -58,7 +58,7 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
         SaveFolder folder;
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
-        LoadSaveFolder(system, folder);
+        LoadSaveFolder(system, ReadSettingsFile(system), folder);
 
         FilePath expected(c.expected);
         if (c.expected == "program")
@@ -111,7 +111,7 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
                   Utf8ToGbk(expected.Native()));
         // The next start reads the same folder back.
         SaveFolder reloaded;
-        LoadSaveFolder(system, reloaded);
+        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
         EXPECT_EQ(reloaded.Get(), expected);
     }
 }
@@ -126,7 +126,7 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         test::FakeDesktop desktop;
         WriteSettings(system, "[a]\r\na=/srv/music\r\n");
         SaveFolder folder;
-        LoadSaveFolder(system, folder);
+        LoadSaveFolder(system, ReadSettingsFile(system), folder);
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
@@ -138,7 +138,7 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         ASSERT_EQ(desktop.Messages().size(), 1u);
         EXPECT_EQ(desktop.Messages().front().icon, kIconWarning);
         SaveFolder reloaded;
-        LoadSaveFolder(system, reloaded);
+        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath("/srv/music"));
         EXPECT_EQ(ReadIniValue(SettingsFile(system), "hosts", "player", "none"), "none");
     }
@@ -154,7 +154,7 @@ TEST(SaveFolderTest, FolderNamesWithOuterBlanksOrQuotesComeBackUnchanged)
         SaveFolder folder;
         ChangeSaveFolder(system, desktop, folder);
         SaveFolder reloaded;
-        LoadSaveFolder(system, reloaded);
+        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath(answer));
     }
 }

@@ -104,7 +104,7 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
     SaveFolder folder;
 
     // First start: the user's music folder, and nothing written anywhere.
-    LoadSaveFolder(system, folder);
+    LoadSaveFolder(system, ReadSettingsFile(system), folder);
     EXPECT_EQ(folder.Get(), system.userFolder);
     EXPECT_FALSE(Exists(system.configDirectory));
 
@@ -119,7 +119,7 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
 
     // The next start reads it back.
     SaveFolder again;
-    LoadSaveFolder(system, again);
+    LoadSaveFolder(system, ReadSettingsFile(system), again);
     EXPECT_EQ(again.Get(), desktop.folderBrowserAnswer);
 }
 
@@ -128,7 +128,7 @@ TEST(SettingsLocationTest, PortableProgramKeepsItsFileBesideIt)
     LocatedSystem system(false);
     test::FakeDesktop desktop;
     SaveFolder folder;
-    LoadSaveFolder(system, folder);
+    LoadSaveFolder(system, ReadSettingsFile(system), folder);
     EXPECT_EQ(folder.Get(), system.programDirectory);
 
     desktop.folderBrowserAnswer = system.Under("/songs");

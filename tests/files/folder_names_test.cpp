@@ -111,7 +111,7 @@ TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
     }
 
     SaveFolder restarted;
-    LoadSaveFolder(m_system, restarted);
+    LoadSaveFolder(m_system, ReadSettingsFile(m_system), restarted);
     EXPECT_EQ(restarted.Get(), FilePath(m_folder));
 }
 
@@ -123,9 +123,9 @@ TEST_P(FolderNamesTest, ProgramInTheFolderReadsItsSettingsFile)
     WriteFileBytes(m_folder + "/zevo.ini",
                    FitsGbkSettings() ? Utf8ToGbk(content) : "\xEF\xBB\xBF" + content);
 
-    EXPECT_EQ(LoadServiceHosts(m_system).player, "127.0.0.1:9");
+    EXPECT_EQ(LoadServiceHosts(ReadSettingsFile(m_system)).player, "127.0.0.1:9");
     SaveFolder saveFolder;
-    LoadSaveFolder(m_system, saveFolder);
+    LoadSaveFolder(m_system, ReadSettingsFile(m_system), saveFolder);
     EXPECT_EQ(saveFolder.Get(), FilePath(songs));
 }
 

@@ -96,6 +96,11 @@ ScriptedResponse Answer(const RecordedRequest& request)
         response.head += "\r\nContent-Encoding: identity\r\nContent-Encoding: gzip";
     } else if (path == "/identity-list") {
         response.head += "\r\nContent-Encoding: identity\r\nContent-Encoding:  Identity ";
+    } else if (path == "/encoding-empty" || path == "/encoding-blank") {
+        // No value is no encoding ("Content-Encoding:" and CR LF right behind it).
+        response.head += path == "/encoding-empty" ? "\r\nContent-Encoding:" : "\r\nContent-Encoding: \t";
+    } else if (path == "/encoding-empty-then-gzip") {
+        response.head += "\r\nContent-Encoding:\r\nContent-Encoding: gzip";
     } else if (path == "/endless") {
         response.addContentLength = false;
         response.endlessBody = true;
@@ -144,6 +149,9 @@ TEST_F(DownloadFileTest, CompleteOnlyForWholeSuccessfulBody)
         {"/identity", true, 200, false},
         {"/identity-then-gzip", false, 200, true},
         {"/identity-list", true, 200, false},
+        {"/encoding-empty", true, 200, false},
+        {"/encoding-blank", true, 200, false},
+        {"/encoding-empty-then-gzip", false, 200, true},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.path);

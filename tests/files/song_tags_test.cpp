@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/relativevolumeframe.h>
+#include <taglib/textidentificationframe.h>
 
 #include "core/ini_file.h"
 #include "core/file_services.h"
@@ -48,14 +51,26 @@ std::string PatternedMp3(int frames)
     return out;
 }
 
+// `audio` with what `tag` writes into it through TagLib, as a service's own tagger would.
+std::string TaggedByTagLib(const std::string& folder, const std::string& audio,
+                           const std::function<void(TagLib::MPEG::File&)>& tag)
+{
+    const std::string path = folder + "/served.mp3";
+    WriteFileBytes(path, audio);
+    {
+        TagLib::MPEG::File file(path.c_str(), false);
+        tag(file);
+    }
+    const std::string bytes = ReadFileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 // A served file that already carries an ID3v2.4 tag (title, genre, comment, a front and a
 // back cover) and an ID3v1 tag, as TagLib writes them.
 std::string ServedWithOwnTags(const std::string& folder, const std::string& audio)
 {
-    const std::string path = folder + "/own-tags.mp3";
-    WriteFileBytes(path, audio);
-    {
-        TagLib::MPEG::File file(path.c_str(), false);
+    return TaggedByTagLib(folder, audio, [](TagLib::MPEG::File& file) {
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
         tag->setTitle("Old title");
         tag->setArtist("Old artist");
@@ -73,10 +88,82 @@ std::string ServedWithOwnTags(const std::string& folder, const std::string& audi
         file.ID3v1Tag(true)->setTitle("Old title");
         EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2 | TagLib::MPEG::File::ID3v1,
                               TagLib::File::StripNone, TagLib::ID3v2::v4));
-    }
-    const std::string bytes = ReadFileBytes(path);
-    std::filesystem::remove(path);
-    return bytes;
+    });
+}
+
+// The frames of a served tag that are the song's own: all but the title, artist, album and
+// pictures, which tagging writes.
+bool IsOwnFrame(const RawTagFrame& frame)
+{
+    return frame.id != "TIT2" && frame.id != "TPE1" && frame.id != "TALB" && frame.id != "APIC";
+}
+
+// The bytes of an ID3v2.3 frame: identifier, size, no flags, payload.
+std::string V23Frame(const std::string& id, const std::string& payload)
+{
+    const auto size = static_cast<uint32_t>(payload.size());
+    std::string frame = id;
+    for (const int shift : {24, 16, 8, 0})
+        frame += static_cast<char>((size >> shift) & 0xFF);
+    return frame + std::string(2, '\0') + payload;
+}
+
+// `audio` behind an ID3v2.3 tag of `frames`, written byte for byte: TagLib cannot write the
+// frames ID3v2.4 gave up.
+std::string WithV23Tag(const std::string& audio, const std::vector<std::string>& frames)
+{
+    std::string body;
+    for (const std::string& frame : frames)
+        body += frame;
+    std::string tag("ID3\x03\0\0", 6);
+    for (const int shift : {21, 14, 7, 0})
+        tag += static_cast<char>((body.size() >> shift) & 0x7F);
+    return tag + body + audio;
+}
+
+// Frames of a v2.3 tag as a service writes them: the dates of v2.3 (TYER, TDAT, TIME,
+// TORY), the frames v2.4 gave up (RVAD, EQUA, TRDA, TSIZ) and some TagLib keeps as they are.
+std::vector<std::string> V23FramesOfAService()
+{
+    const std::string latin1(1, '\0');
+    return {
+        V23Frame("TIT2", latin1 + "Old title"),
+        V23Frame("TPE1", latin1 + "Old artist"),
+        V23Frame("TYER", latin1 + "2003"),
+        V23Frame("TDAT", latin1 + "3107"),
+        V23Frame("TIME", latin1 + "1200"),
+        V23Frame("TORY", latin1 + "2001"),
+        V23Frame("TRDA", latin1 + "July 31, 2003"),
+        V23Frame("TSIZ", latin1 + "125100"),
+        V23Frame("RVAD", std::string("\x03\x10\x01\x00\x01\x00\x7f\xff\x7f\xff", 10)),
+        V23Frame("EQUA", std::string("\x10\x80\x64\x00\x20", 5)),
+        V23Frame("IPLS", latin1 + "producer" + latin1 + "Someone"),
+        V23Frame("TCON", latin1 + "Pop"),
+        V23Frame("COMM", latin1 + "eng" + latin1 + "from the service"),
+        V23Frame("TXXX", latin1 + "REPLAYGAIN_TRACK_GAIN" + latin1 + "-6.50 dB"),
+        V23Frame("PRIV", std::string("kuwo\0\x01\x02\x03", 8)),
+    };
+}
+
+// `audio` behind an ID3v2.4 tag with frames v2.3 has no place for (replay gain, release
+// time, mood, set subtitle), as TagLib writes them.
+std::string WithV24OnlyFrames(const std::string& folder, const std::string& audio)
+{
+    return TaggedByTagLib(folder, audio, [](TagLib::MPEG::File& file) {
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle("Old title");
+        auto* gain = new TagLib::ID3v2::RelativeVolumeFrame;
+        gain->setIdentification("track");
+        gain->setVolumeAdjustment(-6.5f, TagLib::ID3v2::RelativeVolumeFrame::MasterVolume);
+        tag->addFrame(gain);
+        for (const auto& [id, text] : {std::pair{"TDRL", "2003-07-31T12:00"}, std::pair{"TMOO", "calm"},
+                                       std::pair{"TSST", "Side A"}, std::pair{"TDRC", "2003"}}) {
+            auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+            frame->setText(text);
+            tag->addFrame(frame);
+        }
+        EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
+    });
 }
 
 // mid3v2 (an independent ID3 reader) lists 晴天 / 周杰伦 / 叶惠美 and `png` as front cover.
@@ -183,7 +270,7 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
     const std::string tagged = ReadFileBytes(path);
     EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
     const SongTagReadBack back = ReadSongTags(path);
-    EXPECT_EQ(back.version, 3u);
+    EXPECT_EQ(back.version, 4u) << "the served tag keeps its version";
     EXPECT_FALSE(back.hasId3v1) << "a second, older title would stay behind";
     EXPECT_EQ(back.title, "晴天");
     EXPECT_EQ(back.artist, "周杰伦");
@@ -202,6 +289,31 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
         }
     }
     EXPECT_EQ(front, 1);
+}
+
+// A v2.4 tag with no frame of its own (only padding, as some encoders leave) keeps nothing
+// that v2.3 could not hold: the song gets the v2.3 tag every player reads.
+TEST_F(SongTagsTest, AnEmptyV24TagGivesWayToV23)
+{
+    const std::string served = std::string("ID3\x04\0\0\0\0\x08\0", 10) + std::string(1024, '\0') + m_audio;
+    const std::string path = Served(served);
+    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}), TagWriteResult::Tagged);
+    EXPECT_EQ(ReadSongTags(path).version, 3u);
+    EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
+}
+
+// A frame of the song's own that the tag would not hold again (a v2.3 date without its
+// year, which TagLib leaves out) keeps the song as served rather than losing the frame.
+TEST_F(SongTagsTest, AFrameTheMergedTagWouldLoseKeepsTheSongAsServed)
+{
+    const std::string served =
+        WithV23Tag(m_audio, {V23Frame("TIT2", std::string(1, '\0') + "Old title"),
+                             V23Frame("TDAT", std::string(1, '\0') + "3107")});
+    const std::string path = Served(served);
+    EXPECT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
+              TagWriteResult::Failed);
+    EXPECT_TRUE(ReadFileBytes(path) == served);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}));
 }
 
 TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
@@ -312,7 +424,7 @@ TEST_F(SongTagsTest, ServedTagsAndLargeCoversAreMergedInFront)
         EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
         const size_t servedTag = LeadingTagSize(c.served);
         const SongTagReadBack back = ReadSongTags(path);
-        EXPECT_EQ(back.version, 3u);
+        EXPECT_EQ(back.version, servedTag > 0 ? 4u : 3u) << "a served v2.4 tag stays one";
         EXPECT_FALSE(back.hasId3v1);
         EXPECT_EQ(back.title, "晴天");
         EXPECT_EQ(back.artist, "周杰伦");
@@ -455,7 +567,7 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
     const FilePath settings = SettingsPath(m_system);
-    EXPECT_TRUE(LoadTagWriting(m_system)) << "on without a settings file";
+    EXPECT_TRUE(LoadTagWriting(ReadSettingsFile(m_system))) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
         {"1", true},  {"", true},     {"yes", true},
@@ -463,7 +575,7 @@ TEST_F(SongTagsTest, SettingTurnsTaggingOff)
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(WriteIniValue(settings.Native(), "tags", "write", value));
-        EXPECT_EQ(LoadTagWriting(m_system), on);
+        EXPECT_EQ(LoadTagWriting(ReadSettingsFile(m_system)), on);
     }
 }
 
@@ -472,17 +584,30 @@ const std::string kServedSong = PatternedMp3(300);
 const std::string kLargeSong = PatternedMp3(240 * 1024 / 417);
 const std::string kBigCover = SamplePng() + BinaryPatternBytes(40000, 9);
 
+// What `tag(folder, audio)` makes of kServedSong, in a scratch folder of its own.
+std::string TaggedServedSong(std::string (*tag)(const std::string&, const std::string&))
+{
+    const ScratchFolder folder("zevo-own-tags-");
+    return tag(folder.Path(), kServedSong);
+}
+
 // kServedSong with ID3v2.4 and ID3v1 tags of its own.
 const std::string& ServedSongWithOwnTags()
 {
-    static const std::string bytes = [] {
-        char folder[] = "/tmp/zevo-own-tags-XXXXXX";
-        if (!::mkdtemp(folder))
-            return std::string();
-        std::string served = ServedWithOwnTags(folder, kServedSong);
-        std::filesystem::remove_all(folder);
-        return served;
-    }();
+    static const std::string bytes = TaggedServedSong(&ServedWithOwnTags);
+    return bytes;
+}
+
+// kServedSong behind a tag of either version with frames the other version cannot hold.
+const std::string& ServedSongWithV24Frames()
+{
+    static const std::string bytes = TaggedServedSong(&WithV24OnlyFrames);
+    return bytes;
+}
+
+const std::string& ServedSongWithV23Frames()
+{
+    static const std::string bytes = WithV23Tag(kServedSong, V23FramesOfAService());
     return bytes;
 }
 
@@ -500,6 +625,10 @@ ScriptedResponse ServeSongAndPictures(const RecordedRequest& request)
         return ScriptedResponse::Ok(kLargeSong, "audio/mpeg");
     if (request.target == "/own-tags.mp3")
         return ScriptedResponse::Ok(ServedSongWithOwnTags(), "audio/mpeg");
+    if (request.target == "/v24.mp3")
+        return ScriptedResponse::Ok(ServedSongWithV24Frames(), "audio/mpeg");
+    if (request.target == "/v23.mp3")
+        return ScriptedResponse::Ok(ServedSongWithV23Frames(), "audio/mpeg");
     return ScriptedResponse::Status(404, "Not Found", "<html>no such file</html>");
 }
 
@@ -572,6 +701,65 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
                                                             "/song.mp3"}));
 }
 
+// The song's own frames stay, whatever the version of its tag: a v2.4 tag is written back as
+// v2.4 with ours in it (v2.3 has no replay gain, release time, mood or set subtitle), a v2.3
+// tag as v2.3 with the frames v2.4 gave up and its dates.
+TEST_F(DownloadTagsTest, EveryFrameOfTheSongsOwnTagStays)
+{
+    const struct {
+        const char* path;
+        const std::string& served;
+        unsigned version;
+        std::vector<std::string> keptByteForByte;
+    } cases[] = {
+        {"/v24.mp3", ServedSongWithV24Frames(), 4, {"RVA2", "TDRL", "TMOO", "TSST", "TDRC"}},
+        {"/v23.mp3", ServedSongWithV23Frames(), 3,
+         {"RVAD", "EQUA", "TRDA", "TSIZ", "TYER", "TDAT", "TIME", "TORY", "COMM", "TXXX", "PRIV"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove(SongFile());
+        m_songs.ClearRows();
+        const int row = AddResolvedRow("/artist.png", c.path);
+        DownloadSong(m_context);
+
+        EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_statuses.back());
+        const std::string song = ReadFileBytes(SongFile());
+        EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
+        unsigned servedVersion = 0;
+        unsigned writtenVersion = 0;
+        const std::vector<RawTagFrame> served = ListTagFrames(c.served, servedVersion);
+        const std::vector<RawTagFrame> written = ListTagFrames(song, writtenVersion);
+        ASSERT_EQ(servedVersion, c.version) << "fixture";
+        EXPECT_EQ(writtenVersion, c.version) << "the tag keeps its version";
+        const auto payloads = [](const std::vector<RawTagFrame>& frames, const std::string& id) {
+            std::vector<std::string> found;
+            for (const RawTagFrame& frame : frames) {
+                if (frame.id == id)
+                    found.push_back(frame.payload);
+            }
+            return found;
+        };
+        for (const RawTagFrame& frame : served) {
+            if (IsOwnFrame(frame)) {
+                EXPECT_EQ(payloads(written, frame.id).size(), payloads(served, frame.id).size())
+                    << frame.id << " is lost";
+            }
+        }
+        for (const std::string& id : c.keptByteForByte) {
+            EXPECT_FALSE(payloads(served, id).empty()) << "fixture has " << id;
+            EXPECT_EQ(payloads(written, id), payloads(served, id)) << id;
+        }
+        const SongTagReadBack back = ReadSongTags(SongFile());
+        EXPECT_EQ(back.title, "晴天");
+        EXPECT_EQ(back.artist, "周杰伦");
+        EXPECT_EQ(back.album, "叶惠美");
+        ASSERT_EQ(back.pictures.size(), 1u);
+        EXPECT_TRUE(back.pictures[0].data == SamplePng());
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+    }
+}
+
 TEST_F(DownloadTagsTest, BodyThatIsNoMp3IsStoredAsServed)
 {
     const int row = AddResolvedRow("/artist.png", "/page.mp3");
@@ -641,7 +829,7 @@ TEST_F(DownloadTagsTest, TransferCountsServedBytesAndTagIsWrittenAfterIt)
         } else {
             EXPECT_TRUE(AfterLeadingTag(song) == kServedSong) << "audio changed";
             const SongTagReadBack back = ReadSongTags(SongFile());
-            EXPECT_EQ(back.version, 3u);
+            EXPECT_EQ(back.version, c.songPath == "/own-tags.mp3" ? 4u : 3u);
             EXPECT_FALSE(back.hasId3v1);
             EXPECT_EQ(back.title, "晴天");
             EXPECT_EQ(back.album, "叶惠美");

@@ -230,14 +230,14 @@ TEST_F(DownloadNotifierTest, SettingTurnsNotificationsOff)
 {
     test::FakeSystem system;
     test::FakeDesktop desktop;
-    EXPECT_TRUE(LoadDownloadNotifications(system)) << "on without a settings file";
+    EXPECT_TRUE(LoadDownloadNotifications(ReadSettingsFile(system))) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"False", false}, {"NO", false}, {"1", true}, {"yes", true},
     };
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
         ASSERT_TRUE(WriteIniValue(SettingsPath(system).Native(), "notify", "downloads", value));
-        EXPECT_EQ(LoadDownloadNotifications(system), on);
+        EXPECT_EQ(LoadDownloadNotifications(ReadSettingsFile(system)), on);
     }
 }
 

@@ -47,7 +47,7 @@ TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
     if (c.settings)
         std::ofstream(file, std::ios::binary) << c.settings;
 
-    const ServiceHosts hosts = LoadServiceHosts(system);
+    const ServiceHosts hosts = LoadServiceHosts(ReadSettingsFile(system));
 
     EXPECT_EQ(hosts.player, c.player) << c.what;
     EXPECT_EQ(hosts.convert, c.convert) << c.what;
@@ -90,12 +90,12 @@ TEST(ServiceHostsReadmeTest, ReadmeExampleConfiguresWhatItNames)
 
     FakeDesktop desktop;
     std::ofstream(SettingsPath(system).Native(), std::ios::binary) << example;
-    const ServiceHosts hosts = LoadServiceHosts(system);
+    const ServiceHosts hosts = LoadServiceHosts(ReadSettingsFile(system));
     const ServiceHosts defaults;
     EXPECT_EQ(hosts.player, defaults.player);
     EXPECT_EQ(hosts.convert, defaults.convert);
     SaveFolder folder;
-    LoadSaveFolder(system, folder);
+    LoadSaveFolder(system, ReadSettingsFile(system), folder);
     EXPECT_EQ(folder.Get(), FilePath("/home/me/Music"));
 }
 

@@ -1,5 +1,7 @@
 #include "support/song_tag_reader.h"
 
+#include <algorithm>
+
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
@@ -38,6 +40,36 @@ std::string AfterLeadingTag(const std::string& bytes)
         return bytes;
     const size_t size = TagLib::ID3v2::Header(head).completeTagSize();
     return size >= bytes.size() ? std::string() : bytes.substr(size);
+}
+
+namespace {
+
+unsigned BigEndian(const std::string& bytes, size_t at, bool synchSafe)
+{
+    unsigned value = 0;
+    for (size_t i = at; i < at + 4; ++i)
+        value = (value << (synchSafe ? 7 : 8)) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+} // namespace
+
+std::vector<RawTagFrame> ListTagFrames(const std::string& bytes, unsigned& version)
+{
+    std::vector<RawTagFrame> frames;
+    version = 0;
+    if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0 || bytes[5] != 0)
+        return frames;
+    version = static_cast<unsigned char>(bytes[3]);
+    const size_t end = std::min<size_t>(bytes.size(), 10 + BigEndian(bytes, 6, true));
+    for (size_t at = 10; at + 10 <= end && bytes[at] != '\0';) {
+        const size_t size = BigEndian(bytes, at + 4, version == 4);
+        if (at + 10 + size > end)
+            break;
+        frames.push_back({bytes.substr(at, 4), bytes.substr(at + 10, size)});
+        at += 10 + size;
+    }
+    return frames;
 }
 
 } // namespace zevo::test

@@ -28,6 +28,17 @@ struct SongTagReadBack {
 
 SongTagReadBack ReadSongTags(const std::string& path);
 
+// One frame of an ID3v2 tag as it stands in the file: its identifier and its bytes after
+// the frame header.
+struct RawTagFrame {
+    std::string id;
+    std::string payload;
+};
+// The frames of the ID3v2.3 or ID3v2.4 tag that starts `bytes`, read without TagLib, which
+// converts and drops frames of its own accord; `version` gets the version byte (0 without
+// a tag). Tags with unsynchronisation or an extended header are not read (none here has one).
+std::vector<RawTagFrame> ListTagFrames(const std::string& bytes, unsigned& version);
+
 // The bytes after a leading ID3v2 tag (all of them without one), as TagLib's header
 // parser measures the tag.
 std::string AfterLeadingTag(const std::string& bytes);

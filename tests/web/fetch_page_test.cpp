@@ -421,6 +421,76 @@ TEST(FetchPage, RedirectIsReportedWithNoRedirectAndFollowedOtherwise)
     EXPECT_EQ(LinesWithoutHost(server.Requests()[2]), kDefaultLines);
 }
 
+// A redirect without a target ("Location:" and nothing after it) is followed nowhere: it is
+// the final answer, and its body breaking off is a read that broke off, not a lost answer.
+TEST(FetchPage, AnEmptyLocationIsNoRedirect)
+{
+    RawHttpServer server([](const RecordedRequest&) {
+        ScriptedResponse moved = ScriptedResponse::Status(302, "Found", "0123456789");
+        moved.head += "\r\nLocation:\r\nContent-Length: 100";
+        moved.addContentLength = false;
+        return moved;
+    });
+    const Outcome out = Fetch({.url = server.Url("/start")});
+    EXPECT_EQ(out.statusText, "302 Found");
+    EXPECT_EQ(out.page, "0123456789");
+    EXPECT_EQ(out.location, kUntouched);  // no "Location: " line
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// What the request after a redirect is, by verb and status: a POST becomes a GET without its
+// body after 301, 302 and 303 (as browsers and the Windows stacks do); any other verb keeps
+// itself and its body, except after a 303, which asks for a GET there: a PUT then ends at
+// that answer rather than going on as a PUT without its body.
+TEST(FetchPage, ARedirectedRequestKeepsItsBodyOrEndsThere)
+{
+    struct RedirectCase {
+        int method;
+        Text body;
+        int status;
+        const char* nextVerb;  // nullptr: not followed
+        bool bodyAgain;
+    };
+    const RedirectCase cases[] = {
+        {3, "put body", 301, "PUT", true},     {3, "put body", 302, "PUT", true},
+        {3, "put body", 303, nullptr, false},  {3, "put body", 307, "PUT", true},
+        {3, "put body", 308, "PUT", true},     {3, "", 302, "PUT", false},
+        {1, "a=1", 301, "GET", false},         {1, "a=1", 302, "GET", false},
+        {1, "a=1", 303, "GET", false},         {1, "a=1", 307, "POST", true},
+        {1, "a=1", 308, "POST", true},         {0, "q=2", 302, "GET", true},
+        {0, "q=2", 303, "GET", false},         {0, "q=2", 307, "GET", true},
+    };
+    for (const RedirectCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " [" + c.body + "] " + std::to_string(c.status));
+        RawHttpServer server([&c](const RecordedRequest& r) {
+            if (r.target != "/start")
+                return ScriptedResponse::Ok("arrived by " + r.method);
+            ScriptedResponse moved = ScriptedResponse::Status(c.status, "Moved", "moved");
+            moved.head += "\r\nLocation: /end";
+            return moved;
+        });
+        const Outcome out = Fetch({.url = server.Url("/start"), .method = c.method, .postText = c.body});
+        const std::vector<RecordedRequest> requests = server.Requests();
+        ASSERT_GE(requests.size(), 1u);
+        EXPECT_EQ(requests[0].body, c.body);
+        if (!c.nextVerb) {
+            EXPECT_EQ(requests.size(), 1u);
+            EXPECT_EQ(out.statusText, std::to_string(c.status) + " Moved");
+            EXPECT_EQ(out.location, "/end");
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].target, "/end");
+        EXPECT_EQ(requests[1].method, c.nextVerb);
+        EXPECT_EQ(requests[1].body, c.bodyAgain ? c.body : Text());
+        if (c.bodyAgain) {
+            EXPECT_EQ(requests[1].Header("Content-Length"), std::to_string(c.body.size()));
+        }
+        EXPECT_EQ(out.statusText, "200 OK");
+        EXPECT_EQ(out.page, "arrived by " + std::string(c.nextVerb));
+    }
+}
+
 TEST(FetchPage, RedirectLegsCarryOnlyTheCookieLineOfTheBlock)
 {
     RawHttpServer server([](const RecordedRequest& r) {
