@@ -2,7 +2,8 @@
 
 // PreviewWindow: plays the aac preview of the selected song with the artist picture, a
 // position slider and an elapsed/total time label. Elapsed time is an estimate counted by
-// a 2000 ms timer, never read from the player. Everything runs on the GUI thread.
+// a 2000 ms timer, never read from the player. Everything runs on the GUI thread but the
+// read of the artist picture, which waits on a worker.
 
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,8 @@ private:
     void SetTimerPeriod(int periodMs);
     void SetTimeLabel(const Text& text);
     void ShowElapsed(std::int32_t seconds);
+    void FetchArtistPicture();
+    void ShowArtistPicture(const Bytes& picture);
 
     AppContext& m_context;
     Desktop& m_desktop;
@@ -93,6 +96,8 @@ private:
     int m_timerPeriod = 0;
     // Counts stops and closes, so a start that waited on the player can tell it was overtaken.
     unsigned m_resets = 0;
+    // The current start waits for the player to open the song and tell its length.
+    bool m_loading = false;
 
     PictureBox* m_picture = nullptr;
     PositionSlider* m_slider = nullptr;

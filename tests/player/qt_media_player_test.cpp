@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,11 @@ private:
             auto answer = test::ScriptedResponse::ServeFile(request, m_aac, "audio/aac");
             answer.delayMs = 4000;
             return answer;
+        }
+        if (request.target == "/never.aac") {
+            test::ScriptedResponse silent;
+            silent.neverAnswer = true;
+            return silent;
         }
         if (request.target == "/noise.aac")
             return test::ScriptedResponse::ServeFile(request, std::string(4000, 'x'), "audio/aac");
@@ -201,6 +210,59 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_EQ(player.MediaState(), kMediaNone);
     EXPECT_FALSE(player.MediaPlay(-1));
+}
+
+// A click as the window system hands it over: queued with the platform's other input, so
+// that only an event loop that takes user input delivers it.
+void QueuePlatformClick(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPoint centre = widget->rect().center();
+    const QPointF local = widget->mapTo(top, centre);
+    const QPointF global = widget->mapToGlobal(centre);
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::LeftButton,
+                                                    Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::NoButton,
+                                                    Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// While the player waits for a server that never sends the song, the window takes the
+// user's clicks: 停止 ends the wait at once and the start ends quietly.
+TEST_F(QtMediaPlayerTest, StopClickedWhileTheSongLoadsEndsTheWait)
+{
+    test::FakeSystem system;
+    test::FakeDesktop desktop;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
+    QWidget owner;
+    auto* window =
+        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+    const int row = songs.AppendRow();
+    songs.SetCell(row, kColumnAac, server.Url("/never.aac"));
+    songs.SetSelectedRow(row);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* stop = window->findChild<QPushButton*>(QStringLiteral("按钮_停止"));
+    ASSERT_NE(stop, nullptr);
+    bool stopClicked = false;
+    QObject::connect(stop, &QPushButton::clicked, stop, [&stopClicked] { stopClicked = true; });
+    QTimer::singleShot(300, window, [stop] { QueuePlatformClick(stop); });
+
+    const auto start = std::chrono::steady_clock::now();
+    window->PreviewSong();
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_TRUE(stopClicked);
+    EXPECT_LT(waited, std::chrono::milliseconds(kLoadTimeoutMs / 2))
+        << "the click waited for the load to give up";
+    EXPECT_TRUE(desktop.Messages().empty());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString(),
+              "0:00/0:00");
+    auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->Player().MediaState(), kMediaNone);
 }
 
 // The window over the real player: the streamed song plays with its length on the slider.
