@@ -6,6 +6,10 @@ target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
 add_executable(gui_download_exit_probe ${CMAKE_CURRENT_LIST_DIR}/download_exit_probe.cpp)
 target_link_libraries(gui_download_exit_probe PRIVATE zevo_common_cfg zevo_gui)
 
+# The program on whatever platform it starts on, for the Wayland test.
+add_executable(gui_wayland_probe ${CMAKE_CURRENT_LIST_DIR}/wayland_probe.cpp)
+target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui)
+
 # MainWindow, the list's model and view, the Qt desktop, the system services and the
 # program's exit.
 zevo_add_test(test_gui
@@ -22,13 +26,15 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_waits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp
   LIBS zevo_gui Qt6::Test
   GUI
   TIMEOUT 180)
-add_dependencies(test_gui gui_exit_probe gui_download_exit_probe)
+add_dependencies(test_gui gui_exit_probe gui_download_exit_probe gui_wayland_probe)
 target_compile_definitions(test_gui PRIVATE
   ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>"
-  ZEVO_DOWNLOAD_EXIT_PROBE="$<TARGET_FILE:gui_download_exit_probe>")
+  ZEVO_DOWNLOAD_EXIT_PROBE="$<TARGET_FILE:gui_download_exit_probe>"
+  ZEVO_WAYLAND_PROBE="$<TARGET_FILE:gui_wayland_probe>")
 
 # The media player module: start-up without it, loading it at the first player.
 zevo_add_test(test_media_player_module
