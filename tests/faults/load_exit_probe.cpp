@@ -27,6 +27,7 @@
 #include "gui/search_edit.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "support/menu_clicks.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ constexpr int kResolutions = 30;
 
 void TriggerDownload(zevo::Program& program)
 {
-    for (QAction* action : program.Window().SongMenu()->actions()) {
-        if (action->text() == QString::fromUtf8("下载歌曲"))
-            action->trigger();
-    }
+    zevo::test::MenuEntry(program.Window().SongMenu(), "下载歌曲")->trigger();
 }
 
 // Lets the loop run until `done` or `ms` have passed.

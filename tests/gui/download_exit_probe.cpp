@@ -21,6 +21,7 @@
 #include "gui/program.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "support/menu_clicks.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ bool HasPartialFile(const std::string& folder)
             return true;
     }
     return false;
-}
-
-void TriggerMenuEntry(zevo::Program& program, const char* text)
-{
-    for (QAction* action : program.Window().SongMenu()->actions()) {
-        if (action->text() == QString::fromUtf8(text))
-            action->trigger();
-    }
 }
 
 // Answers the question once it shows.
@@ -84,7 +77,7 @@ int main(int argc, char** argv)
         zevo::SongListView* view = program.Window().SongView();
         view->SongModel()->SyncWithStore();
         view->selectRow(0);
-        TriggerMenuEntry(program, "下载歌曲");
+        zevo::test::MenuEntry(program.Window().SongMenu(), "下载歌曲")->trigger();
     });
 
     QTimer poll;

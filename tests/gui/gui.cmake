@@ -4,11 +4,11 @@ target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
 
 # The program with a download held open by a server, for the exit test.
 add_executable(gui_download_exit_probe ${CMAKE_CURRENT_LIST_DIR}/download_exit_probe.cpp)
-target_link_libraries(gui_download_exit_probe PRIVATE zevo_common_cfg zevo_gui)
+target_link_libraries(gui_download_exit_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
 
 # The program on whatever platform it starts on, for the Wayland test.
 add_executable(gui_wayland_probe ${CMAKE_CURRENT_LIST_DIR}/wayland_probe.cpp)
-target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui)
+target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
 
 # MainWindow, the list's model and view, the Qt desktop, the system services and the
 # program's exit.
@@ -23,7 +23,6 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_waits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp
@@ -35,6 +34,14 @@ target_compile_definitions(test_gui PRIVATE
   ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>"
   ZEVO_DOWNLOAD_EXIT_PROBE="$<TARGET_FILE:gui_download_exit_probe>"
   ZEVO_WAYLAND_PROBE="$<TARGET_FILE:gui_wayland_probe>")
+
+# Showing a file in the file manager over a private session bus, which only a process that
+# has not opened its session bus yet can use: an executable of its own.
+zevo_add_test(test_show_file
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
+  LIBS zevo_gui Qt6::Test
+  GUI
+  TIMEOUT 60)
 
 # The media player module: start-up without it, loading it at the first player.
 zevo_add_test(test_media_player_module

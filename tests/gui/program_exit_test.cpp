@@ -91,67 +91,57 @@ test::ScriptedResponse HeldSong(const test::RecordedRequest&)
     return held;
 }
 
-// Starts the download probe against `server`; false when it did not get ready.
-bool StartDownloadProbe(QProcess& probe, const test::RawHttpServer& server, const QString& folder,
-                        QByteArray& output)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(ZEVO_DOWNLOAD_EXIT_PROBE),
-                {QStringLiteral("127.0.0.1:") + QString::number(server.Port()), folder});
-    if (!probe.waitForStarted(10000))
-        return false;
-    test::WaitForLine(probe, output, "ready", kLineLimitMs);
-    return output.contains("ready\n");
-}
-
-void EndProbe(QProcess& probe)
-{
-    if (probe.state() != QProcess::NotRunning) {
-        probe.kill();
-        probe.waitForFinished(5000);
+// The download probe, started against a server that holds its download open.
+class DownloadProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(ZEVO_DOWNLOAD_EXIT_PROBE),
+                    {QStringLiteral("127.0.0.1:") + QString::number(server.Port()), folder.path()});
+        ASSERT_TRUE(probe.waitForStarted(10000));
+        test::WaitForLine(probe, output, "ready", kLineLimitMs);
+        ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
+        ASSERT_EQ(PartialFiles(folder.path()).size(), 1);
     }
-}
+    void TearDown() override
+    {
+        if (probe.state() != QProcess::NotRunning) {
+            probe.kill();
+            probe.waitForFinished(5000);
+        }
+    }
+
+    test::RawHttpServer server{&HeldSong};
+    QTemporaryDir folder;
+    QProcess probe;
+    QByteArray output;
+};
 
 // Closing with a download running asks first, naming how many; Yes ends the program and
 // the download's hidden partial file goes with it.
-TEST(DownloadExitTest, CloseAsksAndYesEndsTheDownloadsWithoutLeftovers)
+TEST_F(DownloadProbeTest, CloseAsksAndYesEndsTheDownloadsWithoutLeftovers)
 {
-    test::RawHttpServer server(&HeldSong);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QProcess probe;
-    QByteArray output;
-    ASSERT_TRUE(StartDownloadProbe(probe, server, folder.path(), output)) << output.toStdString();
-    ASSERT_EQ(PartialFiles(folder.path()).size(), 1);
-
     probe.write("close-yes\n");
     probe.closeWriteChannel();
     EXPECT_EQ(test::WaitForLine(probe, output, "asked ", kLineLimitMs),
               QString::fromUtf8("还有 1 首歌曲正在下载，确定要退出吗？"))
         << output.toStdString();
-    const bool finished = probe.waitForFinished(10000);
-    EndProbe(probe);
-    ASSERT_TRUE(finished) << "the program did not end after Yes";
+    ASSERT_TRUE(probe.waitForFinished(10000)) << "the program did not end after Yes";
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_EQ(PartialFiles(folder.path()), QStringList());
 }
 
-class DownloadSignalTest : public ::testing::TestWithParam<int> {};
+class DownloadSignalTest : public DownloadProbeTest, public ::testing::WithParamInterface<int> {};
 
 // No keeps the window and the download; a signal that ends the program then (a kill, Ctrl-C,
 // a closed terminal) still takes the partial file with it.
 TEST_P(DownloadSignalTest, NoKeepsTheWindowAndASignalLeavesNoPartialFile)
 {
-    test::RawHttpServer server(&HeldSong);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QProcess probe;
-    QByteArray output;
-    ASSERT_TRUE(StartDownloadProbe(probe, server, folder.path(), output)) << output.toStdString();
-
     probe.write("close-no\n");
     probe.closeWriteChannel();
     EXPECT_FALSE(test::WaitForLine(probe, output, "asked ", kLineLimitMs).isEmpty());
@@ -161,9 +151,7 @@ TEST_P(DownloadSignalTest, NoKeepsTheWindowAndASignalLeavesNoPartialFile)
     EXPECT_EQ(PartialFiles(folder.path()).size(), 1);
 
     ::kill(static_cast<pid_t>(probe.processId()), GetParam());
-    const bool finished = probe.waitForFinished(10000);
-    EndProbe(probe);
-    ASSERT_TRUE(finished) << "the signal did not end the program";
+    ASSERT_TRUE(probe.waitForFinished(10000)) << "the signal did not end the program";
     EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(PartialFiles(folder.path()), QStringList());
 }

@@ -15,17 +15,9 @@
 #include <cstdio>
 
 #include "gui/program.h"
+#include "support/menu_clicks.h"
 
 namespace {
-
-QAction* JokeEntry(QMenu* menu)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QString::fromUtf8("厉害了我的歌"))
-            return action;
-    }
-    return nullptr;
-}
 
 void Say(const QByteArray& line)
 {
@@ -66,7 +58,7 @@ int main(int argc, char** argv)
         // Once the menu is open, its entry is picked; a compositor may refuse a popup that
         // no input event asked for, and the entry is then triggered as the menu would.
         QTimer::singleShot(1000, menu, [menu] {
-            QAction* joke = JokeEntry(menu);
+            QAction* joke = zevo::test::MenuEntry(menu, "厉害了我的歌");
             if (!menu->isVisible()) {
                 Say("menu not shown");
                 joke->trigger();

@@ -212,6 +212,31 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
     EXPECT_FALSE(player.MediaPlay(-1));
 }
 
+// PreviewWindow over the real player, with one selected row whose aac address is `aac`.
+struct RealPlayerPreview {
+    explicit RealPlayerPreview(const std::string& aac)
+    {
+        const int row = songs.AppendRow();
+        songs.SetCell(row, kColumnName, "Tone");
+        songs.SetCell(row, kColumnSinger, "Lab");
+        songs.SetCell(row, kColumnAac, aac);
+        songs.SetSelectedRow(row);
+    }
+    MediaPlayer& Player() const
+    {
+        return window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"))->Player();
+    }
+
+    test::FakeSystem system;
+    test::FakeDesktop desktop;
+    SongListStore songs;
+    SaveFolder saveFolder;
+    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
+    QWidget owner;
+    PreviewWindow* window =
+        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+};
+
 // A click as the window system hands it over: queued with the platform's other input, so
 // that only an event loop that takes user input delivers it.
 void QueuePlatformClick(QWidget* widget)
@@ -231,17 +256,8 @@ void QueuePlatformClick(QWidget* widget)
 // user's clicks: 停止 ends the wait at once and the start ends quietly.
 TEST_F(QtMediaPlayerTest, StopClickedWhileTheSongLoadsEndsTheWait)
 {
-    test::FakeSystem system;
-    test::FakeDesktop desktop;
-    SongListStore songs;
-    SaveFolder saveFolder;
-    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
-    QWidget owner;
-    auto* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
-    const int row = songs.AppendRow();
-    songs.SetCell(row, kColumnAac, server.Url("/never.aac"));
-    songs.SetSelectedRow(row);
+    RealPlayerPreview preview(server.Url("/never.aac"));
+    PreviewWindow* window = preview.window;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* stop = window->findChild<QPushButton*>(QStringLiteral("按钮_停止"));
@@ -257,40 +273,25 @@ TEST_F(QtMediaPlayerTest, StopClickedWhileTheSongLoadsEndsTheWait)
     EXPECT_TRUE(stopClicked);
     EXPECT_LT(waited, std::chrono::milliseconds(kLoadTimeoutMs / 2))
         << "the click waited for the load to give up";
-    EXPECT_TRUE(desktop.Messages().empty());
+    EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString(),
               "0:00/0:00");
-    auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));
-    ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->Player().MediaState(), kMediaNone);
+    EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }
 
 // The window over the real player: the streamed song plays with its length on the slider.
 TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
 {
-    test::FakeSystem system;
-    test::FakeDesktop desktop;
-    SongListStore songs;
-    SaveFolder saveFolder;
-    AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
-    QWidget owner;
-    auto* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
-    const int row = songs.AppendRow();
-    songs.SetCell(row, kColumnName, "Tone");
-    songs.SetCell(row, kColumnSinger, "Lab");
-    songs.SetCell(row, kColumnAac, server.Url("/tone.aac"));
-    songs.SetSelectedRow(row);
+    RealPlayerPreview preview(server.Url("/tone.aac"));
+    PreviewWindow* window = preview.window;
 
     window->PreviewSong();
-    EXPECT_TRUE(desktop.Messages().empty());
+    EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));
-    ASSERT_NE(media, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return media->Player().MediaState() == kMediaPlaying; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, 5000));
     window->StopPreview();
-    EXPECT_EQ(media->Player().MediaState(), kMediaNone);
+    EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }
 
 } // namespace
