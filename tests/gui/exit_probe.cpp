@@ -4,7 +4,8 @@
 // and "ready <live workers>" once both are blocked, and closes MainWindow when a line
 // arrives on standard input: "close" from the loop, "close-in-pump" from within a routine
 // that keeps pumping events (as a local event loop does), "close-in-search" while a search
-// waits for the silent server. Then it leaves through the program's own exit path.
+// waits for the silent server, "close-in-preview" while the preview's player waits for it
+// to send the song. Then it leaves through the program's own exit path.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/search_edit.h"
+#include "gui/song_list_model.h"
+#include "gui/song_list_view.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
 
@@ -70,7 +73,18 @@ int main(int argc, char** argv)
         std::getline(std::cin, line);
         const bool inPump = line == "close-in-pump";
         const bool inSearch = line == "close-in-search";
-        zevo::PostToGuiThread([&program, inPump, inSearch, host] {
+        const bool inPreview = line == "close-in-preview";
+        zevo::PostToGuiThread([&program, inPump, inSearch, inPreview, host] {
+            if (inPreview) {
+                zevo::SongListStore& songs = program.Songs();
+                const int row = songs.AppendRow();
+                songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/never.aac");
+                program.Window().SongView()->SongModel()->SyncWithStore();
+                program.Window().SongView()->selectRow(row);
+                QTimer::singleShot(300, &program.Window(), [&program] { program.Window().close(); });
+                program.Preview().PreviewSong();
+                return;
+            }
             if (inSearch) {
                 program.Context().hosts = zevo::ServiceHosts{host, host};
                 program.Window().SearchBox()->setText(QStringLiteral("x"));

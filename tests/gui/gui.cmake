@@ -1,6 +1,11 @@
 # Runs the program's own assembly and exit path with workers blocked, for the exit test.
 add_executable(gui_exit_probe ${CMAKE_CURRENT_LIST_DIR}/exit_probe.cpp)
 target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
+# Its preview finds the media player module next to itself.
+add_dependencies(gui_exit_probe zevo_media_player)
+add_custom_command(TARGET gui_exit_probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zevo_media_player>
+          $<TARGET_FILE_DIR:gui_exit_probe>)
 
 # The program with a download held open by a server, for the exit test.
 add_executable(gui_download_exit_probe ${CMAKE_CURRENT_LIST_DIR}/download_exit_probe.cpp)

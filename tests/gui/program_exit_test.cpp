@@ -73,7 +73,8 @@ TEST_P(ProgramExitTest, ExitsAtOnceWithZeroWhileWorkersAreBlocked)
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseWays, ProgramExitTest,
-                         ::testing::Values("close", "close-in-pump", "close-in-search"));
+                         ::testing::Values("close", "close-in-pump", "close-in-search",
+                                           "close-in-preview"));
 
 // The partial files of the program's own downloads in `folder`.
 QStringList PartialFiles(const QString& folder)
