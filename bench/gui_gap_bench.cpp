@@ -3,7 +3,9 @@
 // downloads running against the fake music service on loopback. A 1 ms timer on the GUI
 // thread stamps every loop iteration it gets; the longest gap between two stamps is the
 // figure. The anchor is the same timer over the same span with the workers idle, which shows
-// what the loaded machine alone costs.
+// what the loaded machine alone costs. Two more figures of the same kind: a search pressed
+// while the service never answers (3 s watched), and a preview whose artist picture trickles
+// in over about 2 s (its player opens at once).
 //
 //   bench_gui_gap [rounds]      (default 3)
 // Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -27,6 +33,10 @@
 
 #include "gui/gui_thread.h"
 #include "gui/program.h"
+#include "gui/qt_desktop.h"
+#include "gui/search_edit.h"
+#include "player/preview_window.h"
+#include "support/raw_http_server.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "lookup/address_resolution.h"
@@ -131,6 +141,94 @@ private:
     qint64 m_longestNs = 0;
     qint64 m_longestCpuNs = 0;
 };
+
+// A player that opens anything at once, so the preview's wait is its picture's alone.
+class InstantPlayer : public zevo::MediaPlayer {
+public:
+    bool MediaOpen(const Text& address) override { return m_open = !address.empty(); }
+    int MediaLength() override { return m_open ? 185 : 0; }
+    bool MediaPlay(int) override { return m_open; }
+    int MediaState() override { return m_open ? zevo::kMediaPlaying : zevo::kMediaNone; }
+    void MediaPause() override {}
+    void MediaStop() override {}
+    void MediaClose() override { m_open = false; }
+    int MediaPosition() override { return m_open ? 0 : -1; }
+    double MediaVolume() override { return m_volume; }
+    void SetMediaVolume(double volume) override { m_volume = volume; }
+
+private:
+    bool m_open = false;
+    double m_volume = 1.0;
+};
+
+// The longest loop gap over `spanMs` from the moment `start` runs on the GUI thread.
+double GapWhile(const std::function<void()>& start, int spanMs)
+{
+    LoopStamps stamps;
+    stamps.Start();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, start);
+    QTimer::singleShot(spanMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return stamps.Stop();
+}
+
+// A search service that never answers, and a picture host that sends one byte every 2 ms.
+fake::ScriptedResponse AnswerSlowly(const fake::RecordedRequest& request)
+{
+    if (request.target.rfind("/picture", 0) == 0) {
+        fake::ScriptedResponse trickle = fake::ScriptedResponse::Ok(std::string(1000, 'p'), "image/jpeg");
+        trickle.trickleMs = 2;
+        return trickle;
+    }
+    fake::ScriptedResponse silent;
+    silent.neverAnswer = true;
+    return silent;
+}
+
+// The longest gaps while a search waits on the silent service and while a preview's
+// picture trickles, one figure per round each.
+void MeasureWaits(zevo::Program& program, int rounds, std::vector<double>& searchGaps,
+                  std::vector<double>& pictureGaps)
+{
+    fake::RawHttpServer slow(&AnswerSlowly);
+    const std::string host = "127.0.0.1:" + std::to_string(slow.Port());
+    const zevo::ServiceHosts hosts = program.Context().hosts;
+    // A box the program shows meanwhile is closed as a user would.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, &boxes, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                box->done(QMessageBox::Ok);
+        }
+    });
+    boxes.start(50);
+    zevo::QtDesktop desktop;
+    zevo::PreviewWindow preview(&program.Window(), program.Context(), desktop,
+                                std::make_unique<InstantPlayer>());
+    for (int round = 0; round < rounds; ++round) {
+        program.Context().hosts = {host, host};
+        searchGaps.push_back(GapWhile([&program] {
+            program.Window().SearchBox()->setText(QStringLiteral("silent"));
+            program.Window().SearchButton()->click();
+        }, 3000));
+        program.Context().hosts = hosts;
+
+        zevo::SongListStore& songs = program.Songs();
+        songs.ClearRows();
+        const int row = songs.AppendRow();
+        songs.SetCell(row, zevo::kColumnName, "Trickle");
+        songs.SetCell(row, zevo::kColumnSinger, "Gap Singer");
+        songs.SetCell(row, zevo::kColumnPicture, "http://" + host + "/picture/" + std::to_string(round));
+        songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/a.aac");
+        // Selected as a click selects it, after the list has shown the new row.
+        pictureGaps.push_back(GapWhile([&songs, &preview, row] {
+            songs.SetSelectedRow(row);
+            preview.PreviewSong();
+        }, 3000));
+        preview.StopPreview();
+    }
+}
 
 Text StatusOf(zevo::SongListStore& songs, int row)
 {
@@ -283,18 +381,26 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(root);
     if (!allOk)
         std::_Exit(1);
+    std::vector<double> searchGaps, pictureGaps;
+    MeasureWaits(program, rounds, searchGaps, pictureGaps);
 
     std::printf("%-28s %10s %10s\n", "longest GUI loop gap", "median ms", "max ms");
     std::printf("%-28s %10.1f %10.1f\n", "50 resolutions + 20 downloads", Median(busyGaps),
                 *std::max_element(busyGaps.begin(), busyGaps.end()));
     std::printf("%-28s %10.1f %10.1f\n", "  of it GUI thread cpu", Median(busyCpu),
                 *std::max_element(busyCpu.begin(), busyCpu.end()));
+    std::printf("%-28s %10.1f %10.1f\n", "search on a silent service", Median(searchGaps),
+                *std::max_element(searchGaps.begin(), searchGaps.end()));
+    std::printf("%-28s %10.1f %10.1f\n", "preview picture trickling", Median(pictureGaps),
+                *std::max_element(pictureGaps.begin(), pictureGaps.end()));
     std::printf("%-28s %10.1f %10.1f\n", "idle (anchor)", Median(idleGaps),
                 *std::max_element(idleGaps.begin(), idleGaps.end()));
     std::printf("scenario took %.2f s (median of %d rounds)\n", Median(busySeconds), rounds);
     PrintRounds("gui_gap_ms", busyGaps);
     PrintRounds("gui_gap_idle_ms", idleGaps);
     PrintRounds("gui_gap_cpu_ms", busyCpu);
+    PrintRounds("gui_gap_search_ms", searchGaps);
+    PrintRounds("gui_gap_picture_ms", pictureGaps);
     std::printf("RESULT gui_gap_ms %.2f ms\n", Median(busyGaps));
     std::printf("RESULT gui_gap_max_ms %.2f ms\n", *std::max_element(busyGaps.begin(), busyGaps.end()));
     std::printf("RESULT gui_gap_idle_ms %.2f ms\n", Median(idleGaps));

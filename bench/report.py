@@ -156,6 +156,17 @@ def main(folder):
               f"{median:.1f} ms", f"{worst:.1f} ms", "median < 10 ms, worst < 50 ms",
               "yes" if median < 10 and worst < 50 else "NO")
 
+    # The window while something waits on the network: the same loop gap, one figure per
+    # round, against the idle anchor.
+    for key, figure in (("gui_gap_search_ms", "longest GUI loop gap, search on a silent service"),
+                        ("gui_gap_picture_ms", "longest GUI loop gap, preview picture trickling")):
+        waits = gap_rounds.get(key)
+        if waits:
+            median, worst = statistics.median(waits), max(waits)
+            table.add(figure, f"{median:.1f} ms", f"{statistics.median(idle):.1f} ms (idle)",
+                      f"{median:.1f} ms", f"{worst:.1f} ms", "worst < 50 ms",
+                      "yes" if worst < 50 else "NO")
+
     cpu = gap_rounds.get("gui_gap_cpu_ms")
     if cpu:
         # The GUI thread's own work in its longest iteration: what the program does, apart

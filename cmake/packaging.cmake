@@ -82,6 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav | gstreamer1.0-plugins-bad")
+# Qt's Wayland platform plugin: without it the window cannot start on a desktop with no X
+# server. Recommended, as Debian's own Qt 6 programs (calibre, explosive-c4) do.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "gstreamer1.0-plugins-bad, fonts-wqy-microhei | fonts-noto-cjk, xdg-utils")
+  "gstreamer1.0-plugins-bad, fonts-wqy-microhei | fonts-noto-cjk, xdg-utils, qt6-wayland")
 include(CPack)

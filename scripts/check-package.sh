@@ -35,6 +35,11 @@ fi
 apt-get install --simulate --no-install-recommends "$DEB" >"$WORK/apt.out" 2>&1 ||
   fail "apt cannot install the package here: $(grep -v 'only a simulation\|root privileges' "$WORK/apt.out")"
 
+# A desktop with no X server needs Qt's Wayland platform plugin, which the package brings
+# along unless recommendations are turned off.
+dpkg-deb -f "$DEB" Recommends | tr ',' '\n' | grep -qx ' *qt6-wayland *' ||
+  fail "the package does not recommend qt6-wayland: $(dpkg-deb -f "$DEB" Recommends)"
+
 dpkg-deb -x "$DEB" "$WORK/root"
 metainfo=("$WORK/root/usr/share/metainfo/"*.metainfo.xml)
 if [ -f "${metainfo[0]}" ]; then

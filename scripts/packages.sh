@@ -6,8 +6,8 @@
 
 ZEVO_PACKAGES=(
   build-essential cmake pkg-config ninja-build python3 ca-certificates curl
-  dbus xauth xvfb
-  qt6-base-dev qt6-multimedia-dev
+  dbus xauth xvfb weston qt6-wayland
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev
   libglib2.0-dev nlohmann-json3-dev
   libcurl4-openssl-dev libicu-dev libpcre2-dev libjpeg-dev libpng-dev libtag1-dev
   libgtest-dev libbenchmark-dev libcpp-httplib-dev libssl-dev nginx tinyproxy

@@ -17,7 +17,7 @@
 #include "cli/terminal_text.h"
 #include "core/app_context.h"
 #include "core/file_services.h"
-#include "core/partial_file.h"
+#include "core/partial_file_signals.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "files/song_download.h"
@@ -83,13 +83,8 @@ public:
     // Row `row` (0-based) of the list the search filled.
     RowRef Row(int row) const { return RowRef{row, m_songs.Generation()}; }
 
-    // Runs SearchSongs; false when it did not search (the routine told why).
-    bool Search()
-    {
-        const auto before = m_songs.Generation();
-        SearchSongs(m_context);
-        return m_songs.Generation() != before;
-    }
+    // Runs SearchSongs; the routine has told the user what it came to.
+    SearchResult Search() { return SearchSongs(m_context); }
 
 private:
     LocalSystem m_system;
@@ -140,20 +135,9 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
 
 // Ctrl-C, a kill or a closed pipe end the program in the middle of a transfer: its hidden
 // partial files go with it.
-void RemovePartialFilesAndDie(int signal)
+void HandleEndingSignals()
 {
-    RemoveHeldPartialFiles();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-void RemovePartialFilesOnSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = &RemovePartialFilesAndDie;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+    RemovePartialFilesOnSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP});
     // A file size limit (ulimit -f) must fail the write like a full disk does: by default
     // its signal ends the program, and a song that fits untagged goes with the tagged copy.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -161,7 +145,7 @@ void RemovePartialFilesOnSignals()
 
 int RunGet(Session& session, const Options& options, int rowCount)
 {
-    RemovePartialFilesOnSignals();
+    HandleEndingSignals();
     DownloadBoard board(session.Songs(), stdout, IsLiveTerminal(stdout));
     std::vector<std::pair<int, int>> work;  // row, board index
     const std::vector<int> listed = ListedRows(options.rows, rowCount);
@@ -224,10 +208,11 @@ int RunCommand(const Options& options)
         }
     }
     Session session(options);
-    if (!session.Search())
+    const SearchResult searched = session.Search();
+    if (searched.outcome == SearchOutcome::NoKeyword)
         return kExitUsage;
     const std::vector<SongListStore::Row> rows = session.Songs().Snapshot();
-    if (rows.empty())
+    if (searched.outcome != SearchOutcome::Found || rows.empty())
         return kExitFailed;
     const int rowCount = static_cast<int>(rows.size());
     switch (options.command) {

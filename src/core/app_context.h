@@ -1,9 +1,8 @@
 #pragma once
 
 // What the program's routines reach of the shell: the system services, the message boxes,
-// the song list, SaveFolder, the service hosts, the tag setting, the two controls that logic
-// reads and the window's event pump. The window and the terminal fill it in; tests fill it
-// with fakes.
+// the song list, SaveFolder, the service hosts, the tag setting and the two controls that
+// logic reads. The window and the terminal fill it in; tests fill it with fakes.
 
 #include <functional>
 #include <string>
@@ -13,7 +12,6 @@
 #include "core/song_list.h"
 #include "core/system_services.h"
 #include "text/text_types.h"
-#include "web/event_pump.h"
 
 namespace zevo {
 
@@ -37,9 +35,6 @@ struct AppContext {
     // Whether finished downloads get title, artist, album and cover tags; read from the
     // settings file at start like the hosts.
     bool writeTags = true;
-    // Lets the window's pending events run while the GUI thread waits in a routine; empty
-    // where there is no window.
-    EventPump pumpEvents{};
 };
 
 } // namespace zevo

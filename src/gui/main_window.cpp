@@ -98,6 +98,9 @@ void MainWindow::CreateControls(SongListStore& songs)
     connect(m_songView, &SongListView::leftClicked, this,
             [this] { Run(m_handlers.startResolution); });
     connect(m_songView, &SongListView::rightClicked, this, &MainWindow::ShowSongMenu);
+    connect(m_songView, &SongListView::menuKeyPressed, this, [this](QPoint at) {
+        m_desktop.PopupMenu(ProgramMenu::Song, ScreenPoint{at.x(), at.y()});
+    });
 
     // The search box clears itself when it gets the focus; start with the focus elsewhere.
     m_searchButton->setFocus();
@@ -155,6 +158,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_handlers.mayClose && !m_handlers.mayClose()) {
+        event->ignore();
+        return;
+    }
     emit closing();
     QWidget::closeEvent(event);
 }

@@ -33,6 +33,8 @@ struct MainWindowHandlers {
     std::function<void()> download;         // "下载歌曲"
     std::function<void()> copyAddress;      // "复制歌曲地址"
     std::function<void()> locateFile;       // "定位歌曲文件"
+    // Asked before MainWindow closes; false keeps it open. Unset: it closes.
+    std::function<bool()> mayClose;
 };
 
 class MainWindow : public QWidget {

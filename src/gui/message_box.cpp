@@ -29,11 +29,15 @@ QMessageBox::Icon IconForFlag(int iconFlag)
     }
 }
 
+QString Caption()
+{
+    return QString::fromUtf8("信息：");
+}
+
 // No owner window: the box is a top-level window of its own.
 QMessageBox* CreateBox(const Text& text, int iconFlag)
 {
-    auto* box = new QMessageBox(IconForFlag(iconFlag), QString::fromUtf8("信息："),
-                                ToQString(text), QMessageBox::Ok);
+    auto* box = new QMessageBox(IconForFlag(iconFlag), Caption(), ToQString(text), QMessageBox::Ok);
     box->setObjectName(QStringLiteral("zevoMessageBox"));
     return box;
 }
@@ -86,6 +90,16 @@ void ShowMessageBox(const Text& text, int iconFlag)
         if (QCoreApplication::closingDown() || !QCoreApplication::instance())
             break;
     }
+}
+
+bool AskYesNo(const Text& text, QWidget* owner)
+{
+    QMessageBox box(QMessageBox::Question, Caption(), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setObjectName(QStringLiteral("zevoQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::WindowModal);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace zevo

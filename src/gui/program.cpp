@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <signal.h>
+
+#include "core/partial_file.h"
+#include "core/partial_file_signals.h"
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
 #include "gui/song_list_view.h"
@@ -22,7 +26,7 @@
 #include "files/song_tags.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
-#include "lookup/song_search.h"
+#include "text/gbk.h"
 #include "player/media_player_module.h"
 
 namespace zevo {
@@ -45,12 +49,12 @@ Program::Program()
     QApplication::setFont(MainWindow::ProgramFont());
     // Every setting of this start comes from one read of the settings file.
     const IniFile settings = ReadSettingsFile(m_system);
-    m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
+    m_context.reset(new AppContext{m_system, m_messages, m_songs, m_saveFolder,
                                    LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);
-    m_context->pumpEvents = ProcessGuiEvents;
     m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
+    m_search = new WindowSearch(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     // The player comes from its module, loaded at the first preview.
     m_preview = new PreviewWindow(m_window.get(), *m_context, m_desktop,
@@ -97,13 +101,26 @@ Program::~Program()
 MainWindowHandlers Program::CreateHandlers()
 {
     MainWindowHandlers handlers;
-    handlers.search = [this] { SearchSongs(*m_context); };
+    handlers.search = [this] { m_search->Start(); };
     handlers.startResolution = [this] { StartAddressResolution(*m_context); };
     handlers.preview = [this] { m_preview->PreviewSong(); };
-    handlers.download = [this] { StartDownload(*m_context); };
+    handlers.download = [this] {
+        m_system.StartThread(m_downloads.Counted([this] { DownloadSong(*m_context); }));
+    };
     handlers.copyAddress = [this] { CopySongAddress(*m_context, m_desktop); };
     handlers.locateFile = [this] { LocateSongFile(*m_context, m_desktop); };
+    handlers.mayClose = [this] { return MayClose(); };
     return handlers;
+}
+
+bool Program::MayClose()
+{
+    const int running = m_downloads.Running();
+    if (running == 0)
+        return true;
+    const Text question =
+        Gbk("还有 ") + std::to_string(running) + Gbk(" 首歌曲正在下载，确定要退出吗？");
+    return AskYesNo(question, m_window.get());
 }
 
 void Program::Show()
@@ -113,6 +130,7 @@ void Program::Show()
 
 void RunProgram(Program& program)
 {
+    RemovePartialFilesOnSignals({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&program.Window(), &MainWindow::closing, QCoreApplication::instance(), [] {
         // Should the loop not get back control soon (a routine pumping events keeps the
         // GUI thread), the program ends from within that routine.
@@ -124,6 +142,7 @@ void RunProgram(Program& program)
 
 void ExitProgram(int code)
 {
+    RemoveHeldPartialFiles();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

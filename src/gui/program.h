@@ -10,8 +10,10 @@
 #include "core/app_context.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
+#include "gui/download_count.h"
 #include "gui/main_window.h"
 #include "gui/qt_desktop.h"
+#include "gui/window_search.h"
 #include "player/preview_window.h"
 
 namespace zevo {
@@ -34,12 +36,20 @@ public:
     AppContext& Context() { return *m_context; }
     // PreviewWindow, owned by MainWindow; menu "试听歌曲" runs its PreviewSong.
     PreviewWindow& Preview() { return *m_preview; }
+    // The search of 按钮_搜索 and Enter, owned by MainWindow.
+    WindowSearch& Search() { return *m_search; }
+    // Downloads of "下载歌曲" still running.
+    int RunningDownloads() const { return m_downloads.Running(); }
 
 private:
     MainWindowHandlers CreateHandlers();
+    // With downloads running, asks whether to end them; true when MainWindow may close.
+    bool MayClose();
 
     LocalSystem m_system;
     QtDesktop m_desktop;
+    DownloadCount m_downloads;
+    CountingMessages m_messages{m_desktop, m_downloads};
     SongListStore m_songs;
     SaveFolder m_saveFolder;
     // Mirror of 单选框1 for workers, which never touch the widgets.
@@ -47,15 +57,17 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_window;
     PreviewWindow* m_preview = nullptr;
+    WindowSearch* m_search = nullptr;
 };
 
-// Ends the process at once with `code`. Workers may still be blocked in the network or
-// waiting for the GUI thread; they are not waited for and end with the process, so nothing
-// is torn down beneath them.
+// Ends the process at once with `code`, removing the partial files of downloads cut off.
+// Workers may still be blocked in the network or waiting for the GUI thread; they are not
+// waited for and end with the process, so nothing is torn down beneath them.
 [[noreturn]] void ExitProgram(int code);
 
 // Shows MainWindow, runs the loop and ends the process when MainWindow is closed, also when
-// it is closed while the GUI thread pumps events inside a routine (a search in progress).
+// it is closed while the GUI thread waits in a local event loop (a media open, a message
+// box). SIGTERM, SIGINT and SIGHUP remove the partial files of running downloads first.
 [[noreturn]] void RunProgram(Program& program);
 
 } // namespace zevo

@@ -12,9 +12,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <filesystem>
-#include <system_error>
-
 #include "gui/gui_thread.h"
 #include "gui/local_file_url.h"
 #include "qt_text/qt_text.h"
@@ -26,17 +23,30 @@ namespace {
 // freezes for long.
 constexpr int kFileManagerTimeoutMs = 2000;
 
-bool AskFileManagerToShow(const QUrl& localFile)
+enum class FileManagerAnswer { Shown, Refused, Interrupted };
+
+FileManagerAnswer AskFileManagerToShow(const QUrl& localFile)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return false;
+        return FileManagerAnswer::Refused;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{localFile.toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // On the GUI thread the wait turns the event loop: the windows go on answering while
+    // the file manager starts up or hangs.
+    const QDBusMessage reply =
+        bus.call(call, OnGuiThread() ? QDBus::BlockWithGui : QDBus::Block, kFileManagerTimeoutMs);
+    switch (reply.type()) {
+    case QDBusMessage::ReplyMessage:
+        return FileManagerAnswer::Shown;
+    case QDBusMessage::ErrorMessage:
+        return FileManagerAnswer::Refused;
+    default:
+        // No answer at all: the wait was cut short, as when the program is quitting.
+        return FileManagerAnswer::Interrupted;
+    }
 }
 
 } // namespace
@@ -102,8 +112,14 @@ bool QtDesktop::ShowFileInFolder(const FilePath& path)
 {
     if (path.IsEmpty())
         return false;
-    if (AskFileManagerToShow(LocalFileUrl(path)))
+    switch (AskFileManagerToShow(LocalFileUrl(path))) {
+    case FileManagerAnswer::Shown:
         return true;
+    case FileManagerAnswer::Interrupted:
+        return false;
+    case FileManagerAnswer::Refused:
+        break;
+    }
     const QUrl folder = LocalFileUrl(path.Parent());
     bool opened = false;
     RunOnGuiThread([&opened, &folder] { opened = QDesktopServices::openUrl(folder); });

@@ -41,5 +41,8 @@ private:
 // flag (64 information, 48 warning, 16 error). Modal on the GUI thread; from any other
 // thread it is shown non-modal on the GUI thread and the caller waits until it is closed.
 void ShowMessageBox(const Text& text, int iconFlag);
+// A question with the caption "信息：" and the buttons Yes and No (the default), modal on
+// `owner`; true for Yes. GUI thread.
+bool AskYesNo(const Text& text, QWidget* owner);
 
 } // namespace zevo

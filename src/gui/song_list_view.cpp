@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -153,6 +155,61 @@ void SongListView::mouseReleaseEvent(QMouseEvent* event)
         emit leftClicked();
     else if (pressed == Qt::RightButton)
         emit rightClicked();
+}
+
+void SongListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        if (!currentIndex().isValid())
+            return;
+        SelectCurrentRow();
+        emit leftClicked();
+        return;
+    }
+    if (key == Qt::Key_Menu
+        || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        RequestMenuAtCurrentRow();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void SongListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right click has its own gesture; a platform that turns the menu key into this
+    // event gets the menu at the row, as the key does.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        RequestMenuAtCurrentRow();
+}
+
+void SongListView::SelectCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
+                                              | QItemSelectionModel::Rows);
+    ReportSelection();
+}
+
+void SongListView::RequestMenuAtCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    QPoint corner(0, 0);
+    if (current.isValid()) {
+        SelectCurrentRow();
+        scrollTo(current);
+        const QRect cell = visualRect(model()->index(current.row(), kColumnNumber));
+        corner = QPoint(cell.left(), cell.bottom() + 1);
+    } else {
+        // No row: the menu's actions then act on none, as after a right click on empty space.
+        selectionModel()->clear();
+        ReportSelection();
+    }
+    emit menuKeyPressed(viewport()->mapToGlobal(corner));
 }
 
 void SongListView::ShowSelection(bool visible)

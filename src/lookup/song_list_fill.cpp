@@ -17,10 +17,11 @@ enum SongGroup : int { kGroupRid = 1, kGroupName = 2, kGroupAlbum = 3, kGroupArt
 
 } // namespace
 
-void FillSongList(AppContext& context, const Text& response)
+SearchResult FillSongList(AppContext& context, const Text& response, bool serviceFailed)
 {
     static const Text patternFailed = Gbk("正则创建失败！");
     static const Text nothingFound = Gbk("没有找到歌曲，尝试减少或者换一个关键词吧");
+    static const Text serviceUnreachable = Gbk("连接音乐服务失败，请检查网络后重试");
     static const Text clickToResolve = Gbk("点击召唤地址");
 
     RegexObject regex;
@@ -28,12 +29,18 @@ void FillSongList(AppContext& context, const Text& response)
     songs.ClearRows();
     if (!regex.Create(kSongPattern, response, false, false, true, true)) {
         context.messages.MessageBox(patternFailed, kIconError);
-        return;
+        return {SearchOutcome::PatternFailed, 0};
     }
     const int matches = regex.MatchCount();
     if (matches == 0) {
+        // A service that could not be reached is no answer without songs: changing the
+        // keyword would not help.
+        if (serviceFailed) {
+            context.messages.MessageBox(serviceUnreachable, kIconWarning);
+            return {SearchOutcome::ServiceFailed, 0};
+        }
         context.messages.MessageBox(nothingFound, kIconInformation);
-        return;
+        return {SearchOutcome::NothingFound, 0};
     }
     for (int match = 1; match <= matches; ++match) {
         const Text name = CleanSongName(regex.SubmatchText(match, kGroupName));
@@ -48,6 +55,7 @@ void FillSongList(AppContext& context, const Text& response)
         songs.SetCell(row, kColumnRid, rid);
         songs.SetCell(row, kColumnMp3OrStatus, clickToResolve);
     }
+    return {SearchOutcome::Found, matches};
 }
 
 } // namespace zevo

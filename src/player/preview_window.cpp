@@ -1,7 +1,9 @@
 #include "player/preview_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -127,19 +129,19 @@ void PreviewWindow::StartPreview()
     m_mpris->StartTrack();
     m_mpris->SetArtwork({});
     m_mpris->Publish();
+    // Opening and reading the length wait on the player while the window goes on
+    // answering; a stop, close or newer start meanwhile takes over.
     const unsigned resets = m_resets;
+    m_loading = true;
     const bool opened = Media().MediaOpen(m_state.PreviewAddress);
-    // Opening (and reading the length) waits on the player; a stop, close or newer start
-    // meanwhile takes over.
+    const int length = opened && resets == m_resets ? Media().MediaLength() : 0;
     if (resets != m_resets)
         return;
+    m_loading = false;
     if (!opened) {
         m_context.messages.MessageBox(kPlayFailed, kIconInformation);
         return;
     }
-    const int length = Media().MediaLength();
-    if (resets != m_resets)
-        return;
     m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);
@@ -155,9 +157,33 @@ void PreviewWindow::StartPreview()
     }
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
-    const Bytes picture = m_state.PreviewPictureAddress.empty()
-                              ? DefaultArtistPicture()
-                              : m_context.system.HttpReadFile(m_state.PreviewPictureAddress);
+    m_mpris->Publish();
+    if (m_state.PreviewPictureAddress.empty())
+        ShowArtistPicture(DefaultArtistPicture());
+    else
+        FetchArtistPicture();
+}
+
+// The picture host may be slow or trickle: the picture is read on a worker and shown only
+// while its preview is still the current one.
+void PreviewWindow::FetchArtistPicture()
+{
+    SystemServices& system = m_context.system;
+    QPointer<PreviewWindow> self(this);
+    system.StartThread([&system, self, resets = m_resets, address = m_state.PreviewPictureAddress] {
+        Bytes picture = system.HttpReadFile(address);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, resets, picture = std::move(picture)] {
+                if (self && self->m_resets == resets)
+                    self->ShowArtistPicture(picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PreviewWindow::ShowArtistPicture(const Bytes& picture)
+{
     m_picture->SetPicture(picture);
     m_mpris->SetArtwork(picture);
     m_mpris->Publish();
@@ -167,6 +193,7 @@ void PreviewWindow::StopPreview()
 {
     ++m_resets;
     m_startAt = 0;
+    m_loading = false;
     Media().MediaStop();
     Media().MediaClose();
     m_state.PlayPosition = 0;
@@ -184,6 +211,8 @@ void PreviewWindow::OnPausePlayClicked()
         PausePreview();
         return;
     }
+    if (m_loading)
+        return; // the song is starting already
     if (state == kMediaNone) {
         // Nothing is open (after a stop, the end of a preview or a failed open): start the
         // song again instead of counting time with no sound.
@@ -208,6 +237,8 @@ void PreviewWindow::PausePreview()
 void PreviewWindow::OnSliderMoved()
 {
     m_state.PlayPosition = m_slider->Position();
+    if (m_loading)
+        return; // the label keeps saying that the song loads; the start counts from 0
     const int state = Media().MediaState();
     if (state == kMediaPlaying)
         Media().MediaPlay(m_slider->Position() * 1000); // the label follows at the next tick
@@ -279,6 +310,7 @@ void PreviewWindow::showEvent(QShowEvent* event)
 void PreviewWindow::closeEvent(QCloseEvent* event)
 {
     ++m_resets;
+    m_loading = false;
     Media().MediaClose();
     SetTimerPeriod(0);
     m_mpris->Close();

@@ -2,7 +2,8 @@
 
 // PreviewWindow: plays the aac preview of the selected song with the artist picture, a
 // position slider and an elapsed/total time label. Elapsed time is an estimate counted by
-// a 2000 ms timer, never read from the player. Everything runs on the GUI thread.
+// a 2000 ms timer, never read from the player. Everything runs on the GUI thread but the
+// read of the artist picture, which waits on a worker.
 
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,8 @@ private:
     void SetTimerPeriod(int periodMs);
     void SetTimeLabel(const Text& text);
     void ShowElapsed(std::int32_t seconds);
+    void FetchArtistPicture();
+    void ShowArtistPicture(const Bytes& picture);
 
     AppContext& m_context;
     Desktop& m_desktop;
@@ -103,6 +106,8 @@ private:
     // A place (seconds) the slider was moved to while nothing was open: the next start of
     // the same song begins there.
     int m_startAt = 0;
+    // The current start waits for the player to open the song and tell its length.
+    bool m_loading = false;
 
     PictureBox* m_picture = nullptr;
     PositionSlider* m_slider = nullptr;

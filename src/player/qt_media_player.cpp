@@ -127,8 +127,9 @@ bool QtMediaPlayer::LoadSource(const Text& address)
     check();
     if (result == LoadResult::Pending) {
         timeout.start(m_loadTimeoutMs);
-        // The open holds up the window as a blocking call would: no clicks or keys meanwhile.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The window goes on answering clicks and keys while the media loads: a stop, a
+        // close or another open meanwhile changes the source, which ends this wait.
+        loop.exec();
     }
     return result == LoadResult::Loaded && m_player->error() == QMediaPlayer::NoError;
 }
@@ -151,7 +152,7 @@ void QtMediaPlayer::ProbeDuration()
     m_output->setMuted(true);
     m_player->play();
     timeout.start(kDurationWaitMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     m_output->setMuted(false);
     if (generation == m_generation)
         m_player->stop();

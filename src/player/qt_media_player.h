@@ -1,8 +1,9 @@
 #pragma once
 
 // MediaPlayer over Qt Multimedia (QMediaPlayer with a QAudioOutput). MediaOpen waits in a
-// local event loop, user input held back, until the media is loaded or has failed, for at
-// most the load time-out; a close (or another open) during that wait makes it fail.
+// local event loop, which goes on handling the user's clicks and keys, until the media is
+// loaded or has failed, for at most the load time-out; a close (or another open) during that
+// wait makes it fail. MediaLength may wait likewise for the length of a stream.
 
 #include <memory>
 

@@ -67,6 +67,12 @@ Text FailureText(Failure failure)
     return {};
 }
 
+constexpr Failure kFailures[] = {
+    Failure::NoService,   Failure::BadUrl,      Failure::NoSession,        Failure::NoConnection,
+    Failure::NoRequest,   Failure::NoTimeouts,  Failure::NoCredentials,    Failure::NoRedirectOption,
+    Failure::NoHeaders,   Failure::NotSent,     Failure::NoResponse,       Failure::ReadFailed,
+};
+
 // After these failures pending window events are processed before the call ends.
 bool PumpsAfterFailure(Failure failure)
 {
@@ -142,6 +148,15 @@ void ReadLocation(const Text& block, Text* location, const EventPump& pumpEvents
 }
 
 } // namespace
+
+bool IsFetchFailureText(const Text& statusText)
+{
+    for (const Failure failure : kFailures) {
+        if (statusText == FailureText(failure))
+            return true;
+    }
+    return false;
+}
 
 Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCookies,
                Text* returnedCookies, const Text& headers, Text* returnedHeaders, bool noRedirect,

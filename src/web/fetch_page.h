@@ -31,4 +31,8 @@ Text FetchPage(const Text& url,
                Bytes* returnedBody = nullptr,
                const EventPump& pumpEvents = {});
 
+// Whether `statusText`, as FetchPage wrote it, is one of its numbered failure texts rather
+// than a response status.
+bool IsFetchFailureText(const Text& statusText);
+
 } // namespace zevo

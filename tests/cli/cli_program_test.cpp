@@ -636,6 +636,41 @@ TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
     EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{});
 }
 
+// A search service that fails is said to have failed, on stderr as the window says it, and
+// the run ends with status 1; an answer without songs still says that nothing was found.
+TEST(CliFailedServiceTest, FailedSearchSaysTheServiceFailedAndExitsOne)
+{
+    RawHttpServer server([](const RecordedRequest& request) {
+        if (request.target.find("key=%35%30%32") != std::string::npos)  // "502"
+            return ScriptedResponse::Status(502, "Bad Gateway", "<html>bad gateway</html>");
+        return ScriptedResponse::Ok("{'abslist':[]}");
+    });
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string refused = [] {
+        RawHttpServer gone([](const RecordedRequest&) { return ScriptedResponse::Ok(""); });
+        return "127.0.0.1:" + std::to_string(gone.Port());
+    }();
+    const struct {
+        const char* what;
+        std::string host;
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {"refused search", refused, {"search", "x"}, "连接音乐服务失败，请检查网络后重试\n"},
+        {"refused get", refused, {"get", "x", "1"}, "连接音乐服务失败，请检查网络后重试\n"},
+        {"a proxy's 502", host, {"search", "502"}, "连接音乐服务失败，请检查网络后重试\n"},
+        {"no songs", host, {"url", "none", "1"}, "没有找到歌曲，尝试减少或者换一个关键词吧\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder(c.host);
+        const CliRun run = folder.Pipe(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 } // namespace
 } // namespace zevo::test
 

@@ -323,7 +323,9 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     ASSERT_FALSE(pictureBytes.isEmpty());
     expected.SetPicture(pictureBytes.toStdString());
     ASSERT_FALSE(expected.IsEmpty());
-    EXPECT_TRUE(picture->Picture() == expected.Picture()) << "the singer's picture is shown";
+    // The picture comes when its host has sent it, after the song has started.
+    EXPECT_TRUE(WaitFor([&] { return picture->Picture() == expected.Picture(); }, kPlayTimeoutMs))
+        << "the singer's picture is shown";
     auto* label = preview.findChild<QLabel*>(U("透明标签_时间"));
     ASSERT_NE(label, nullptr);
     const QString total = ToQString(preview.State().TotalTimeText);

@@ -1,13 +1,14 @@
 // Closing MainWindow ends the process promptly while forty workers are still busy: thirty
 // resolutions waiting for a document that never comes, six downloads stalled midway and
 // four downloads waiting for their message box. Files that were in SaveFolder before stay
-// as they were.
+// as they were, and the stalled downloads leave no partial file.
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,10 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
     FileContents after = ReadTree(m_saveDir);
     for (const auto& [name, bytes] : before)
         EXPECT_TRUE(after[name] == bytes) << name << " changed";
+    // The downloads cut off by the exit took their hidden partial files with them.
+    for (const auto& entry : std::filesystem::directory_iterator(m_saveDir))
+        EXPECT_NE(entry.path().filename().string().rfind(".zevo-download-", 0), 0u)
+            << entry.path().filename().string() << " was left behind";
 }
 
 } // namespace

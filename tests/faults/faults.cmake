@@ -13,7 +13,7 @@ zevo_add_test(test_faults
 
 # The program with forty workers busy, closed from its loop, for the exit test.
 add_executable(faults_load_exit_probe ${CMAKE_CURRENT_LIST_DIR}/load_exit_probe.cpp)
-target_link_libraries(faults_load_exit_probe PRIVATE zevo_common_cfg zevo_gui)
+target_link_libraries(faults_load_exit_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
 
 # The assembled program under concurrent load, offscreen, and its exit with work in flight.
 zevo_add_test(test_faults_gui

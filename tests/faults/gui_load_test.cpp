@@ -225,6 +225,14 @@ protected:
         m_program.Window().SearchButton()->click();
     }
 
+    // A search as a step, and a wait until its answer has filled the list: the request
+    // waits on a worker, and the steps that follow act on the rows it brings.
+    void AddSearch(StepRunner& steps, const char* keyword)
+    {
+        steps.Add([this, keyword] { Search(keyword); });
+        steps.AddWait([this] { return !m_program.Search().Waiting(); }, 5000);
+    }
+
     // A left click on the row, as the user gives it.
     void ClickRow(int row)
     {
@@ -277,17 +285,17 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
         for (int i = 0; i < 10; ++i, ++downloads)
             DownloadRow(i % 6 + (i / 6) * 3);  // rows 0 to 5, then 3 to 6 again
     };
-    steps.Add([this] { Search("alpha"); });
+    AddSearch(steps, "alpha");
     steps.Add(resolveBurst);
     steps.AddPause(60);  // most rows hold their address now, so the downloads have work
     steps.Add(downloadBurst);
-    steps.Add([this] { Search("beta"); });
+    AddSearch(steps, "beta");
     steps.Add([&] {
         resolveBurst();
         downloadBurst();
     });
-    steps.Add([this] { Search("gamma"); });
-    steps.Add([this] { Search("beta"); });
+    AddSearch(steps, "gamma");
+    AddSearch(steps, "beta");
 
     QElapsedTimer clock;
     clock.start();

@@ -2,13 +2,15 @@
 // and with the download folder given as the second. Once its loop runs it searches, starts
 // ten downloads (six of rows that hold an address, four of rows that do not, which wait for
 // their message box) and, a moment later, thirty resolutions, then prints "ready <live workers>". A line on
-// standard input closes MainWindow; the program then leaves through its own exit path with
-// all that work still in flight.
+// standard input closes MainWindow and answers Yes to the question about the running
+// downloads; the program then leaves through its own exit path with all that work still in
+// flight.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -25,6 +27,7 @@
 #include "gui/search_edit.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "support/menu_clicks.h"
 
 namespace {
 
@@ -33,10 +36,7 @@ constexpr int kResolutions = 30;
 
 void TriggerDownload(zevo::Program& program)
 {
-    for (QAction* action : program.Window().SongMenu()->actions()) {
-        if (action->text() == QString::fromUtf8("下载歌曲"))
-            action->trigger();
-    }
+    zevo::test::MenuEntry(program.Window().SongMenu(), "下载歌曲")->trigger();
 }
 
 // Lets the loop run until `done` or `ms` have passed.
@@ -54,6 +54,7 @@ void StartLoad(zevo::Program& program, const std::string& host)
 {
     program.Window().SearchBox()->setText(QStringLiteral("x"));
     program.Window().SearchButton()->click();
+    SpinUntil([&program] { return !program.Search().Waiting(); }, 5000);
     zevo::SongListStore& songs = program.Songs();
     zevo::SongListView* view = program.Window().SongView();
     // The rows are selected through the view, which must know them first.
@@ -111,7 +112,17 @@ int main(int argc, char** argv)
     std::thread([&program] {
         std::string line;
         std::getline(std::cin, line);
-        zevo::PostToGuiThread([&program] { program.Window().close(); });
+        zevo::PostToGuiThread([&program] {
+            // Downloads run: the close asks first, and the user says Yes.
+            QTimer::singleShot(20, &program.Window(), [] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<QMessageBox*>(widget);
+                    if (box && box->objectName() == QStringLiteral("zevoQuestion"))
+                        box->button(QMessageBox::Yes)->click();
+                }
+            });
+            program.Window().close();
+        });
     }).detach();
 
     zevo::RunProgram(program);

@@ -147,6 +147,8 @@ TEST_F(LookupFaultTest, ZeroByteInSearchAnswerEndsTheList)
     EXPECT_EQ(m_songs.GetCell(1, kColumnRid), "MUSIC_2");
 }
 
+// Nobody answers: the list empties and the user is told that the service failed, not that
+// no song matched.
 TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
 {
     AddSelectedRow("Old", "Singer", "MUSIC_9", Gbk("点击召唤地址"));
@@ -154,13 +156,14 @@ TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
     SetKeyword("x");
 
     const Stopwatch watch;
-    SearchSongs(m_context);
+    const SearchResult result = SearchSongs(m_context);
 
     EXPECT_LT(watch.ElapsedMs(), 5000);
+    EXPECT_EQ(result.outcome, SearchOutcome::ServiceFailed);
     EXPECT_EQ(m_songs.RowCount(), 0);
     ASSERT_EQ(m_desktop.Messages().size(), 1u);
-    EXPECT_EQ(m_desktop.Messages()[0].text, Gbk("没有找到歌曲，尝试减少或者换一个关键词吧"));
-    EXPECT_EQ(m_desktop.Messages()[0].icon, kIconInformation);
+    EXPECT_EQ(m_desktop.Messages()[0].text, Gbk("连接音乐服务失败，请检查网络后重试"));
+    EXPECT_EQ(m_desktop.Messages()[0].icon, kIconWarning);
 }
 
 struct DocumentRow {

@@ -3,11 +3,13 @@
 // argument), one waiting for a message box on the GUI thread. Prints "folder <SaveFolder>"
 // and "ready <live workers>" once both are blocked, and closes MainWindow when a line
 // arrives on standard input: "close" from the loop, "close-in-pump" from within a routine
-// that keeps pumping events, as a search does. Then it leaves through the program's own
-// exit path.
+// that keeps pumping events (as a local event loop does), "close-in-search" while a search
+// waits for the silent server, "close-in-preview" while the preview's player waits for it
+// to send the song. Then it leaves through the program's own exit path.
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +21,9 @@
 
 #include "gui/gui_thread.h"
 #include "gui/program.h"
+#include "gui/search_edit.h"
+#include "gui/song_list_model.h"
+#include "gui/song_list_view.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
 
@@ -60,11 +65,31 @@ int main(int argc, char** argv)
     });
     poll.start(20);
 
-    std::thread([&program] {
+    // The silent server's host:port, for the search.
+    const std::string afterScheme = address.substr(address.find("//") + 2);
+    const std::string host = afterScheme.substr(0, afterScheme.find('/'));
+    std::thread([&program, host] {
         std::string line;
         std::getline(std::cin, line);
         const bool inPump = line == "close-in-pump";
-        zevo::PostToGuiThread([&program, inPump] {
+        const bool inSearch = line == "close-in-search";
+        const bool inPreview = line == "close-in-preview";
+        zevo::PostToGuiThread([&program, inPump, inSearch, inPreview, host] {
+            if (inPreview) {
+                zevo::SongListStore& songs = program.Songs();
+                const int row = songs.AppendRow();
+                songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/never.aac");
+                program.Window().SongView()->SongModel()->SyncWithStore();
+                program.Window().SongView()->selectRow(row);
+                QTimer::singleShot(300, &program.Window(), [&program] { program.Window().close(); });
+                program.Preview().PreviewSong();
+                return;
+            }
+            if (inSearch) {
+                program.Context().hosts = zevo::ServiceHosts{host, host};
+                program.Window().SearchBox()->setText(QStringLiteral("x"));
+                program.Window().SearchButton()->click();
+            }
             if (!inPump) {
                 program.Window().close();
                 return;
@@ -72,7 +97,7 @@ int main(int argc, char** argv)
             // A routine on the GUI thread that pumps events until its work is done.
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             for (;;) {
-                program.Context().pumpEvents();
+                zevo::ProcessGuiEvents();
                 QThread::msleep(5);
             }
         });

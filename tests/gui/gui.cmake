@@ -1,6 +1,19 @@
 # Runs the program's own assembly and exit path with workers blocked, for the exit test.
 add_executable(gui_exit_probe ${CMAKE_CURRENT_LIST_DIR}/exit_probe.cpp)
 target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)
+# Its preview finds the media player module next to itself.
+add_dependencies(gui_exit_probe zevo_media_player)
+add_custom_command(TARGET gui_exit_probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zevo_media_player>
+          $<TARGET_FILE_DIR:gui_exit_probe>)
+
+# The program with a download held open by a server, for the exit test.
+add_executable(gui_download_exit_probe ${CMAKE_CURRENT_LIST_DIR}/download_exit_probe.cpp)
+target_link_libraries(gui_download_exit_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
+
+# The program on whatever platform it starts on, for the Wayland test.
+add_executable(gui_wayland_probe ${CMAKE_CURRENT_LIST_DIR}/wayland_probe.cpp)
+target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
 
 # MainWindow, the list's model and view, the Qt desktop, the system services and the
 # program's exit.
@@ -16,15 +29,26 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_waits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp
   LIBS zevo_gui Qt6::Test
   GUI
   TIMEOUT 180)
-add_dependencies(test_gui gui_exit_probe)
+add_dependencies(test_gui gui_exit_probe gui_download_exit_probe gui_wayland_probe)
 target_compile_definitions(test_gui PRIVATE
   ZEVO_EXIT_PROBE="$<TARGET_FILE:gui_exit_probe>"
-  ZEVO_ICON_FILE="${PROJECT_SOURCE_DIR}/assets/zevo.png")
+  ZEVO_ICON_FILE="${PROJECT_SOURCE_DIR}/assets/zevo.png"
+  ZEVO_DOWNLOAD_EXIT_PROBE="$<TARGET_FILE:gui_download_exit_probe>"
+  ZEVO_WAYLAND_PROBE="$<TARGET_FILE:gui_wayland_probe>")
+
+# Showing a file in the file manager over a private session bus, which only a process that
+# has not opened its session bus yet can use: an executable of its own.
+zevo_add_test(test_show_file
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/show_file_test.cpp
+  LIBS zevo_gui Qt6::Test
+  GUI
+  TIMEOUT 60)
 
 # The media player module: start-up without it, loading it at the first player.
 zevo_add_test(test_media_player_module

@@ -15,6 +15,7 @@
 #include "core/ini_file.h"
 #include "core/file_services.h"
 #include "qt_text/qt_text.h"
+#include "gui/qt_desktop.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_view.h"
 #include "support/menu_clicks.h"
@@ -344,6 +345,50 @@ TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
     EXPECT_EQ(window->focusWidget(), search);
     EXPECT_EQ(search->text(), U("周杰伦"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), U("周杰伦"));
+}
+
+// The whole road from the keyboard: the Menu key opens the real menu at the current row,
+// and arrow keys and Enter choose an entry of it.
+TEST_F(MainWindowTest, MenuKeyOpensTheMenuWhoseEntriesTheKeyboardChooses)
+{
+    QtDesktop shown;
+    MainWindowHandlers handlers;
+    int downloads = 0;
+    std::vector<int> selected;
+    handlers.download = [&] {
+        ++downloads;
+        selected.push_back(songs.SelectedRow());
+    };
+    MainWindow keyboardWindow(system, shown, saveFolder, songs, handlers);
+    shown.RegisterMenu(ProgramMenu::Song, keyboardWindow.SongMenu());
+    keyboardWindow.show();
+    keyboardWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&keyboardWindow));
+    FillRows(4);
+    SongListView* view = keyboardWindow.SongView();
+    view->setFocus(Qt::TabFocusReason);
+    view->selectionModel()->setCurrentIndex(view->model()->index(3, kColumnName),
+                                            QItemSelectionModel::NoUpdate);
+    const QRect cell = view->visualRect(view->model()->index(3, kColumnNumber));
+    const QPoint corner = view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+
+    QPoint menuAt;
+    bool chosen = false;
+    QTimer::singleShot(0, view, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menuAt = menu->pos();
+        QTest::keyClick(menu, Qt::Key_Down);  // 试听歌曲
+        QTest::keyClick(menu, Qt::Key_Down);  // 下载歌曲
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+    });
+    QTest::keyClick(view, Qt::Key_Menu);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen && downloads > 0; }, 5000));
+    EXPECT_EQ(menuAt, corner);
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(selected, std::vector<int>{3});
 }
 
 // Coming back to the window is a new entry into the box, as on the original platform.

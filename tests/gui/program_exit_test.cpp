@@ -1,10 +1,14 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include "support/process_lines.h"
 #include "support/raw_http_server.h"
@@ -50,9 +54,13 @@ TEST_P(ProgramExitTest, ExitsAtOnceWithZeroWhileWorkersAreBlocked)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 10000));
 
+    QElapsedTimer closed;
+    closed.start();
     probe.write(QByteArray(GetParam()) + "\n");
     probe.closeWriteChannel();
     const bool finished = probe.waitForFinished(15000);
+    // The goal is well under a second; the bound only proves that nothing held the exit.
+    EXPECT_LT(closed.elapsed(), 5000);
     if (!finished) {
         probe.kill();
         probe.waitForFinished(5000);
@@ -64,7 +72,92 @@ TEST_P(ProgramExitTest, ExitsAtOnceWithZeroWhileWorkersAreBlocked)
     EXPECT_FALSE(errors.contains("QThread")) << errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseWays, ProgramExitTest, ::testing::Values("close", "close-in-pump"));
+INSTANTIATE_TEST_SUITE_P(CloseWays, ProgramExitTest,
+                         ::testing::Values("close", "close-in-pump", "close-in-search",
+                                           "close-in-preview"));
+
+// The partial files of the program's own downloads in `folder`.
+QStringList PartialFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".zevo-download-*")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A server that sends the head and the first 20000 bytes of a song of a million, then holds
+// the connection open without another byte.
+test::ScriptedResponse HeldSong(const test::RecordedRequest&)
+{
+    test::ScriptedResponse held = test::ScriptedResponse::Ok(std::string(1000000, 'x'), "audio/mpeg");
+    held.stallAfterBytes = 20000;
+    return held;
+}
+
+// The download probe, started against a server that holds its download open.
+class DownloadProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(ZEVO_DOWNLOAD_EXIT_PROBE),
+                    {QStringLiteral("127.0.0.1:") + QString::number(server.Port()), folder.path()});
+        ASSERT_TRUE(probe.waitForStarted(10000));
+        test::WaitForLine(probe, output, "ready", kLineLimitMs);
+        ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
+        ASSERT_EQ(PartialFiles(folder.path()).size(), 1);
+    }
+    void TearDown() override
+    {
+        if (probe.state() != QProcess::NotRunning) {
+            probe.kill();
+            probe.waitForFinished(5000);
+        }
+    }
+
+    test::RawHttpServer server{&HeldSong};
+    QTemporaryDir folder;
+    QProcess probe;
+    QByteArray output;
+};
+
+// Closing with a download running asks first, naming how many; Yes ends the program and
+// the download's hidden partial file goes with it.
+TEST_F(DownloadProbeTest, CloseAsksAndYesEndsTheDownloadsWithoutLeftovers)
+{
+    probe.write("close-yes\n");
+    probe.closeWriteChannel();
+    EXPECT_EQ(test::WaitForLine(probe, output, "asked ", kLineLimitMs),
+              QString::fromUtf8("还有 1 首歌曲正在下载，确定要退出吗？"))
+        << output.toStdString();
+    ASSERT_TRUE(probe.waitForFinished(10000)) << "the program did not end after Yes";
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(PartialFiles(folder.path()), QStringList());
+}
+
+class DownloadSignalTest : public DownloadProbeTest, public ::testing::WithParamInterface<int> {};
+
+// No keeps the window and the download; a signal that ends the program then (a kill, Ctrl-C,
+// a closed terminal) still takes the partial file with it.
+TEST_P(DownloadSignalTest, NoKeepsTheWindowAndASignalLeavesNoPartialFile)
+{
+    probe.write("close-no\n");
+    probe.closeWriteChannel();
+    EXPECT_FALSE(test::WaitForLine(probe, output, "asked ", kLineLimitMs).isEmpty());
+    test::WaitForLine(probe, output, "kept", kLineLimitMs);
+    EXPECT_TRUE(output.contains("kept\n")) << output.toStdString();
+    EXPECT_EQ(probe.state(), QProcess::Running);
+    EXPECT_EQ(PartialFiles(folder.path()).size(), 1);
+
+    ::kill(static_cast<pid_t>(probe.processId()), GetParam());
+    ASSERT_TRUE(probe.waitForFinished(10000)) << "the signal did not end the program";
+    EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(PartialFiles(folder.path()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, DownloadSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 } // namespace
 } // namespace zevo

@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -27,7 +29,9 @@ class FakeFileManager : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-    bool fail = false;
+    std::atomic<bool> fail{false};
+    // How long each answer takes.
+    std::atomic<int> delayMs{0};
 
     QStringList Shown()
     {
@@ -38,6 +42,7 @@ public:
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId)
     {
+        QThread::msleep(static_cast<unsigned long>(delayMs.load()));
         if (fail) {
             sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show"));
             return;
@@ -120,6 +125,19 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
               (QStringList{QStringLiteral("file:///tmp/J%C3%B6rg/%FF%FE.mp3"),
                            QStringLiteral("startup:")}));
     EXPECT_TRUE(recorder.opened.isEmpty());
+
+    // A file manager slow to answer: the GUI thread's loop goes on turning meanwhile.
+    manager->delayMs = 1200;
+    QTimer ticker;
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
+    ticker.start(50);
+    EXPECT_TRUE(desktop.ShowFileInFolder(file));
+    ticker.stop();
+    EXPECT_GE(ticks, 5) << "the window stood still while the file manager was asked";
+    EXPECT_EQ(manager->Shown().size(), 6);
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    manager->delayMs = 0;
 
     // The file manager refuses: the containing folder is opened instead.
     manager->fail = true;

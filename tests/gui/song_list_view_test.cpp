@@ -106,6 +106,62 @@ TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
     EXPECT_EQ(desktop.PopupCount(), 0);
 }
 
+// Where the menu of a row opened from the keyboard belongs: the row's lower left corner.
+QPoint RowMenuCorner(SongListView* view, int row)
+{
+    const QRect cell = view->visualRect(view->model()->index(row, kColumnNumber));
+    return view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+}
+
+// From the keyboard alone: on the current row, Enter (either key) resolves it as a click
+// does, and the Menu key or Shift+F10 opens "菜单" at the row, not at the pointer. The row
+// becomes the selected one first, so the routines read the row the user sees as current.
+TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
+{
+    ShowAndActivate();
+    FillRows(6);
+    SongListView* view = window->SongView();
+    view->setFocus(Qt::TabFocusReason);
+    desktop.mousePosition = {321, 123};
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(view->currentIndex().row(), 2);
+    ASSERT_EQ(calls.startResolution, 0);
+    // The current row without a selection (Ctrl+Space takes it away on a desktop).
+    view->selectionModel()->clearSelection();
+    ASSERT_EQ(songs.SelectedRow(), kNoRow);
+
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(calls.selectedAtResolution, (std::vector<int>{2}));
+    EXPECT_EQ(songs.SelectedRow(), 2);
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(calls.selectedAtResolution, (std::vector<int>{2, 2}));
+
+    const struct {
+        const char* what;
+        int row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } menuKeys[] = {{"Menu key", 4, Qt::Key_Menu, {}}, {"Shift+F10", 1, Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : menuKeys) {
+        SCOPED_TRACE(k.what);
+        const int popups = desktop.PopupCount();
+        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, kColumnName),
+                                                QItemSelectionModel::NoUpdate);
+        QTest::keyClick(view, k.key, k.modifiers);
+        ASSERT_EQ(desktop.PopupCount(), popups + 1);
+        const ScreenPoint at = desktop.PopupPoints().back();
+        EXPECT_EQ(QPoint(at.x, at.y), RowMenuCorner(view, k.row));
+        EXPECT_EQ(songs.SelectedRow(), k.row);
+    }
+    // F10 alone is no menu key.
+    QTest::keyClick(view, Qt::Key_F10);
+    EXPECT_EQ(desktop.PopupCount(), 2);
+    EXPECT_EQ(calls.startResolution, 2);
+
+}
+
 TEST_F(SongListViewTest, NewSearchClearsTheSelection)
 {
     ShowAndActivate();

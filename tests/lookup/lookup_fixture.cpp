@@ -13,7 +13,6 @@ LookupTest::LookupTest()
                   return m_keyword;
               }}
 {
-    context.pumpEvents = [this] { ++eventPumps; };
 }
 
 void LookupTest::TearDown()

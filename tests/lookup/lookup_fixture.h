@@ -38,8 +38,6 @@ protected:
     SongListStore songs;
     SaveFolder saveFolder;
     AppContext context;
-    // How often a routine let pending window events run through the context's pump.
-    std::atomic<int> eventPumps{0};
 
 private:
     mutable std::mutex m_mutex;

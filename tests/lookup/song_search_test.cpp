@@ -1,7 +1,9 @@
 // Searching a keyword and filling the song list from the service's answer.
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "lookup/address_resolution.h"
 #include "lookup/song_search.h"
 #include "lookup_fixture.h"
+#include "support/raw_http_server.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
 
@@ -84,19 +87,30 @@ TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
     EXPECT_TRUE(desktop.Messages().empty());
 }
 
-// The search runs on the GUI thread and lets its window events run through the context's
-// pump while the page loads (once per header line and around decoding); a resolution, on a
-// worker, has none to run.
-TEST_F(LookupTest, SearchPumpsEventsThroughItsContextAndResolutionDoesNot)
+// The window sends the request on a worker and fills the list on its GUI thread: the steps
+// joined across two threads come to what SearchSongs does on one, and the request touches
+// nothing of the context.
+TEST_F(LookupTest, SearchStepsSplitAcrossThreadsFillTheListAsOneSearch)
 {
     service.AddSong(SongNamed("MUSIC_901", "Rain One", "Singer A", "Album A"));
-    SearchFor("rain");
-    ASSERT_EQ(songs.RowCount(), 1);
-    const int afterSearch = eventPumps.load();
-    EXPECT_GE(afterSearch, 3);
-    songs.SetSelectedRow(0);
-    ResolveSongAddress(context);
-    EXPECT_EQ(eventPumps.load(), afterSearch);
+    service.AddSong(SongNamed("MUSIC_902", "Rain Two", "Singer B", "Album B"));
+    SetKeyword("rain");
+    const std::optional<Text> address = SearchAddress(context);
+    ASSERT_TRUE(address.has_value());
+    EXPECT_EQ(*address, "http://" + service.Host() + kSearchTarget + "%72%61%69%6E");
+    EXPECT_TRUE(service.SearchKeys().empty());
+
+    SearchAnswer answer;
+    std::thread worker([&] { answer = FetchSearchAnswer(*address); });
+    worker.join();
+    EXPECT_FALSE(answer.serviceFailed);
+    const SearchResult result = FillSongList(context, answer.text, answer.serviceFailed);
+
+    EXPECT_EQ(result.outcome, SearchOutcome::Found);
+    EXPECT_EQ(result.songCount, 2);
+    ASSERT_EQ(songs.RowCount(), 2);
+    EXPECT_EQ(songs.GetCell(1, kColumnName), "Rain Two");
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 TEST_F(LookupTest, ReadsRecordsWithExtraKeysBeforeTheSinger)
@@ -229,21 +243,81 @@ TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
     EXPECT_EQ(messages[0].icon, kIconInformation);
 }
 
-TEST_F(LookupTest, RefusedSearchRequestEndsAsNothingFound)
+// A service that cannot be reached, or answers with an error status and no song, is no
+// answer "without songs": the user is told to check the network, not to change the keyword.
+// Songs in a body are listed whatever the status; a 2xx answer without songs found nothing.
+TEST_F(LookupTest, FailedSearchSaysSoAndAnAnswerWithoutSongsFoundNothing)
 {
-    SearchFor("周杰伦");
-    ASSERT_GT(songs.RowCount(), 0);
+    const std::string songBody = FakeMusicService::FormatSearchAnswer(
+        {SongNamed("MUSIC_940", "Proxy Song", "Singer", "Album")});
+    RawHttpServer server([&songBody](const RecordedRequest& request) {
+        if (request.target.find("key=%35%30%32") != std::string::npos)  // "502"
+            return ScriptedResponse::Status(502, "Bad Gateway", "<html>bad gateway</html>");
+        if (request.target.find("key=%34%30%34") != std::string::npos)  // "404"
+            return ScriptedResponse::Status(404, "Not Found", songBody);
+        if (request.target.find("key=%72%73%74") != std::string::npos) {  // "rst"
+            ScriptedResponse reset = ScriptedResponse::Ok("x");
+            reset.resetAfterBytes = 0;
+            return reset;
+        }
+        return ScriptedResponse::Ok("try { var jsondata={'abslist':[]} }");
+    });
     const ClosedPort refusing;
-    context.hosts.player = "127.0.0.1:" + std::to_string(refusing.Port());
+    const std::string serverHost = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string refusedHost = "127.0.0.1:" + std::to_string(refusing.Port());
+    const Text failed = Gbk("连接音乐服务失败，请检查网络后重试");
+    const struct {
+        const char* what;
+        std::string host;
+        const char* keyword;
+        SearchOutcome outcome;
+        Text message;
+        int icon;
+        int rows;
+    } cases[] = {
+        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
+        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
+        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
+        {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, 0, 1},
+        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), kIconInformation, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchFor("周杰伦");
+        ASSERT_GT(songs.RowCount(), 0);
+        const size_t messagesBefore = desktop.Messages().size();
+        const std::string player = context.hosts.player;
+        context.hosts.player = c.host;
+        SetKeyword(c.keyword);
 
+        const SearchResult result = SearchSongs(context);
+
+        context.hosts.player = player;
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.songCount, c.rows);
+        EXPECT_EQ(songs.RowCount(), c.rows);
+        const std::vector<RecordedMessage> messages = desktop.Messages();
+        if (c.message.empty()) {
+            EXPECT_EQ(messages.size(), messagesBefore);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), messagesBefore + 1);
+        EXPECT_EQ(messages.back().text, c.message);
+        EXPECT_EQ(messages.back().icon, c.icon);
+    }
+}
+
+TEST_F(LookupTest, SearchTellsWhatItCameTo)
+{
+    SetKeyword("");
+    EXPECT_EQ(SearchSongs(context).outcome, SearchOutcome::NoKeyword);
     SetKeyword("周杰伦");
-    SearchSongs(context);
-
-    EXPECT_EQ(songs.RowCount(), 0);
-    const std::vector<RecordedMessage> messages = desktop.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, NothingFound());
-    EXPECT_EQ(messages[0].icon, kIconInformation);
+    const SearchResult found = SearchSongs(context);
+    EXPECT_EQ(found.outcome, SearchOutcome::Found);
+    EXPECT_EQ(found.songCount, songs.RowCount());
+    EXPECT_GT(found.songCount, 0);
+    SetKeyword("no such song anywhere");
+    EXPECT_EQ(SearchSongs(context).outcome, SearchOutcome::NothingFound);
 }
 
 TEST_F(LookupTest, FillingReplacesEveryEarlierRow)

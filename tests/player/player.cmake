@@ -11,6 +11,6 @@ zevo_add_test(test_player GUI REAL_MEDIA TIMEOUT 180
     ${CMAKE_CURRENT_LIST_DIR}/preview_mpris_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_media_player_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_playerctl_test.cpp
-  LIBS zevo_player zevo_qt_media_player Qt6::Test Qt6::DBus JPEG::JPEG PNG::PNG)
+  LIBS zevo_player zevo_qt_media_player Qt6::Test Qt6::DBus Qt6::GuiPrivate JPEG::JPEG PNG::PNG)
 target_compile_definitions(test_player PRIVATE
   ZEVO_PLAYER_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")

@@ -106,6 +106,9 @@ protected:
         songs.SetSelectedRow(row);
         window->show();
         window->PreviewSong();
+        // The picture comes from a worker; the desktop hears of it once it is there.
+        system.JoinThreads();
+        QCoreApplication::processEvents();
     }
 
     bool NameOwned() const

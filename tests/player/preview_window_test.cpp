@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,9 +48,35 @@ protected:
         media = player.get();
         window = new PreviewWindow(&owner, context, desktop, std::move(player));
         system.httpReadFile = [this](const Text& address) {
+            std::unique_lock lock(pictureMutex);
             pictureRequests.push_back(address);
-            return pictureBytes;
+            // A picture host that holds its answer until the test lets it go (5 s at most).
+            if (address.find("slow") != Text::npos)
+                pictureReleased.wait_for(lock, std::chrono::seconds(5), [this] { return slowPictureGoes; });
+            return address.find("slow") != Text::npos ? slowPictureBytes : pictureBytes;
         };
+    }
+
+    // The picture read has ended and its answer reached the window.
+    void AwaitPicture()
+    {
+        system.JoinThreads();
+        QCoreApplication::processEvents();
+    }
+
+    void ReleaseSlowPicture()
+    {
+        {
+            std::lock_guard lock(pictureMutex);
+            slowPictureGoes = true;
+        }
+        pictureReleased.notify_all();
+    }
+
+    std::vector<Text> PictureRequests()
+    {
+        std::lock_guard lock(pictureMutex);
+        return pictureRequests;
     }
 
     // Appends the song as a resolved row and selects it.
@@ -120,6 +150,10 @@ protected:
     PreviewWindow* window = nullptr;
     FakeMediaPlayer* media = nullptr;
     Bytes pictureBytes;
+    Bytes slowPictureBytes;
+    std::mutex pictureMutex;
+    std::condition_variable pictureReleased;
+    bool slowPictureGoes = false;
     std::vector<Text> pictureRequests;
 
     const Song kSong{"晴天", "周杰伦", "", "http://media.test/qingtian.aac"};
@@ -409,12 +443,13 @@ TEST_F(PreviewWindowTest, ShowsTheArtistPictureOrTheDefault)
         pictureBytes = row.served;
         SelectSong({"歌", "人", row.address, "http://media.test/a.aac"});
         window->PreviewSong();
+        AwaitPicture();
         if (row.address.empty()) {
-            EXPECT_TRUE(pictureRequests.empty());
+            EXPECT_TRUE(PictureRequests().empty());
             EXPECT_TRUE(ShowsDefaultPicture());
             continue;
         }
-        EXPECT_EQ(pictureRequests, std::vector<Text>{row.address});
+        EXPECT_EQ(PictureRequests(), std::vector<Text>{row.address});
         if (row.width == 0) {
             EXPECT_TRUE(Picture()->IsEmpty());
         } else {
@@ -423,6 +458,68 @@ TEST_F(PreviewWindowTest, ShowsTheArtistPictureOrTheDefault)
         }
         window->StopPreview();
         EXPECT_TRUE(ShowsDefaultPicture());
+    }
+}
+
+// A picture host that is slow to answer holds up nothing: the song plays and the window
+// answers with the default picture until the artist's arrives.
+TEST_F(PreviewWindowTest, SlowArtistPictureComesWhenItComes)
+{
+    slowPictureBytes = test::EncodePng(30, 20, 4, std::vector<unsigned char>(30 * 20 * 4, 200));
+    SelectSong({"歌", "人", "http://img.test/slow.png", "http://media.test/a.aac"});
+    const auto start = std::chrono::steady_clock::now();
+    window->PreviewSong();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "the preview waited for its picture";
+    EXPECT_TRUE(TimerRunning());
+    EXPECT_EQ(Title(), "人 - 歌");
+    EXPECT_TRUE(ShowsDefaultPicture());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PictureRequests().size() == 1; }, 2000));
+
+    ReleaseSlowPicture();
+    AwaitPicture();
+    EXPECT_EQ(Picture()->Picture().size(), QSize(30, 20));
+}
+
+// A picture that arrives after its preview was stopped, closed or replaced by a newer one
+// is dropped: it never shows over what came later.
+TEST_F(PreviewWindowTest, LatePictureOfAnEndedPreviewIsDropped)
+{
+    slowPictureBytes = test::EncodePng(30, 20, 4, std::vector<unsigned char>(30 * 20 * 4, 200));
+    pictureBytes = test::EncodePng(12, 10, 4, std::vector<unsigned char>(12 * 10 * 4, 90));
+    const struct {
+        const char* what;
+        std::function<void()> overtake;
+        QSize shown;  // empty: the default picture
+    } rows[] = {
+        {"stopped", [this] { window->StopPreview(); }, {}},
+        {"closed", [this] { window->close(); }, {}},
+        {"a newer preview", [this] {
+             SelectSong({"新", "人", "http://img.test/new.png", "http://media.test/b.aac"});
+             window->PreviewSong();
+         }, QSize(12, 10)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            std::lock_guard lock(pictureMutex);
+            slowPictureGoes = false;
+        }
+        window->show();
+        SelectSong({"歌", "人", "http://img.test/slow.png", "http://media.test/a.aac"});
+        window->PreviewSong();
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            const std::vector<Text> requests = PictureRequests();
+            return !requests.empty() && requests.back() == "http://img.test/slow.png";
+        }, 2000));
+        row.overtake();
+        ReleaseSlowPicture();
+        AwaitPicture();
+        if (row.shown.isEmpty()) {
+            EXPECT_TRUE(ShowsDefaultPicture());
+        } else {
+            EXPECT_EQ(Picture()->Picture().size(), row.shown);
+        }
     }
 }
 
@@ -532,6 +629,39 @@ TEST_F(PreviewWindowTest, StopWhileThePlayerWaitsEndsTheStartQuietly)
             EXPECT_EQ(Label(), "0:00/0:00");
         }
     }
+}
+
+// The window answers while the player opens the song. 暂停/播放 meanwhile leaves the start
+// alone (there is nothing to pause, and the song is starting already), and so does a move of
+// the slider; a newer preview takes over from the one that waits.
+TEST_F(PreviewWindowTest, ControlsUsedWhileTheSongLoads)
+{
+    SelectSong(kSong);
+    window->show();
+    media->whileOpening = [this] {
+        media->whileOpening = nullptr;
+        window->OnPausePlayClicked();
+        window->MoveSliderTo(7);
+        EXPECT_EQ(Label(), "音乐加载中...");
+    };
+    window->PreviewSong();
+    EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "open " + kSong.aac), 1);
+    EXPECT_TRUE(TimerRunning());
+    EXPECT_EQ(window->State().PlayPosition, 0);
+    EXPECT_EQ(Label(), "0:00/0:00");
+
+    media->calls.clear();
+    media->whileOpening = [this] {
+        media->whileOpening = nullptr;
+        SelectSong(kOtherSong);
+        window->PreviewSong();
+    };
+    window->PreviewSong();
+    EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "play -1"), 1);
+    EXPECT_EQ(window->State().PreviewAddress, kOtherSong.aac);
+    EXPECT_EQ(Title(), "周杰伦 - 稻香");
+    EXPECT_TRUE(desktop.Messages().empty());
+    EXPECT_TRUE(TimerRunning());
 }
 
 TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,11 @@ private:
             auto answer = test::ScriptedResponse::ServeFile(request, m_aac, "audio/aac");
             answer.delayMs = 4000;
             return answer;
+        }
+        if (request.target == "/never.aac") {
+            test::ScriptedResponse silent;
+            silent.neverAnswer = true;
+            return silent;
         }
         if (request.target == "/noise.aac")
             return test::ScriptedResponse::ServeFile(request, std::string(4000, 'x'), "audio/aac");
@@ -257,32 +266,86 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
     EXPECT_FALSE(player.MediaPlay(-1));
 }
 
-// The window over the real player: the streamed song plays with its length on the slider.
-TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
-{
+// PreviewWindow over the real player, with one selected row whose aac address is `aac`.
+struct RealPlayerPreview {
+    explicit RealPlayerPreview(const std::string& aac)
+    {
+        const int row = songs.AppendRow();
+        songs.SetCell(row, kColumnName, "Tone");
+        songs.SetCell(row, kColumnSinger, "Lab");
+        songs.SetCell(row, kColumnAac, aac);
+        songs.SetSelectedRow(row);
+    }
+    MediaPlayer& Player() const
+    {
+        return window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"))->Player();
+    }
+
     test::FakeSystem system;
     test::FakeDesktop desktop;
     SongListStore songs;
     SaveFolder saveFolder;
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
-    auto* window =
+    PreviewWindow* window =
         new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
-    const int row = songs.AppendRow();
-    songs.SetCell(row, kColumnName, "Tone");
-    songs.SetCell(row, kColumnSinger, "Lab");
-    songs.SetCell(row, kColumnAac, server.Url("/tone.aac"));
-    songs.SetSelectedRow(row);
+};
+
+// A click as the window system hands it over: queued with the platform's other input, so
+// that only an event loop that takes user input delivers it.
+void QueuePlatformClick(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPoint centre = widget->rect().center();
+    const QPointF local = widget->mapTo(top, centre);
+    const QPointF global = widget->mapToGlobal(centre);
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::LeftButton,
+                                                    Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::NoButton,
+                                                    Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// While the player waits for a server that never sends the song, the window takes the
+// user's clicks: 停止 ends the wait at once and the start ends quietly.
+TEST_F(QtMediaPlayerTest, StopClickedWhileTheSongLoadsEndsTheWait)
+{
+    RealPlayerPreview preview(server.Url("/never.aac"));
+    PreviewWindow* window = preview.window;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* stop = window->findChild<QPushButton*>(QStringLiteral("按钮_停止"));
+    ASSERT_NE(stop, nullptr);
+    bool stopClicked = false;
+    QObject::connect(stop, &QPushButton::clicked, stop, [&stopClicked] { stopClicked = true; });
+    QTimer::singleShot(300, window, [stop] { QueuePlatformClick(stop); });
+
+    const auto start = std::chrono::steady_clock::now();
+    window->PreviewSong();
+    const auto waited = std::chrono::steady_clock::now() - start;
+
+    EXPECT_TRUE(stopClicked);
+    EXPECT_LT(waited, std::chrono::milliseconds(kLoadTimeoutMs / 2))
+        << "the click waited for the load to give up";
+    EXPECT_TRUE(preview.desktop.Messages().empty());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString(),
+              "0:00/0:00");
+    EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
+}
+
+// The window over the real player: the streamed song plays with its length on the slider.
+TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
+{
+    RealPlayerPreview preview(server.Url("/tone.aac"));
+    PreviewWindow* window = preview.window;
 
     window->PreviewSong();
-    EXPECT_TRUE(desktop.Messages().empty());
+    EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    auto* media = window->findChild<MediaPlayerControl*>(QStringLiteral("媒体播放1"));
-    ASSERT_NE(media, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return media->Player().MediaState() == kMediaPlaying; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, 5000));
     window->StopPreview();
-    EXPECT_EQ(media->Player().MediaState(), kMediaNone);
+    EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }
 
 } // namespace

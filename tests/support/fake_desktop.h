@@ -29,7 +29,11 @@ public:
     }
     ScreenPoint MousePosition() override { return mousePosition; }
     // Menus and windows are only counted.
-    void PopupMenu(ProgramMenu, ScreenPoint) override { Count(m_popups); }
+    void PopupMenu(ProgramMenu, ScreenPoint at) override
+    {
+        Count(m_popups);
+        Record(m_popupPoints, at);
+    }
     bool LoadWindow(ProgramWindow) override
     {
         Count(m_loads);
@@ -46,6 +50,7 @@ public:
     std::vector<Text> FolderPrompts() const { return Read(m_prompts); }
     std::vector<FilePath> ShownFiles() const { return Read(m_shownFiles); }
     int PopupCount() const { return Read(m_popups); }
+    std::vector<ScreenPoint> PopupPoints() const { return Read(m_popupPoints); }
     int LoadWindowCount() const { return Read(m_loads); }
 
     // Settings of the fake, set before use.
@@ -78,6 +83,7 @@ private:
     std::vector<Text> m_prompts;
     std::vector<FilePath> m_shownFiles;
     int m_popups = 0;
+    std::vector<ScreenPoint> m_popupPoints;
     int m_loads = 0;
 };
 

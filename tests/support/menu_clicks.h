@@ -29,4 +29,14 @@ inline void ClickMenuEntry(QMenu* menu, QAction* entry, Qt::MouseButton button =
     QTest::mouseClick(menu, button, {}, centre);
 }
 
+// The entry of `menu` that reads `utf8`, or null when it has none.
+inline QAction* MenuEntry(const QMenu* menu, const char* utf8)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QString::fromUtf8(utf8))
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace zevo::test
