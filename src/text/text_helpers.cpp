@@ -169,6 +169,11 @@ int FindText(std::string_view text, std::string_view marker, int from, bool igno
     return -1;
 }
 
+bool ContainsText(std::string_view text, std::string_view marker, bool ignoreCase)
+{
+    return FindText(text, marker, 1, ignoreCase) != -1;
+}
+
 Text ExtractBetween(const Text& text, const Text& left, const Text& right,
                     std::optional<int> start, bool ignoreCase)
 {

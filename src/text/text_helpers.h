@@ -28,6 +28,8 @@ Text WideToCodePage(const Bytes& wide, std::optional<int> codePage = std::nullop
 // 1-based position of `marker` in `text` at or after `from`, stepping over GBK characters
 // whole; -1 when not found.
 int FindText(std::string_view text, std::string_view marker, int from = 1, bool ignoreCase = false);
+// Whether `marker` stands anywhere in `text`, as FindText finds it.
+bool ContainsText(std::string_view text, std::string_view marker, bool ignoreCase = false);
 
 // The text between the first `left` and the following `right`; "#引号" in the markers
 // stands for a double quote.

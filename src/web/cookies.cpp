@@ -42,11 +42,6 @@ void ForEachNonSpace(const Text& text, Take take)
     }
 }
 
-bool Contains(const Text& text, const Text& marker)
-{
-    return !text.empty() && FindText(text, marker) != -1;
-}
-
 bool IsDeletionMarker(const Text& item)
 {
     return item.size() >= kDeletionMarker.size() &&
@@ -184,9 +179,9 @@ Text CollectResponseCookies(Text& headerText)
 
     Text cookies;
     for (const Text& line : SplitText(headerText, kCrLf)) {
-        if (!Contains(line, kSetCookie))
+        if (!ContainsText(line, kSetCookie))
             continue;
-        const Text piece = Contains(line, ";") ? ExtractBetween(line, kSetCookieColon, ";")
+        const Text piece = ContainsText(line, ";") ? ExtractBetween(line, kSetCookieColon, ";")
                                                 : ReplaceIgnoringCase(line, kSetCookieColon, {});
         cookies += TrimSpaces(piece);
         cookies += kItemSeparator;

@@ -80,8 +80,6 @@ bool PumpsAfterFailure(Failure failure)
     return (number >= 700 && number <= 705) || (number >= 710 && number <= 712);
 }
 
-constexpr long kMaxRedirects = 10;
-
 const char* ChooseVerb(int method)
 {
     switch (method) {
@@ -92,31 +90,25 @@ const char* ChooseVerb(int method)
     }
 }
 
-Failure FailureOf(RequestPart refused)
-{
-    switch (refused) {
-    case RequestPart::Session: return Failure::NoSession;
-    case RequestPart::Address: return Failure::NoConnection;
-    case RequestPart::Method: return Failure::NoRequest;
-    case RequestPart::Limits: return Failure::NoTimeouts;
-    case RequestPart::Credentials: return Failure::NoCredentials;
-    case RequestPart::Redirects: return Failure::NoRedirectOption;
-    case RequestPart::Headers: return Failure::NoHeaders;
-    }
-    return Failure::NoSession;
-}
-
-// Which failure an exchange that did not complete amounts to, or none when it may go on to
-// the response head.
+// The failure text an exchange's end amounts to; none when it may go on to the response head.
 std::optional<Failure> FailureOf(HttpFailure failure)
 {
     switch (failure) {
     case HttpFailure::None: return std::nullopt;
+    case HttpFailure::NoLibrary: return Failure::NoService;
+    case HttpFailure::BadAddress: return Failure::BadUrl;
+    case HttpFailure::SessionRefused: return Failure::NoSession;
+    case HttpFailure::AddressRefused: return Failure::NoConnection;
+    case HttpFailure::MethodRefused: return Failure::NoRequest;
+    case HttpFailure::LimitsRefused: return Failure::NoTimeouts;
+    case HttpFailure::CredentialsRefused: return Failure::NoCredentials;
+    case HttpFailure::RedirectsRefused: return Failure::NoRedirectOption;
+    case HttpFailure::HeadersRefused: return Failure::NoHeaders;
     case HttpFailure::NotSent: return Failure::NotSent;
     case HttpFailure::NoResponse: return Failure::NoResponse;
     case HttpFailure::BrokeOff: return Failure::ReadFailed;
     }
-    return std::nullopt;
+    return Failure::NoSession;
 }
 
 // Basic credentials, used only when both name and password are given.
@@ -173,21 +165,17 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
         return Text();
     };
 
-    if (!InitCurl())
-        return fail(Failure::NoService);
-    const std::optional<PreparedUrl> address = PrepareHttpUrl(url);
-    if (!address)
-        return fail(Failure::BadUrl);
-
     HttpRequest request;
-    request.url = *address;
+    request.address = url;
     request.onlyHttp11 = true;
     // Every request goes through the named proxy; without one, none is used at all.
     request.proxy = GbkToUtf8(proxy);
     request.verb = ChooseVerb(method);
     request.body = postText;
-    // t bounds the connect and every wait for data, never the whole transfer.
-    request.connectMs = timeoutSeconds > 0 ? long(timeoutSeconds) * 1000 : 30000;
+    // t bounds the connect and every wait for data, never the whole transfer; left out, the
+    // exchange's connect time stands for both.
+    if (timeoutSeconds > 0)
+        request.connectMs = long(timeoutSeconds) * 1000;
     request.stallMs = request.connectMs;
     request.serverLogin = BasicLogin(userName, password);
     request.proxyLogin = BasicLogin(proxyUserName, proxyPassword);
@@ -195,12 +183,9 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     // of the header block is the only one sent, also on the legs of a redirect chain (the
     // store would add a second Cookie line there). Cookies live only in the caller's text.
     request.followRedirects = !noRedirect;
-    request.maxRedirects = kMaxRedirects;
     request.headerLines = RequestHeaderLines(BuildRequestHeaderBlock(headers, sendCookies));
 
     HttpResult response = PerformHttpExchange(request);
-    if (response.refused)
-        return fail(FailureOf(*response.refused));
     const std::optional<Failure> failure = FailureOf(response.failure);
     if (failure && *failure != Failure::ReadFailed)
         return fail(*failure);

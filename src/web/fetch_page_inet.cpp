@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,34 +21,17 @@ namespace zevo {
 
 namespace {
 
-const Text kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 const Text kCrLf = "\r\n";
 
 // The response header block must fit this buffer together with its terminating zero;
 // otherwise the caller gets this many blanks instead.
 constexpr std::size_t kHeaderBufferSize = 5000;
 
-// A body beyond this size is cut here and the transfer stopped: the only caller reads a
-// one-line address, and nothing may exhaust memory on a hostile answer.
-constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
-
-// libcurl has no platform defaults to fall back on, so these stand in for them: a minute to
-// connect, and a transfer that moves no byte for a minute is given up. There is no limit on
-// the total time, so a slow but living download still completes.
-constexpr long kConnectMs = 60000;
-constexpr long kStallMs = 60000;
-constexpr long kMaxRedirects = 10;
-
-bool Contains(const Text& text, const Text& marker, bool ignoreCase = false)
-{
-    return !text.empty() && FindText(text, marker, 1, ignoreCase) != -1;
-}
-
 // The user agent: the value of the caller's User-Agent line, or the default one.
 Text PickAgent(const Text& headers)
 {
-    if (!Contains(headers, "User-Agent:", true))
-        return kDefaultAgent;
+    if (!ContainsText(headers, "User-Agent:", true))
+        return Text(kInetUserAgent);
     Text agent = TrimSpaces(ExtractBetween(headers + kCrLf, "User-Agent:", kCrLf));
     if (agent.empty())
         agent = TextAfterColon(headers);
@@ -62,22 +44,17 @@ Text PickAgent(const Text& headers)
 // Completes the caller's header lines with the defaults every request carries.
 void AddDefaultHeaders(Text& headers, const Text& url, const Text* sendCookies)
 {
-    const auto append = [&headers](const Text& line) {
-        if (!headers.empty())
-            headers += kCrLf;
-        headers += line;
+    const DefaultHeaderLine defaults[] = {
+        {"Accept:", false, "Accept: */*"},
+        {"Referer:", false, "Referer: " + url},
+        {"Accept-Language:", false, "Accept-Language: zh-cn"},
+        {"Content-Type:", false, "Content-Type: application/x-www-form-urlencoded"},
     };
-    if (!Contains(headers, "Accept:"))
-        append("Accept: */*");
-    if (!Contains(headers, "Referer:"))
-        append("Referer: " + url);
-    if (!Contains(headers, "Accept-Language:"))
-        append("Accept-Language: zh-cn");
-    if (!Contains(headers, "Content-Type:"))
-        append("Content-Type: application/x-www-form-urlencoded");
+    headers = AddMissingHeaderLines(headers, defaults);
     if (sendCookies != nullptr && !sendCookies->empty())
-        append(CutAtLineBreak(Contains(*sendCookies, "Cookie:") ? *sendCookies
-                                                                : "Cookie: " + *sendCookies));
+        AppendHeaderLine(headers, CutAtLineBreak(ContainsText(*sendCookies, "Cookie:")
+                                                     ? *sendCookies
+                                                     : "Cookie: " + *sendCookies));
 }
 
 // The header text, already cut at its line breaks, goes out line by line. The blank entries
@@ -92,12 +69,11 @@ std::vector<std::string> HeaderLines(const Text& headers)
 
 // The address connected to, assembled from the pieces the request is made of; its bytes
 // go out as they stand. Port 0 (as in "http://h:/p") asks for the scheme's default port.
-std::optional<PreparedUrl> RequestAddress(const Text& url, bool secure)
+Text RequestAddress(const Text& url, bool secure)
 {
     const int port = UrlPort(url) != 0 ? UrlPort(url) : secure ? 443 : 80;
-    const Text address = Text(secure ? "https://" : "http://") + UrlHost(url) + ":" +
-                         std::to_string(port) + UrlPath(url);
-    return PrepareHttpUrl(address, AddressForm::Assembled);
+    return Text(secure ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(port) +
+           UrlPath(url);
 }
 
 // Leading decimal digits as a number, saturating; 0 when there are none.
@@ -130,11 +106,9 @@ Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sen
     if (method != 0 && body.empty())
         body = postText;
 
-    const std::optional<PreparedUrl> address = RequestAddress(url, secure);
-    if (!address)
-        return {};
     HttpRequest request;
-    request.url = *address;
+    request.address = RequestAddress(url, secure);
+    request.addressForm = AddressForm::Assembled;
     request.onlyHttp11 = true;
     // An explicit proxy (or none) wins over the environment's proxy variables.
     request.proxy = proxy.empty() ? Text() : "http://" + proxy;
@@ -142,17 +116,16 @@ Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sen
     request.verb = method == 1 ? "POST" : method == 2 ? "HEAD" : "GET";
     if (method != 0)
         request.body = body;
-    request.connectMs = kConnectMs;
-    request.stallMs = kStallMs;
+    // Without a time-out argument this fetcher has always left the waits to its platform
+    // stack; a minute to connect stands in for that stack's own, twice the exchange's.
+    request.connectMs = 60000;
     request.followRedirects = !noRedirect;
-    request.maxRedirects = kMaxRedirects;
     request.headerLines = HeaderLines(headerText);
     request.userAgent = agent;
-    request.maxBodyBytes = kMaxBodyBytes;
-    // Failures other than a request libcurl refused are not reported: whatever arrived is
-    // what the caller gets.
+    // Failures after the request was set up are not reported: whatever arrived is what the
+    // caller gets.
     HttpResult response = PerformHttpExchange(request);
-    if (response.refused)
+    if (EndedBeforeTransfer(response.failure))
         return {};
 
     // From here on the request exists, and the caller's variables are written.
@@ -187,7 +160,7 @@ Text UrlHost(const Text& url, bool keepPort)
     if (StartsWithIgnoringAsciiCase(text, "https://")) {
         host = ExtractBetween(text, "https://", "/");
     } else {
-        if (!Contains(text, "http://"))
+        if (!ContainsText(text, "http://"))
             text = "http://" + text;
         host = ExtractBetween(text, "http://", "/");
     }

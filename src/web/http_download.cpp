@@ -113,23 +113,26 @@ struct SongWriter {
     }
 };
 
-bool Transfer(const Text& address, int fd, const DownloadProgress& progress,
-              const DownloadLimits& limits, const std::string& caFile, DownloadOutcome& outcome)
+bool TransferSong(const Text& address, int fd, const DownloadProgress& progress,
+                  const DownloadLimits& limits, const std::string& caFile,
+                  DownloadOutcome& outcome)
 {
-    // Large reads keep the number of write calls low on fast lines.
-    constexpr long kBufferBytes = 512L * 1024L;
-    constexpr long kMaxRedirects = 20;
-
-    const std::optional<PreparedUrl> url = PrepareHttpUrl(address);
-    if (!url)
-        return false;
     SongWriter writer;
     writer.fd = fd;
     writer.progress = &progress;
     writer.maxBytes = limits.maxBytes;
-    HttpRequest request = FileReadRequest(*url, limits.connectSeconds * 1000, kMaxRedirects, caFile);
-    request.bufferBytes = kBufferBytes;
-    request.stallMs = limits.stallSeconds * 1000;
+    HttpRequest request = FileReadRequest(address, caFile);
+    // Twice the exchange's redirects, as many as browsers follow: a song file is often handed
+    // on through several CDN hosts.
+    request.maxRedirects = 20;
+    // Large reads keep the number of write calls low on fast lines.
+    request.bufferBytes = 512L * 1024L;
+    if (limits.connectSeconds)
+        request.connectMs = *limits.connectSeconds * 1000;
+    if (limits.stallSeconds)
+        request.stallMs = *limits.stallSeconds * 1000;
+    // The song's own cap holds instead of the exchange's: the body goes to the file, not
+    // into memory.
     request.bodySink = [&writer](std::string_view data, const ArrivingResponse& response) {
         return writer.Take(data, response);
     };
@@ -140,7 +143,7 @@ bool Transfer(const Text& address, int fd, const DownloadProgress& progress,
     const bool fullLength = writer.total < 0 || writer.received == writer.total;
     const bool wholeResource = outcome.status != 206
         || RangeCoversWholeResource(writer.contentRange, writer.received);
-    return !result.refused && result.failure == HttpFailure::None && !writer.writeFailed
+    return result.failure == HttpFailure::None && !writer.writeFailed
         && IsSuccessStatus(outcome.status) && writer.received > 0 && fullLength && wholeResource;
 }
 
@@ -157,7 +160,7 @@ DownloadOutcome DownloadIntoFile(const Text& address, int fd, const DownloadProg
 {
     DownloadOutcome outcome;
     outcome.written = true;
-    outcome.complete = Transfer(address, fd, progress, limits, caFile, outcome);
+    outcome.complete = TransferSong(address, fd, progress, limits, caFile, outcome);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 // A GET streamed into a file as it arrives, so memory stays flat whatever the size.
 
+#include <optional>
 #include <string>
 
 #include "web/download_outcome.h"
@@ -13,12 +14,13 @@ namespace zevo {
 // stops sending), and is given up before it fills the disk.
 inline constexpr long long kMaxSongBytes = 1LL << 30;
 
-// How long a download may wait and how much it may take. No limit on the time of the whole
-// transfer: a large file on a slow line may take as long as it needs while data arrives.
+// How long a download may wait and how much it may take; a wait left unset is the HTTP
+// exchange's own. No limit on the time of the whole transfer: a large file on a slow line
+// may take as long as it needs while data arrives.
 struct DownloadLimits {
-    long connectSeconds = 30;
+    std::optional<long> connectSeconds;
     // The transfer is given up when no byte arrives for this long.
-    long stallSeconds = 60;
+    std::optional<long> stallSeconds;
     // The transfer is given up once the body passes this many bytes.
     long long maxBytes = kMaxSongBytes;
 };

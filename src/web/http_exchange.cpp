@@ -1,20 +1,14 @@
 #include "web/http_exchange.h"
 
+#include <chrono>
+
+#include <sys/socket.h>
+
+#include "text/ascii_case.h"
+#include "web/curl_handle.h"
+
 namespace zevo {
 namespace {
-
-bool SetSession(CurlHandle& curl, const HttpRequest& request)
-{
-    return curl && curl.Set(CURLOPT_NOSIGNAL, 1L)
-        && (!request.onlyHttp11 || curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)))
-        && curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        && LimitRedirectProtocols(curl, request.url.secure)
-        && curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
-        && curl.Set(CURLOPT_PROXY, request.proxy.c_str()) && curl.Set(CURLOPT_NOPROXY, "")
-        && curl.Set(CURLOPT_SSL_VERIFYPEER, 1L) && curl.Set(CURLOPT_SSL_VERIFYHOST, 2L)
-        && (request.caFile.empty() || curl.Set(CURLOPT_CAINFO, request.caFile.c_str()))
-        && (request.bufferBytes <= 0 || curl.Set(CURLOPT_BUFFERSIZE, request.bufferBytes));
-}
 
 bool IsCustomVerb(const HttpRequest& request)
 {
@@ -22,42 +16,14 @@ bool IsCustomVerb(const HttpRequest& request)
     return !bodiless && request.verb != "POST";
 }
 
-bool SetMethod(CurlHandle& curl, const HttpRequest& request)
+bool IsHeadWithBody(const HttpRequest& request)
 {
-    if (request.verb == "HEAD" && request.body.empty())
-        return curl.Set(CURLOPT_NOBODY, 1L);
-    if (request.verb == "GET" && request.body.empty())
-        return curl.Set(CURLOPT_HTTPGET, 1L);
-    // libcurl keeps a custom verb across redirects; its own HEAD would drop the body.
-    const bool ok = curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()))
-        && curl.Set(CURLOPT_POSTFIELDS, request.body.data());
-    if (!IsCustomVerb(request))
-        return ok;
-    // libcurl would drop the body of a custom verb after a 301 or 302 as it does a POST's,
-    // but send the verb again: a PUT without its body. The body goes with it instead, as
-    // after a 307 or 308.
-    return ok && curl.Set(CURLOPT_CUSTOMREQUEST, request.verb.c_str())
-        && curl.Set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    return request.verb == "HEAD" && !request.body.empty();
 }
 
-bool SetLogin(CurlHandle& curl, CURLoption authOption, CURLoption nameOption,
-              CURLoption passwordOption, const std::optional<BasicCredentials>& login)
+bool FollowsRedirects(const HttpRequest& request)
 {
-    return !login
-        || (curl.Set(authOption, long(CURLAUTH_BASIC)) && curl.Set(nameOption, login->name.c_str())
-            && curl.Set(passwordOption, login->password.c_str()));
-}
-
-bool SetHeaderLines(CurlHandle& curl, const HttpRequest& request, CurlHeaderList& list)
-{
-    if (!request.headerLines)
-        return false;
-    for (const std::string& line : *request.headerLines) {
-        if (!list.Append(line))
-            return false;
-    }
-    return curl.Set(CURLOPT_HTTPHEADER, list.Get())
-        && (request.userAgent.empty() || curl.Set(CURLOPT_USERAGENT, request.userAgent.c_str()));
+    return request.followRedirects && !IsHeadWithBody(request);
 }
 
 // Failures that leave the request unsent: no connection, no tunnel, no secure channel.
@@ -82,79 +48,289 @@ bool IsConnectionFailure(CURLcode code)
     }
 }
 
-HttpFailure ClassifyEnd(CURLcode code, const ResponseCapture& response, CURL* curl)
+// One transfer and everything libcurl reads or calls back into while it runs: the handle,
+// its header list, the capture of the answer, the guard of each request and the stall
+// guard. Neither copied nor moved: libcurl holds pointers into it.
+class Transfer {
+public:
+    Transfer(const HttpRequest& request, const PreparedUrl& url);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Puts the request to libcurl: None, or the option it refused.
+    HttpFailure SetUp();
+    HttpResult Perform();
+
+private:
+    bool SetSession();
+    bool SetMethod();
+    bool SetLimits();
+    bool SetLogins();
+    bool SetRedirects();
+    bool SetHeaders();
+    HttpFailure ClassifyEnd(CURLcode code) const;
+    bool RequestNamesPortZero() const;
+
+    static int OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                          curl_off_t uploaded);
+    static int OnRequest(void* self, char*, char*, int, int);
+    static curl_socket_t OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address);
+
+    const HttpRequest& m_request;
+    const PreparedUrl m_url;
+    CurlHandle m_curl;
+    CurlHeaderList m_headerList;
+    ResponseCapture m_response;
+    // The request guard: whether a request of this transfer went out over https.
+    bool m_sawSecure = false;
+    // The stall guard: the byte count last seen, and when it last changed.
+    curl_off_t m_lastCount = -1;
+    std::chrono::steady_clock::time_point m_lastMove{};
+};
+
+Transfer::Transfer(const HttpRequest& request, const PreparedUrl& url)
+    : m_request(request), m_url(url),
+      m_response(request.maxBodyBytes, FollowsRedirects(request))
 {
-    if (code == CURLE_OK || response.StoppedAtHead())
+    if (IsHeadWithBody(request))
+        m_response.StopAtFinalHead();
+    // A 303 asks for a GET of another address, which a custom verb cannot become here.
+    if (FollowsRedirects(request) && IsCustomVerb(request) && request.verb != "GET")
+        m_response.EndAtSeeOther();
+    if (request.bodySink)
+        m_response.SendBodyTo(request.bodySink);
+}
+
+Transfer::~Transfer()
+{
+    // The handle goes first, whatever the order of the members: until then libcurl may
+    // read the header list and call into the capture and the guards.
+    m_curl.Close();
+}
+
+HttpFailure Transfer::SetUp()
+{
+    if (!SetSession())
+        return HttpFailure::SessionRefused;
+    if (!m_curl.Set(CURLOPT_URL, m_url.url.c_str()))
+        return HttpFailure::AddressRefused;
+    if (!SetMethod())
+        return HttpFailure::MethodRefused;
+    if (!SetLimits())
+        return HttpFailure::LimitsRefused;
+    if (!SetLogins())
+        return HttpFailure::CredentialsRefused;
+    if (!SetRedirects())
+        return HttpFailure::RedirectsRefused;
+    if (!SetHeaders() || !m_response.InstallOn(m_curl))
+        return HttpFailure::HeadersRefused;
+    return HttpFailure::None;
+}
+
+// Redirects may lead to http and https, but from a secure address only to https, and after
+// any secure leg of the chain (http to https to http) to none in the clear, so that nothing
+// travels unencrypted once a request went out encrypted: the request guard stops those.
+bool Transfer::SetSession()
+{
+    return m_curl && m_curl.Set(CURLOPT_NOSIGNAL, 1L)
+        && (!m_request.onlyHttp11 || m_curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)))
+        && m_curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
+        && m_curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, m_url.secure ? "https" : "http,https")
+        && m_curl.Set(CURLOPT_PREREQFUNCTION, &Transfer::OnRequest)
+        && m_curl.Set(CURLOPT_PREREQDATA, static_cast<void*>(this))
+        && m_curl.Set(CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket)
+        && m_curl.Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this))
+        && m_curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        && m_curl.Set(CURLOPT_PROXY, m_request.proxy.c_str()) && m_curl.Set(CURLOPT_NOPROXY, "")
+        && m_curl.Set(CURLOPT_SSL_VERIFYPEER, 1L) && m_curl.Set(CURLOPT_SSL_VERIFYHOST, 2L)
+        && (m_request.caFile.empty() || m_curl.Set(CURLOPT_CAINFO, m_request.caFile.c_str()))
+        && (m_request.bufferBytes <= 0 || m_curl.Set(CURLOPT_BUFFERSIZE, m_request.bufferBytes));
+}
+
+bool Transfer::SetMethod()
+{
+    if (m_request.verb == "HEAD" && m_request.body.empty())
+        return m_curl.Set(CURLOPT_NOBODY, 1L);
+    if (m_request.verb == "GET" && m_request.body.empty())
+        return m_curl.Set(CURLOPT_HTTPGET, 1L);
+    // libcurl keeps a custom verb across redirects; its own HEAD would drop the body.
+    const bool ok = m_curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()))
+        && m_curl.Set(CURLOPT_POSTFIELDS, m_request.body.data());
+    if (!IsCustomVerb(m_request))
+        return ok;
+    // libcurl would drop the body of a custom verb after a 301 or 302 as it does a POST's,
+    // but send the verb again: a PUT without its body. The body goes with it instead, as
+    // after a 307 or 308.
+    return ok && m_curl.Set(CURLOPT_CUSTOMREQUEST, m_request.verb.c_str())
+        && m_curl.Set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+}
+
+bool Transfer::SetLimits()
+{
+    return m_curl.Set(CURLOPT_CONNECTTIMEOUT_MS, m_request.connectMs)
+        && m_curl.Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress)
+        && m_curl.Set(CURLOPT_XFERINFODATA, static_cast<void*>(this))
+        && m_curl.Set(CURLOPT_NOPROGRESS, 0L)
+        && (m_request.totalMs <= 0 || m_curl.Set(CURLOPT_TIMEOUT_MS, m_request.totalMs));
+}
+
+bool Transfer::SetLogins()
+{
+    const auto setLogin = [this](CURLoption authOption, CURLoption nameOption,
+                                 CURLoption passwordOption,
+                                 const std::optional<BasicCredentials>& login) {
+        return !login
+            || (m_curl.Set(authOption, long(CURLAUTH_BASIC))
+                && m_curl.Set(nameOption, login->name.c_str())
+                && m_curl.Set(passwordOption, login->password.c_str()));
+    };
+    return setLogin(CURLOPT_HTTPAUTH, CURLOPT_USERNAME, CURLOPT_PASSWORD, m_request.serverLogin)
+        && setLogin(CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD,
+                    m_request.proxyLogin);
+}
+
+bool Transfer::SetRedirects()
+{
+    return m_curl.Set(CURLOPT_FOLLOWLOCATION, FollowsRedirects(m_request) ? 1L : 0L)
+        && m_curl.Set(CURLOPT_MAXREDIRS, m_request.maxRedirects);
+}
+
+bool Transfer::SetHeaders()
+{
+    if (!m_request.headerLines)
+        return false;
+    for (const std::string& line : *m_request.headerLines) {
+        if (!m_headerList.Append(line))
+            return false;
+    }
+    return m_curl.Set(CURLOPT_HTTPHEADER, m_headerList.Get())
+        && (m_request.userAgent.empty()
+            || m_curl.Set(CURLOPT_USERAGENT, m_request.userAgent.c_str()));
+}
+
+HttpResult Transfer::Perform()
+{
+    const CURLcode code = curl_easy_perform(m_curl.Get());
+    HttpResult result(ClassifyEnd(code));
+    curl_easy_getinfo(m_curl.Get(), CURLINFO_RESPONSE_CODE, &result.status);
+    result.head = m_response.Head();
+    result.headComplete = m_response.HeadComplete();
+    result.body = m_response.TakeBody();
+    return result;
+}
+
+HttpFailure Transfer::ClassifyEnd(CURLcode code) const
+{
+    if (code == CURLE_OK || m_response.StoppedAtHead())
         return HttpFailure::None;
-    if (response.BodyCapped() || (response.HeadComplete() && !response.FollowPending()))
+    if (m_response.BodyCapped() || (m_response.HeadComplete() && !m_response.FollowPending()))
         return HttpFailure::BrokeOff;
-    if (response.AnyResponse())
+    if (m_response.AnyResponse())
         return HttpFailure::NoResponse;  // a redirect could not be followed
     long requestBytes = 0;
     long tunnelStatus = 0;
-    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    curl_easy_getinfo(m_curl.Get(), CURLINFO_REQUEST_SIZE, &requestBytes);
+    curl_easy_getinfo(m_curl.Get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
     const bool tunnelRefused = tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299);
     if (IsConnectionFailure(code) || tunnelRefused || requestBytes == 0)
         return HttpFailure::NotSent;
     return HttpFailure::NoResponse;
 }
 
+bool Transfer::RequestNamesPortZero() const
+{
+    const char* url = nullptr;
+    curl_easy_getinfo(m_curl.Get(), CURLINFO_EFFECTIVE_URL, &url);
+    return NamesPortZero(url);
+}
+
+// The stall guard: stops the transfer once neither download nor upload has moved for the
+// stall time.
+int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                         curl_off_t uploaded)
+{
+    auto* transfer = static_cast<Transfer*>(self);
+    // Header bytes count as movement too; libcurl's counters hold body bytes only.
+    long headerBytes = 0;
+    curl_easy_getinfo(transfer->m_curl.Get(), CURLINFO_HEADER_SIZE, &headerBytes);
+    const curl_off_t count = downloaded + uploaded + headerBytes;
+    const auto now = std::chrono::steady_clock::now();
+    if (count != transfer->m_lastCount) {
+        transfer->m_lastCount = count;
+        transfer->m_lastMove = now;
+        return 0;
+    }
+    return now - transfer->m_lastMove >= std::chrono::milliseconds(transfer->m_request.stallMs)
+        ? 1
+        : 0;
+}
+
+// The request guard, called before each request of the transfer, its connection made: a
+// plain request after a secure one is a downgrade by redirect, and goes unsent, as does one
+// to port 0.
+int Transfer::OnRequest(void* self, char*, char*, int, int)
+{
+    auto* transfer = static_cast<Transfer*>(self);
+    if (transfer->RequestNamesPortZero())
+        return CURL_PREREQFUNC_ABORT;
+    const char* scheme = nullptr;
+    curl_easy_getinfo(transfer->m_curl.Get(), CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme && EqualsIgnoringAsciiCase(scheme, "https");
+    if (secure)
+        transfer->m_sawSecure = true;
+    else if (transfer->m_sawSecure)
+        return CURL_PREREQFUNC_ABORT;
+    return CURL_PREREQFUNC_OK;
+}
+
+// Opens the socket of each new connection, unless the request it serves names port 0: then
+// neither the server nor a proxy (for a tunnel either) is connected to on its behalf.
+curl_socket_t Transfer::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+{
+    if (static_cast<Transfer*>(self)->RequestNamesPortZero())
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 } // namespace
+
+bool EndedBeforeTransfer(HttpFailure failure)
+{
+    switch (failure) {
+    case HttpFailure::NoLibrary:
+    case HttpFailure::BadAddress:
+    case HttpFailure::SessionRefused:
+    case HttpFailure::AddressRefused:
+    case HttpFailure::MethodRefused:
+    case HttpFailure::LimitsRefused:
+    case HttpFailure::CredentialsRefused:
+    case HttpFailure::RedirectsRefused:
+    case HttpFailure::HeadersRefused:
+        return true;
+    case HttpFailure::None:
+    case HttpFailure::NotSent:
+    case HttpFailure::NoResponse:
+    case HttpFailure::BrokeOff:
+        return false;
+    }
+    return false;
+}
 
 HttpResult PerformHttpExchange(const HttpRequest& request)
 {
-    HttpResult result;
-    const auto refuse = [&result](RequestPart part) {
-        result.refused = part;
-        return result;
-    };
-    const bool headWithBody = request.verb == "HEAD" && !request.body.empty();
-    const bool follows = request.followRedirects && !headWithBody;
-
-    // Declared before the handle that uses them, so that they outlive it.
-    CurlStallGuard stallGuard;
-    stallGuard.stallMs = request.stallMs;
-    CurlHeaderList headerList;
-    ResponseCapture response(request.maxBodyBytes, follows);
-    if (headWithBody)
-        response.StopAtFinalHead();
-    // A 303 asks for a GET of another address, which a custom verb cannot become here.
-    if (follows && IsCustomVerb(request) && request.verb != "GET")
-        response.EndAtSeeOther();
-    if (request.bodySink)
-        response.SendBodyTo(request.bodySink);
-    CurlHandle curl;
-
-    if (!SetSession(curl, request))
-        return refuse(RequestPart::Session);
-    if (!curl.Set(CURLOPT_URL, request.url.url.c_str()))
-        return refuse(RequestPart::Address);
-    if (!SetMethod(curl, request))
-        return refuse(RequestPart::Method);
-    if (!curl.Set(CURLOPT_CONNECTTIMEOUT_MS, request.connectMs) || !stallGuard.InstallOn(curl)
-        || (request.totalMs > 0 && !curl.Set(CURLOPT_TIMEOUT_MS, request.totalMs)))
-        return refuse(RequestPart::Limits);
-    if (!SetLogin(curl, CURLOPT_HTTPAUTH, CURLOPT_USERNAME, CURLOPT_PASSWORD, request.serverLogin)
-        || !SetLogin(curl, CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD,
-                     request.proxyLogin))
-        return refuse(RequestPart::Credentials);
-    if (!curl.Set(CURLOPT_FOLLOWLOCATION, follows ? 1L : 0L)
-        || !curl.Set(CURLOPT_MAXREDIRS, request.maxRedirects))
-        return refuse(RequestPart::Redirects);
-    if (!SetHeaderLines(curl, request, headerList) || !response.InstallOn(curl))
-        return refuse(RequestPart::Headers);
-
+    if (!InitCurl())
+        return HttpResult(HttpFailure::NoLibrary);
+    const std::optional<PreparedUrl> url = PrepareHttpUrl(request.address, request.addressForm);
+    if (!url)
+        return HttpResult(HttpFailure::BadAddress);
+    Transfer transfer(request, *url);
+    if (const HttpFailure refused = transfer.SetUp(); refused != HttpFailure::None)
+        return HttpResult(refused);
     // Port 0 names no port: nothing is connected to, also no proxy on the request's behalf.
-    if (request.url.port == 0)
-        return result;
-    const CURLcode code = curl_easy_perform(curl.Get());
-    result.failure = ClassifyEnd(code, response, curl.Get());
-    curl_easy_getinfo(curl.Get(), CURLINFO_RESPONSE_CODE, &result.status);
-    result.head = response.Head();
-    result.headComplete = response.HeadComplete();
-    result.body = response.TakeBody();
-    return result;
+    if (url->port == 0)
+        return HttpResult(HttpFailure::NotSent);
+    return transfer.Perform();
 }
 
 } // namespace zevo

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "text/text_types.h"
-#include "web/curl_handle.h"
+#include "web/http_address.h"
 #include "web/response_capture.h"
 
 namespace zevo {
@@ -21,8 +21,12 @@ struct BasicCredentials {
     std::string password;
 };
 
+// What is asked. The defaults below are the only copy of the web layer's bounds and
+// choices: a caller sets a field only where it must differ, and says why.
 struct HttpRequest {
-    PreparedUrl url;
+    // Read as `addressForm` says (see PrepareHttpUrl).
+    Text address;
+    AddressForm addressForm = AddressForm::ProgramText;
     // GET and POST use libcurl's own requests; a POST turns into a GET without its body
     // after a 301, 302 or 303, as browsers, WinHttp and WinInet do. A GET without a body is a
     // plain GET, a HEAD without one a bodiless HEAD. Any other verb, or GET or HEAD with a
@@ -50,30 +54,47 @@ struct HttpRequest {
     // Given up once no byte has moved for this long; a wait time, not a limit on the whole.
     long stallMs = 60000;
     long totalMs = 0;  // above 0: the whole exchange may take this long
-    // The kept body stops growing here; what lies beyond counts as a read that broke off.
+    // The kept body stops growing here, so that no answer exhausts memory; what lies beyond
+    // counts as a read that broke off.
     size_t maxBodyBytes = size_t{64} << 20;
     long bufferBytes = 0;  // above 0: libcurl's read size
     // A PEM file of trust anchors used in place of the system's; certificates are always
     // checked.
     std::string caFile;
-    // When set, the body of the final answer goes here as it arrives and is not kept.
+    // When set, the body of the final answer goes here as it arrives: it is not kept, and
+    // `maxBodyBytes` leaves it alone.
     BodySink bodySink;
 };
 
-// The part of a request that libcurl refused, in the order they are put to it.
-enum class RequestPart { Session, Address, Method, Limits, Credentials, Redirects, Headers };
-
-// How an exchange that was set up ended.
+// How an exchange ended; every way it can end has a value of its own.
 enum class HttpFailure {
-    None,        // complete, or ended on purpose after the final head
-    NotSent,     // no connection, tunnel or secure channel (port 0 is none): nothing went out
-    NoResponse,  // no complete final head came back: closed, silent, redirect not followed
-    BrokeOff,    // the final head arrived whole; the body broke off or passed its cap
+    None,                // complete, or ended on purpose after the final head
+    NoLibrary,           // libcurl could not be set up
+    BadAddress,          // no http or https address libcurl can read
+    // libcurl refused an option, in the order they are put to it; nothing was sent.
+    SessionRefused,      // the handle, or its protocol, proxy, TLS or request guards
+    AddressRefused,
+    MethodRefused,
+    LimitsRefused,       // the time-outs or the stall guard
+    CredentialsRefused,
+    RedirectsRefused,
+    HeadersRefused,      // also a header line without a name
+    // No connection, tunnel or secure channel (port 0 is none): nothing went out.
+    NotSent,
+    // No complete final head came back: closed, silent, a redirect not followed.
+    NoResponse,
+    // The final head arrived whole; the body broke off or passed its cap.
+    BrokeOff,
 };
 
+// Whether the exchange ended before a transfer was tried: nothing was sent and nothing
+// came back.
+bool EndedBeforeTransfer(HttpFailure failure);
+
 struct HttpResult {
-    std::optional<RequestPart> refused;  // set: nothing was sent
-    HttpFailure failure = HttpFailure::NotSent;
+    explicit HttpResult(HttpFailure how) : failure(how) {}
+
+    HttpFailure failure;
     long status = 0;
     // The final response's head as received (see ResponseCapture); `headComplete` when it
     // arrived up to its blank line.

@@ -20,11 +20,10 @@ Bytes HttpReadFile(const Text& address, const std::string& caFile = {});
 Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds,
                           const std::string& caFile = {});
 
-// What the file reads, these and the download, ask alike: a GET of `url`, redirects
-// followed up to `maxRedirects`; no proxy (the settings file is the program's only
-// configuration); the agent FetchPage sends by default, since servers and CDNs often refuse
-// a request without a browser's; the connect time-out.
-HttpRequest FileReadRequest(const PreparedUrl& url, long connectMs, long maxRedirects,
-                            const std::string& caFile);
+// What the file reads, these and the download, ask alike: a GET of `address` with the
+// exchange's bounds; no proxy (the settings file is the program's only configuration); the
+// agent FetchPage sends by default, since servers and CDNs often refuse a request without a
+// browser's.
+HttpRequest FileReadRequest(const Text& address, const std::string& caFile);
 
 } // namespace zevo

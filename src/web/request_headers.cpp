@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/ascii_case.h"
 #include "text/codepage.h"
@@ -10,13 +11,7 @@
 namespace zevo {
 namespace {
 
-struct DefaultLine {
-    std::string_view test;
-    bool ignoreCase;
-    std::string line;
-};
-
-const DefaultLine kDefaultLines[] = {
+const DefaultHeaderLine kDefaultLines[] = {
     {"User-Agent: ", true, std::string("User-Agent: ").append(kDefaultUserAgent)},
     {"Accept: ", true, "Accept: text/html, application/xhtml+xml, */*"},
     {"Accept-Encoding: ", true, "Accept-Encoding: gbk, GB2312"},
@@ -34,6 +29,22 @@ std::string_view TrimBlanks(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
+}
+
+void AppendHeaderLine(Text& lines, const Text& line)
+{
+    if (!lines.empty())
+        lines += "\r\n";
+    lines += line;
+}
+
+Text AddMissingHeaderLines(Text lines, std::span<const DefaultHeaderLine> defaults)
+{
+    for (const DefaultHeaderLine& entry : defaults) {
+        if (!ContainsText(lines, entry.test, entry.ignoreCase))
+            AppendHeaderLine(lines, entry.line);
+    }
+    return lines;
 }
 
 Text CutLinesAtLoneBreaks(const Text& lines)
@@ -61,16 +72,14 @@ namespace {
 
 Text BuildBlock(const Text& headers, const Text* sendCookies)
 {
-    const Text callerLines = CutLinesAtLoneBreaks(headers);
-    Text block = callerLines.empty() ? Text() : callerLines + "\r\n";
-    for (const DefaultLine& entry : kDefaultLines) {
-        if (FindText(block, entry.test, 1, entry.ignoreCase) == -1)
-            block.append(entry.line).append("\r\n");
-    }
+    Text block = AddMissingHeaderLines(CutLinesAtLoneBreaks(headers), kDefaultLines);
     const Text cookies = sendCookies ? CutAtLineBreak(*sendCookies) : Text();
-    if (!cookies.empty() && FindText(block, "Cookie: ", 1, true) == -1)
-        block.append("Cookie: ").append(cookies).append("\r\n");
-    return block;
+    if (!cookies.empty()) {
+        const DefaultHeaderLine cookieLine[] = {{"Cookie: ", true, "Cookie: " + cookies}};
+        block = AddMissingHeaderLines(std::move(block), cookieLine);
+    }
+    // Every line of this block ends with CR LF, the last one too.
+    return block + "\r\n";
 }
 
 std::optional<std::vector<std::string>> ParseBlock(const Text& block)

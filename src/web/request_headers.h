@@ -1,6 +1,6 @@
 #pragma once
 
-// The request header block of FetchPage and how it reaches libcurl.
+// The request header texts of both page fetchers, and how FetchPage's block reaches libcurl.
 //
 // No CR or LF reaches the wire except the line ends the fetchers write themselves: a
 // caller's header line is cut at its first lone CR or LF (CR LF separates the caller's
@@ -8,6 +8,7 @@
 // What follows such a break is dropped, never sent. Both page fetchers use these cuts.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,23 @@ namespace zevo {
 // The agent FetchPage names when the caller's headers name none; the file reads send it too.
 inline constexpr std::string_view kDefaultUserAgent =
     "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
+// The agent FetchPageInet names when the caller's headers name none.
+inline constexpr std::string_view kInetUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// A line a fetcher adds by default, unless the lines already there contain its test text
+// anywhere (not only at a line's start).
+struct DefaultHeaderLine {
+    std::string_view test;
+    bool ignoreCase;
+    Text line;
+};
+
+// `lines` (separated by CR LF, none after the last) with each of `defaults` whose test text
+// they do not yet contain appended in turn, each tested against what was added before it.
+Text AddMissingHeaderLines(Text lines, std::span<const DefaultHeaderLine> defaults);
+// Appends `line` to `lines` behind a CR LF, or as the first line.
+void AppendHeaderLine(Text& lines, const Text& line);
 
 // The caller's `headers` (followed by CR LF when non-empty), then each default line whose
 // test text the block does not yet contain anywhere: User-Agent, Accept, Accept-Encoding,

@@ -5,6 +5,7 @@
 #include "support/raw_http_server.h"
 #include "text/gbk.h"
 #include "web/curl_handle.h"
+#include "web/http_address.h"
 #include "web/request_headers.h"
 #include "web/response_capture.h"
 

@@ -1,6 +1,6 @@
 // Secure requests against a TLS server on 127.0.0.1. Its certificate is made for the run and
-// is trusted by nothing but the test's own libcurl handle: the page fetchers keep checking
-// certificates and must refuse it.
+// is trusted by nothing but the test's own exchanges, which name it: the page fetchers keep
+// checking certificates and must refuse it.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "support/raw_http_server.h"
 #include "support/tls_test_server.h"
 #include "text/gbk.h"
-#include "web/curl_handle.h"
 #include "web/fetch_page.h"
 #include "web/fetch_page_inet.h"
+#include "web/http_exchange.h"
 
 namespace zevo::test {
 namespace {
@@ -26,12 +26,6 @@ TlsTestServer::Handler RedirectingTo(std::string target)
             return TlsAnswer{302, target, "moved"};
         return TlsAnswer{200, {}, "secure end"};
     };
-}
-
-size_t KeepBody(char* data, size_t size, size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
 }
 
 TEST(SecureFetch, ServerWithAnUntrustedCertificateIsRefusedByBothFetchers)
@@ -55,16 +49,16 @@ TEST(SecureFetch, ServerWithAnUntrustedCertificateIsRefusedByBothFetchers)
 
 struct RedirectCase {
     const char* what;
-    bool secureStart;      // what LimitRedirectProtocols is told
     const char* start;     // "https", or on plain http: "/first" (on to the https leg), "/hop"
     bool toPlain;          // the https leg's redirect leads to plain http, else to https
-    CURLcode code;
+    HttpFailure failure;
     std::string body;
     size_t plainRequests;
 };
 
-// The fetchers limit a secure request's redirects this way. The handle here trusts the
-// run's certificate, so the secure leg succeeds and the redirect itself is what is judged.
+// Every exchange limits its redirects this way, a secure request's and a plain one's. The
+// request here trusts the run's certificate, so the secure leg succeeds and the redirect
+// itself is what is judged.
 TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
 {
     // "/first" sends the client on to the https leg, "/hop" to "/x" in the clear, anything
@@ -81,12 +75,12 @@ TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
     });
 
     const RedirectCase cases[] = {
-        {"https to http is refused", true, "https", true, CURLE_UNSUPPORTED_PROTOCOL, "", 0},
-        {"https to https is followed", true, "https", false, CURLE_OK, "secure end", 0},
-        {"http to http is followed", false, "/hop", true, CURLE_OK, "in the clear", 2},
-        {"http to https to http is refused", false, "/first", true, CURLE_ABORTED_BY_CALLBACK, "",
+        {"https to http is refused", "https", true, HttpFailure::NoResponse, "", 0},
+        {"https to https is followed", "https", false, HttpFailure::None, "secure end", 0},
+        {"http to http is followed", "/hop", true, HttpFailure::None, "in the clear", 2},
+        {"http to https to http is refused", "/first", true, HttpFailure::NoResponse, "", 1},
+        {"http to https to https is followed", "/first", false, HttpFailure::None, "secure end",
          1},
-        {"http to https to https is followed", false, "/first", false, CURLE_OK, "secure end", 1},
     };
     for (const RedirectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,21 +92,15 @@ TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
             const std::lock_guard lock(secureStartMutex);
             secureStart = server->Url("/start");
         }
-        CurlHandle curl;
-        std::string body;
-        const std::string start = std::string(c.start) == "https" ? server->Url("/start")
-                                                                  : plain.Url(c.start);
-        ASSERT_TRUE(curl.Set(CURLOPT_URL, start.c_str()));
-        ASSERT_TRUE(curl.Set(CURLOPT_CAINFO, server->CaFile().c_str()));
-        ASSERT_TRUE(curl.Set(CURLOPT_FOLLOWLOCATION, 1L));
-        ASSERT_TRUE(curl.Set(CURLOPT_PROXY, ""));
-        ASSERT_TRUE(curl.Set(CURLOPT_WRITEFUNCTION, &KeepBody));
-        ASSERT_TRUE(curl.Set(CURLOPT_WRITEDATA, static_cast<void*>(&body)));
-        ASSERT_TRUE(curl.Set(CURLOPT_TIMEOUT, 10L));
-        ASSERT_TRUE(LimitRedirectProtocols(curl, c.secureStart));
+        HttpRequest request;
+        request.address = std::string(c.start) == "https" ? server->Url("/start")
+                                                          : plain.Url(c.start);
+        request.caFile = server->CaFile();
+        request.totalMs = 10000;
 
-        EXPECT_EQ(curl_easy_perform(curl.Get()), c.code);
-        EXPECT_EQ(body, c.body);
+        const HttpResult result = PerformHttpExchange(request);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.body, c.body);
         EXPECT_EQ(plain.Requests().size() - plainBefore, c.plainRequests);
     }
 }
