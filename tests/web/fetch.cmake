@@ -25,8 +25,8 @@ zevo_add_test(test_web_real_servers
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/real_servers_test.cpp
   LIBS zevo_web
   TIMEOUT 60)
-# The rules every fetcher shares through the one HTTP exchange.
+# The one HTTP exchange, directly and through every fetcher.
 zevo_add_test(test_web_http_exchange
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/http_exchange_test.cpp
-  LIBS zevo_web
+  LIBS zevo_web CURL::libcurl zevo_test_tls
   TIMEOUT 60)

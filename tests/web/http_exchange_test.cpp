@@ -1,6 +1,7 @@
-// The rules the four fetchers share through their one HTTP exchange, checked through each
-// fetcher against servers on 127.0.0.1: an option libcurl refuses ends the request before
-// anything is sent, and port 0 is connected to by none of them.
+// The one HTTP exchange every fetcher talks through, against servers on 127.0.0.1: how each
+// way of ending is reported, the head and body it hands back, its bounds (body cap, stall
+// time, redirect limit), its redirect rules and port 0; and the same rules as each fetcher
+// passes them on.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "support/closed_port.h"
 #include "support/raw_http_server.h"
+#include "support/tls_test_server.h"
 #include "text/gbk.h"
 #include "web/fetch_page.h"
 #include "web/fetch_page_inet.h"
 #include "web/http_download.h"
+#include "web/http_exchange.h"
 #include "web/http_file.h"
 
 namespace zevo::test {
@@ -59,14 +64,32 @@ TEST(HttpExchange, ARefusedOptionGivesThePageFetcherItsSessionText)
     EXPECT_TRUE(server.Requests().empty());
 }
 
-// An address with port 0 names no port: nothing is connected to, not even a proxy on its
-// behalf. The text fetcher alone reads port 0 as the scheme's default, as its port rule says.
-TEST(HttpExchange, PortZeroIsConnectedToByNone)
+// An address with port 0 names no port: no exchange connects anywhere for it, not even to
+// a proxy on its behalf, and every fetcher that hands it on ends unsent.
+TEST(HttpExchange, PortZeroIsConnectedToByNoExchange)
 {
     RawHttpServer proxy([](const RecordedRequest&) { return ScriptedResponse::Ok("via proxy"); });
     const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
     const Text address = "http://songs.example.invalid:0/a";
     const auto started = std::chrono::steady_clock::now();
+
+    // Not even a connection: the proxy here only listens and tells whether one came.
+    const SilentListener listeningProxy;
+    for (const std::string& proxyUrl : {"http://127.0.0.1:" + std::to_string(listeningProxy.Port()),
+                                        std::string()}) {
+        SCOPED_TRACE(proxyUrl);
+        for (const char* portZero : {"http://songs.example.invalid:0/a", "http://127.0.0.1:0/a",
+                                     "https://127.0.0.1:0/a"}) {
+            SCOPED_TRACE(portZero);
+            HttpRequest request;
+            request.address = portZero;
+            request.proxy = proxyUrl;
+            const HttpResult result = PerformHttpExchange(request);
+            EXPECT_EQ(result.failure, HttpFailure::NotSent);
+            EXPECT_EQ(result.status, 0);
+        }
+    }
+    EXPECT_FALSE(listeningProxy.HadConnection());
 
     Text statusText;
     EXPECT_EQ(FetchPage(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {},
@@ -85,6 +108,18 @@ TEST(HttpExchange, PortZeroIsConnectedToByNone)
     EXPECT_FALSE(outcome.complete);
     EXPECT_NE(::access(file.c_str(), F_OK), 0);
     ::rmdir(folder);
+    EXPECT_TRUE(proxy.Requests().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// The text fetcher alone reads port 0 as the scheme's default, as its port rule says, so its
+// request does reach the proxy, for the default port.
+TEST(HttpExchange, TheTextFetcherReadsPortZeroAsTheDefaultPort)
+{
+    RawHttpServer proxy([](const RecordedRequest&) { return ScriptedResponse::Ok("via proxy"); });
+    const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    const Text address = "http://songs.example.invalid:0/a";
+    const auto started = std::chrono::steady_clock::now();
 
     EXPECT_EQ(FetchPageInet(address, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
                             proxyAddress),
@@ -129,6 +164,359 @@ TEST(HttpExchange, ARedirectToPortZeroIsNotFollowedThroughAProxy)
     EXPECT_EQ(proxy.Requests()[1].target, "http://songs.example.invalid/b");
     EXPECT_EQ(proxy.Requests()[2].target, "http://songs.example.invalid/s");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// The exchange itself, as its callers take it.
+
+HttpRequest Asking(const std::string& address)
+{
+    HttpRequest request;
+    request.address = address;
+    return request;
+}
+
+ScriptedResponse Moved(int code, const std::string& to)
+{
+    ScriptedResponse moved = ScriptedResponse::Status(code, "Moved", "moved");
+    moved.head += "\r\nLocation: " + to;
+    return moved;
+}
+
+// "/hopN" leads through N redirects to "/hop0", which answers.
+ScriptedResponse Hops(const std::string& target)
+{
+    const int left = std::atoi(target.c_str() + 4);
+    return left > 0 ? Moved(302, "/hop" + std::to_string(left - 1))
+                    : ScriptedResponse::Ok("end of hops");
+}
+
+struct RefusalCase {
+    const char* what;
+    std::function<void(HttpRequest&)> spoil;
+    HttpFailure failure;
+};
+
+// Whatever cannot be put to libcurl ends the exchange before any byte goes out, with a value
+// of its own for each part, so that a caller can name it.
+TEST(HttpExchange, WhatCannotBeAskedEndsItBeforeAnythingIsSent)
+{
+    RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("sent"); });
+    const std::string overlong(8'000'001, 'x');
+    const RefusalCase cases[] = {
+        {"empty address", [](HttpRequest& r) { r.address = ""; }, HttpFailure::BadAddress},
+        {"no http address", [](HttpRequest& r) { r.address = "ftp://127.0.0.1/x"; },
+         HttpFailure::BadAddress},
+        {"no host", [](HttpRequest& r) { r.address = "http:///x"; }, HttpFailure::BadAddress},
+        {"proxy too long", [&](HttpRequest& r) { r.proxy = overlong; },
+         HttpFailure::SessionRefused},
+        {"verb too long", [&](HttpRequest& r) { r.verb = overlong; }, HttpFailure::MethodRefused},
+        {"user name too long",
+         [&](HttpRequest& r) { r.serverLogin = BasicCredentials{overlong, "pw"}; },
+         HttpFailure::CredentialsRefused},
+        {"proxy password too long",
+         [&](HttpRequest& r) { r.proxyLogin = BasicCredentials{"name", overlong}; },
+         HttpFailure::CredentialsRefused},
+        {"redirect limit below -1", [](HttpRequest& r) { r.maxRedirects = -2; },
+         HttpFailure::RedirectsRefused},
+        {"header lines that cannot be sent", [](HttpRequest& r) { r.headerLines.reset(); },
+         HttpFailure::HeadersRefused},
+        {"agent too long", [&](HttpRequest& r) { r.userAgent = overlong; },
+         HttpFailure::HeadersRefused},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest request = Asking(server.Url("/a"));
+        request.body = "body";
+        c.spoil(request);
+        const HttpResult result = PerformHttpExchange(request);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_TRUE(EndedBeforeTransfer(result.failure));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.head, "");
+        EXPECT_EQ(result.body, "");
+    }
+    EXPECT_TRUE(server.Requests().empty());
+
+    // Asked whole, the same request goes out.
+    HttpRequest whole = Asking(server.Url("/a"));
+    whole.body = "body";
+    EXPECT_EQ(PerformHttpExchange(whole).failure, HttpFailure::None);
+    EXPECT_FALSE(EndedBeforeTransfer(HttpFailure::None));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+struct EndCase {
+    const char* what;
+    std::string address;
+    HttpFailure failure;
+    long status;
+    bool headComplete;
+    std::string body;
+};
+
+// Every way a transfer that was tried can end, as the fetchers tell them apart: an error
+// status is an answer like any other; nothing sent, no answer and an answer that broke off
+// are three different things.
+TEST(HttpExchange, EachWayOfEndingHasItsValue)
+{
+    RawHttpServer server([](const RecordedRequest& r) {
+        if (r.target == "/ok")
+            return ScriptedResponse::Ok("whole");
+        if (r.target == "/missing")
+            return ScriptedResponse::Status(404, "Not Found", "no such page");
+        if (r.target == "/gopher")
+            return Moved(302, "gopher://127.0.0.1/");
+        ScriptedResponse cut = ScriptedResponse::Ok(std::string(50, 'z'));
+        // The head of this answer is 83 bytes long.
+        cut.resetAfterBytes = r.target == "/closed" ? 0 : r.target == "/in-head" ? 20 : 100;
+        return cut;
+    });
+    RawHttpServer tunnelRefusing([](const RecordedRequest&) {
+        return ScriptedResponse::Status(403, "Forbidden");
+    });
+    TlsTestServer untrusted([](const std::string&) { return TlsAnswer{200, "", "secure"}; });
+    ASSERT_TRUE(untrusted.Running());
+    const ClosedPort refusing;
+
+    const EndCase cases[] = {
+        {"complete", server.Url("/ok"), HttpFailure::None, 200, true, "whole"},
+        {"error status", server.Url("/missing"), HttpFailure::None, 404, true, "no such page"},
+        {"connection refused", refusing.Url("/"), HttpFailure::NotSent, 0, false, ""},
+        {"no secure channel", "https://127.0.0.1:" + std::to_string(server.Port()) + "/ok",
+         HttpFailure::NotSent, 0, false, ""},
+        {"untrusted certificate", untrusted.Url("/"), HttpFailure::NotSent, 0, false, ""},
+        {"closed without an answer", server.Url("/closed"), HttpFailure::NoResponse, 0, false, ""},
+        {"closed inside the head", server.Url("/in-head"), HttpFailure::NoResponse, 200, false, ""},
+        {"redirect that cannot be followed", server.Url("/gopher"), HttpFailure::NoResponse, 302,
+         true, ""},
+        {"body broke off", server.Url("/cut"), HttpFailure::BrokeOff, 200, true,
+         std::string(17, 'z')},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest request = Asking(c.address);
+        request.connectMs = 1000;  // a server that never finishes the handshake
+        const HttpResult result = PerformHttpExchange(request);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_FALSE(EndedBeforeTransfer(result.failure));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.headComplete, c.headComplete);
+        EXPECT_EQ(result.body, c.body);
+    }
+    EXPECT_EQ(untrusted.RequestCount(), 0);
+
+    // A proxy that refuses the tunnel of a secure request: nothing reached the server.
+    HttpRequest tunnelled = Asking("https://songs.example.invalid/a");
+    tunnelled.proxy = tunnelRefusing.Url("");
+    EXPECT_EQ(PerformHttpExchange(tunnelled).failure, HttpFailure::NotSent);
+    ASSERT_EQ(tunnelRefusing.Requests().size(), 1u);
+    EXPECT_EQ(tunnelRefusing.Requests()[0].method, "CONNECT");
+}
+
+// The head handed back is the final answer's as it arrived, every line ending in CR LF:
+// the heads of redirects followed and of interim answers are dropped.
+TEST(HttpExchange, TheHeadIsTheFinalAnswersAsReceived)
+{
+    RawHttpServer server([](const RecordedRequest& r) {
+        if (r.target == "/moved")
+            return Moved(301, "/lf");
+        if (r.target == "/interim") {
+            ScriptedResponse two;
+            two.head = "HTTP/1.1 100 Continue\r\n\r\n"
+                       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n";
+            two.headAsIs = true;
+            two.body = "two";
+            return two;
+        }
+        ScriptedResponse lf;
+        lf.head = "HTTP/1.1 200 Fine\nSet-Cookie: a=1\nContent-Length: 2\n\n";
+        lf.headAsIs = true;
+        lf.body = "lf";
+        return lf;
+    });
+    const std::string lfHead = "HTTP/1.1 200 Fine\r\nSet-Cookie: a=1\r\nContent-Length: 2\r\n\r\n";
+
+    HttpResult result = PerformHttpExchange(Asking(server.Url("/moved")));
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_TRUE(result.headComplete);
+    EXPECT_EQ(result.head, lfHead);
+    EXPECT_EQ(result.body, "lf");
+
+    HttpRequest unfollowed = Asking(server.Url("/moved"));
+    unfollowed.followRedirects = false;
+    result = PerformHttpExchange(unfollowed);
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(result.status, 301);
+    EXPECT_EQ(result.head.rfind("HTTP/1.1 301 Moved\r\n", 0), 0u);
+    EXPECT_NE(result.head.find("\r\nLocation: /lf\r\n"), std::string::npos);
+    EXPECT_EQ(result.head.substr(result.head.size() - 4), "\r\n\r\n");
+    EXPECT_EQ(result.body, "moved");
+
+    result = PerformHttpExchange(Asking(server.Url("/interim")));
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(result.head, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n");
+    EXPECT_EQ(result.body, "two");
+}
+
+// The kept body stops at its cap and the transfer with it, also for a body without end;
+// a body handed to a sink is not kept, so the cap leaves it alone.
+TEST(HttpExchange, TheKeptBodyStopsAtItsCap)
+{
+    const std::string big(5000, 'c');
+    RawHttpServer server([&big](const RecordedRequest& r) {
+        ScriptedResponse response = ScriptedResponse::Ok(big);
+        if (r.target == "/endless") {
+            response.addContentLength = false;
+            response.endlessBody = true;
+        }
+        return response;
+    });
+    const auto started = std::chrono::steady_clock::now();
+
+    HttpRequest request = Asking(server.Url("/big"));
+    request.maxBodyBytes = 10;
+    HttpResult result = PerformHttpExchange(request);
+    EXPECT_EQ(result.failure, HttpFailure::BrokeOff);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, std::string(10, 'c'));
+
+    request.maxBodyBytes = big.size();
+    result = PerformHttpExchange(request);
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(result.body, big);
+
+    HttpRequest endless = Asking(server.Url("/endless"));
+    endless.maxBodyBytes = 1 << 20;
+    result = PerformHttpExchange(endless);
+    EXPECT_EQ(result.failure, HttpFailure::BrokeOff);
+    EXPECT_EQ(result.body.size(), size_t{1} << 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    std::string sunk;
+    request.maxBodyBytes = 10;
+    request.bodySink = [&sunk](std::string_view bytes, const ArrivingResponse&) {
+        sunk.append(bytes);
+        return true;
+    };
+    result = PerformHttpExchange(request);
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(sunk, big);
+    EXPECT_EQ(result.body, "");
+}
+
+// The stall time is a wait for the next byte, not a limit on the whole: a server that falls
+// silent is given up after it, one that keeps sending slowly is waited for.
+TEST(HttpExchange, TheStallGuardEndsSilenceNotSlowness)
+{
+    RawHttpServer server([](const RecordedRequest& r) {
+        ScriptedResponse response = ScriptedResponse::Ok(std::string(200, 's'));
+        if (r.target == "/silent")
+            response.neverAnswer = true;
+        else if (r.target == "/stalls")
+            response.stallAfterBytes = 100;  // the 84-byte head and 16 bytes of the body
+        else
+            response.trickleMs = 10;  // about 3 s in all, no pause longer than a line's
+        return response;
+    });
+    struct StallCase {
+        const char* path;
+        HttpFailure failure;
+        std::string body;
+        bool outlastsTheStallTime;
+    };
+    const StallCase cases[] = {
+        {"/silent", HttpFailure::NoResponse, "", false},
+        {"/stalls", HttpFailure::BrokeOff, std::string(16, 's'), false},
+        {"/trickles", HttpFailure::None, std::string(200, 's'), true},
+    };
+    for (const StallCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request = Asking(server.Url(c.path));
+        request.stallMs = 1000;
+        const auto started = std::chrono::steady_clock::now();
+        const HttpResult result = PerformHttpExchange(request);
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.body, c.body);
+        if (c.outlastsTheStallTime)
+            EXPECT_GT(elapsed, std::chrono::milliseconds(request.stallMs));
+        else
+            EXPECT_LT(elapsed, std::chrono::seconds(5));
+    }
+}
+
+// Redirects are followed up to the limit, 10 unless a caller asks for more, and each verb
+// goes on as its callers rely on.
+TEST(HttpExchange, RedirectsGoOnUpToTheLimitAndKeepTheirVerbs)
+{
+    RawHttpServer server([](const RecordedRequest& r) {
+        if (r.target.starts_with("/hop"))
+            return Hops(r.target);
+        if (r.target == "/found")
+            return Moved(302, "/end");
+        if (r.target == "/see-other")
+            return Moved(303, "/end");
+        if (r.target == "/head") {
+            // Keeps the connection open after announcing a body that a HEAD never gets.
+            ScriptedResponse head = ScriptedResponse::Status(200, "OK", std::string(100, 'h'));
+            head.head += "\r\nConnection: keep-alive";
+            return head;
+        }
+        return ScriptedResponse::Ok(r.method + " " + r.body);
+    });
+    const auto requestsSince = [&server](size_t before) {
+        std::vector<RecordedRequest> all = server.Requests();
+        return std::vector<RecordedRequest>(all.begin() + static_cast<long>(before), all.end());
+    };
+
+    HttpResult result = PerformHttpExchange(Asking(server.Url("/hop10")));
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(result.body, "end of hops");
+    result = PerformHttpExchange(Asking(server.Url("/hop11")));
+    EXPECT_EQ(result.failure, HttpFailure::NoResponse);
+    EXPECT_EQ(result.status, 302);
+    HttpRequest longer = Asking(server.Url("/hop20"));
+    longer.maxRedirects = 20;
+    EXPECT_EQ(PerformHttpExchange(longer).failure, HttpFailure::None);
+
+    struct VerbCase {
+        const char* verb;
+        const char* start;
+        std::string finalLine;
+        std::string finalBody;
+        long status;
+    };
+    const VerbCase verbs[] = {
+        {"POST", "/found", "GET /end HTTP/1.1", "", 200},
+        {"PUT", "/found", "PUT /end HTTP/1.1", "abc", 200},
+        {"DELETE", "/found", "DELETE /end HTTP/1.1", "abc", 200},
+        {"PUT", "/see-other", "PUT /see-other HTTP/1.1", "abc", 303},
+    };
+    for (const VerbCase& c : verbs) {
+        SCOPED_TRACE(std::string(c.verb) + " " + c.start);
+        const size_t before = server.Requests().size();
+        HttpRequest request = Asking(server.Url(c.start));
+        request.verb = c.verb;
+        request.body = "abc";
+        result = PerformHttpExchange(request);
+        EXPECT_EQ(result.failure, HttpFailure::None);
+        EXPECT_EQ(result.status, c.status);
+        const std::vector<RecordedRequest> sent = requestsSince(before);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().requestLine, c.finalLine);
+        EXPECT_EQ(sent.back().body, c.finalBody);
+    }
+
+    // A HEAD with a body ends at its answer's head, though the connection stays open.
+    const auto started = std::chrono::steady_clock::now();
+    HttpRequest head = Asking(server.Url("/head"));
+    head.verb = "HEAD";
+    head.body = "q=1";
+    result = PerformHttpExchange(head);
+    EXPECT_EQ(result.failure, HttpFailure::None);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 } // namespace
