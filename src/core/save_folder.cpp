@@ -21,7 +21,7 @@ FilePath DesktopFallback(SystemServices& system)
 // The path of `name` in `folder`, without a doubled separator after a root.
 FilePath InFolder(const FilePath& folder, const char* name)
 {
-    return FilePath((folder.Native() == "/" ? std::string() : folder.Native()) + "/" + name);
+    return folder.Native() == "/" ? FilePath(std::string("/") + name) : folder.Join(FilePath(name));
 }
 
 } // namespace
