@@ -65,7 +65,8 @@ void ServePaced(httplib::Response& response, const std::string& body)
 }
 
 // The syncs of one stored song: its data, the rename, the folder. Milliseconds, or -1.
-double StoreDurably(zevo::PartialFile& song, const std::string& name, const std::string& folder)
+double StoreDurably(zevo::PartialFile& song, const zevo::FilePath& name,
+                    const zevo::FilePath& folder)
 {
     const auto start = Clock::now();
     if (!zevo::SyncFileData(song.Fd()) || !zevo::RenameNoReplace(song.Path(), name)
@@ -82,11 +83,14 @@ struct SyncRounds {
         servedLateShare, taggedShare;
 };
 
-bool MeasureSyncs(const std::string& base, const std::string& folder, int rounds, SyncRounds& out)
+bool MeasureSyncs(const std::string& base, const zevo::FilePath& folder, int rounds,
+                  SyncRounds& out)
 {
     for (int round = 0; round < rounds; ++round) {
-        const std::string served = folder + "/served-" + std::to_string(round) + ".mp3";
-        const std::string tagged = folder + "/tagged-" + std::to_string(round) + ".mp3";
+        const zevo::FilePath served =
+            folder.Join(zevo::FilePath("served-" + std::to_string(round) + ".mp3"));
+        const zevo::FilePath tagged =
+            folder.Join(zevo::FilePath("tagged-" + std::to_string(round) + ".mp3"));
         zevo::PartialFile partial(folder);
         auto start = Clock::now();
         zevo::EarlyWriteback writeback(partial.Fd());
@@ -104,7 +108,7 @@ bool MeasureSyncs(const std::string& base, const std::string& folder, int rounds
         const zevo::SongTags tags{zevo::Utf8ToGbk("晴天"), zevo::Utf8ToGbk("周杰伦"),
                                   zevo::Utf8ToGbk("叶惠美"), zevo::test::SampleJpeg()};
         if (!copy.Valid()
-            || zevo::WriteTaggedCopy(partial.Path(), copy.Path(), copy.Fd(), tags)
+            || zevo::WriteTaggedCopy(partial, copy, tags)
                    != zevo::TagWriteResult::Tagged)
             return false;
         const double taggedMs = StoreDurably(copy, tagged, folder);
@@ -118,8 +122,8 @@ bool MeasureSyncs(const std::string& base, const std::string& folder, int rounds
         (early ? out.servedShare : out.servedLateShare).push_back(servedMs / download * 100);
         if (!early)
             out.taggedShare.push_back(taggedMs / download * 100);
-        std::filesystem::remove(served);
-        std::filesystem::remove(tagged);
+        std::filesystem::remove(served.Native());
+        std::filesystem::remove(tagged.Native());
     }
     return true;
 }
@@ -141,13 +145,13 @@ bool MeasureClean(const std::string& folder, int rounds, CleanRounds& out)
     }
     for (int round = 0; round < rounds; ++round) {
         auto start = Clock::now();
-        zevo::RemoveStalePartialFiles(songs);
+        zevo::RemoveStalePartialFiles(zevo::FilePath(songs));
         out.passMs.push_back(MsSince(start));
     }
-    zevo::RemoveStaleFilesIfDue(songs);
+    zevo::RemoveStaleFilesIfDue(zevo::FilePath(songs));
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
-        zevo::RemoveStaleFilesIfDue(songs);
+        zevo::RemoveStaleFilesIfDue(zevo::FilePath(songs));
         out.againMs.push_back(MsSince(start));
     }
     std::filesystem::remove_all(songs);
@@ -178,7 +182,8 @@ int main(int argc, char** argv)
     SyncRounds syncs;
     CleanRounds clean;
     const bool ok = folder
-        && MeasureSyncs("http://127.0.0.1:" + std::to_string(port), folder, rounds, syncs)
+        && MeasureSyncs("http://127.0.0.1:" + std::to_string(port), zevo::FilePath(folder), rounds,
+                        syncs)
         && MeasureClean(folder, rounds, clean);
     if (folder)
         std::filesystem::remove_all(folder);

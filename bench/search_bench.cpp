@@ -149,7 +149,7 @@ void BM_SearchSongs(benchmark::State& state)
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
-    zevo::SaveFolder folder;
+    zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     const Text keyword = std::to_string(records);
     zevo::AppContext context{system, desktop, songs, folder, {Answers().Host(), Answers().Host()},
                              [] { return true; }, [&keyword] { return keyword; }};
@@ -259,7 +259,7 @@ void BM_FillSongListInMemory(benchmark::State& state)
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
-    zevo::SaveFolder folder;
+    zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     zevo::AppContext context{system, desktop, songs, folder, {}, [] { return true; },
                              [] { return Text(); }};
     for (auto _ : state)
@@ -275,7 +275,7 @@ void BM_FillObservedSongListInMemory(benchmark::State& state)
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
-    zevo::SaveFolder folder;
+    zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     auto pending = std::make_shared<std::atomic<bool>>(false);
     std::atomic<long> changes{0};
     std::atomic<long>* counter = &changes;
@@ -306,7 +306,7 @@ void BM_Resolve100(benchmark::State& state)
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
-    zevo::SaveFolder folder;
+    zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     zevo::AppContext context{system, desktop, songs, folder, {service.Host(), service.Host()},
                              [] { return true; }, [] { return Text(); }};
     songs.SetCell(songs.AppendRow(), zevo::kColumnRid, song.rid);

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     std::vector<double> taggings;
     std::vector<double> shares;
     for (int round = 0; ok && round < rounds; ++round) {
-        zevo::PartialFile partial(folder);
+        zevo::PartialFile partial{zevo::FilePath(folder)};
         auto start = std::chrono::steady_clock::now();
         const zevo::DownloadOutcome outcome =
             zevo::DownloadIntoFile(base + "/song.mp3", partial.Fd(), {});
@@ -110,9 +110,8 @@ int main(int argc, char** argv)
             zevo::Utf8ToGbk("晴天"), zevo::Utf8ToGbk("周杰伦"), zevo::Utf8ToGbk("叶惠美"),
             zevo::HttpReadBoundedFile(base + "/cover.jpg", zevo::kMaxCoverBytes,
                                       zevo::kMaxCoverSeconds)};
-        zevo::PartialFile tagged(folder);
-        const zevo::TagWriteResult result =
-            zevo::WriteTaggedCopy(partial.Path(), tagged.Path(), tagged.Fd(), tags);
+        zevo::PartialFile tagged{zevo::FilePath(folder)};
+        const zevo::TagWriteResult result = zevo::WriteTaggedCopy(partial, tagged, tags);
         const double tagging = SecondsSince(start);
         if (!outcome.complete || !mp3 || tags.picture.size() != kCoverBytes
             || result != zevo::TagWriteResult::Tagged) {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static LocalSystem system;
     static fuzz::NullMessages messages;
     static SongListStore songs;
-    static SaveFolder saveFolder;
+    static SaveFolder saveFolder{FindSettingsLocation(system)};
     static AppContext context{system, messages, songs, saveFolder, {}, [] { return true; },
                               [] { return Text(); }};
 

@@ -1,5 +1,5 @@
-// A served song file as TagLib meets it: whatever the body, tagging either leaves the file
-// exactly as served or writes the tag in front of the served audio.
+// A served song file as TagLib meets it: whatever the body, tagging either leaves the song
+// as served or writes the tag in front of the served audio.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,23 +8,30 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/song_tag_writer.h"
+#include "os/unique_fd.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
+std::string ReadAll(const zevo::FilePath& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path.Native(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One file per process, removed after each input; the tagged copy is made beside it.
-const std::string& SongPath()
+// One folder per process, removed at its end; the partial files of each input go with it.
+const zevo::FilePath& Folder()
 {
-    static const std::string path = "/tmp/zevo-fuzz-song-" + std::to_string(::getpid()) + ".mp3";
-    return path;
+    static const zevo::FilePath folder = [] {
+        zevo::FilePath path("/tmp/zevo-fuzz-tags-" + std::to_string(::getpid()));
+        ::mkdir(path.CStr(), 0700);
+        std::atexit([] { ::rmdir(Folder().CStr()); });
+        return path;
+    }();
+    return folder;
 }
 
 } // namespace
@@ -32,21 +39,22 @@ const std::string& SongPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string served(reinterpret_cast<const char*>(data), size);
-    const std::string& path = SongPath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(served.data(), static_cast<std::streamsize>(served.size()));
-        if (!out)
-            std::abort();
-    }
+    // As a download leaves it, and as the download tags it: TagLib sees only a song that
+    // starts like an mp3.
+    const zevo::PartialFile song(Folder());
+    if (!song.Valid() || !zevo::WriteAll(song.Fd(), served.data(), served.size()))
+        std::abort();
+    if (!zevo::StartsLikeMp3(song.Fd()))
+        return 0;
+    const zevo::PartialFile copy(Folder());
+    if (!copy.Valid())
+        std::abort();
     const zevo::SongTags tags{"\xC7\xE7\xCC\xEC", "Singer", "Album",
                               std::string("\xFF\xD8\xFF\xE0", 4) + "cover"};
-    const zevo::TagWriteResult result = zevo::WriteSongTags(path, tags);
-    const std::string after = ReadAll(path);
-    if (result != zevo::TagWriteResult::Tagged && after != served)
-        std::abort();  // an untagged song must stay exactly as served
-    if (result == zevo::TagWriteResult::Tagged && after.compare(0, 3, "ID3") != 0)
+    const zevo::TagWriteResult result = zevo::WriteTaggedCopy(song, copy, tags);
+    if (ReadAll(song.Path()) != served)
+        std::abort();  // the served song is only read
+    if (result == zevo::TagWriteResult::Tagged && ReadAll(copy.Path()).compare(0, 3, "ID3") != 0)
         std::abort();
-    ::unlink(path.c_str());
     return 0;
 }

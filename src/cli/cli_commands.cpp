@@ -64,7 +64,7 @@ public:
         : m_context{m_system, m_messages, m_songs, m_saveFolder, {}, {}, {}}
     {
         // Every setting of this run comes from one read of the settings file.
-        const IniFile settings = ReadSettingsFile(m_system);
+        const IniFile settings = ReadIniFile(m_saveFolder.Settings().file);
         m_context.hosts = LoadServiceHosts(settings);
         const bool standard = !options.highQuality;
         const std::string keyword = options.keyword;
@@ -90,7 +90,7 @@ private:
     LocalSystem m_system;
     TerminalMessages m_messages;
     SongListStore m_songs;
-    SaveFolder m_saveFolder;
+    SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
     AppContext m_context;
 };
 

@@ -49,14 +49,14 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to)
     return true;
 }
 
-bool MoveToClaimedName(const std::string& oldName, const std::string& newName)
+bool MoveToClaimedName(const FilePath& oldName, const FilePath& newName)
 {
-    UniqueFd from(::open(oldName.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd from(::open(oldName.CStr(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (from.Get() < 0 || ::fstat(from.Get(), &info) != 0)
         return false;
     // The claim: only a name nobody has is taken, never a symlink's target.
-    UniqueFd claim(::open(newName.c_str(),
+    UniqueFd claim(::open(newName.CStr(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           info.st_mode & 07777));
     if (claim.Get() < 0)
@@ -65,19 +65,19 @@ bool MoveToClaimedName(const std::string& oldName, const std::string& newName)
     // along; once it is the song, the name stays.
     HeldFileName held(newName, claim.Get());
     const auto drop = [&](int error) {
-        if (StillNamed(AT_FDCWD, newName.c_str(), claim.Get()))
-            ::unlink(newName.c_str());
+        if (StillNamed(newName, claim.Get()))
+            ::unlink(newName.CStr());
         // EEXIST says "taken" to the caller; a failure after the claim is none.
         errno = error == EEXIST ? EIO : error;
         return false;
     };
     // Someone put a file of their own over the claim: the name is theirs.
-    if (!StillNamed(AT_FDCWD, newName.c_str(), claim.Get())) {
+    if (!StillNamed(newName, claim.Get())) {
         errno = EEXIST;
         return false;
     }
     // A plain rename replaces only the empty claim: readers see no song or the whole one.
-    if (::rename(oldName.c_str(), newName.c_str()) == 0)
+    if (::rename(oldName.CStr(), newName.CStr()) == 0)
         return true;
     if (!Refused(errno))
         return drop(errno);
@@ -86,7 +86,7 @@ bool MoveToClaimedName(const std::string& oldName, const std::string& newName)
         || !claim.Close())
         return drop(errno);
     held.Release();
-    ::unlink(oldName.c_str());
+    ::unlink(oldName.CStr());
     return true;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // Copies between files, and the move for file systems that can neither rename without
-// replacing nor link. Names are file-system names.
-
-#include <string>
+// replacing nor link.
 
 #include <sys/types.h>
+
+#include "os/file_path.h"
 
 namespace zevo {
 
@@ -19,6 +19,6 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to);
 // claim, the copy synced, and `oldName` removed. On failure the claim is removed again,
 // `oldName` stays, and errno tells why (EEXIST: the name is taken). The caller syncs
 // `oldName`'s data before and the folder after.
-bool MoveToClaimedName(const std::string& oldName, const std::string& newName);
+bool MoveToClaimedName(const FilePath& oldName, const FilePath& newName);
 
 } // namespace zevo

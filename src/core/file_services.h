@@ -1,27 +1,23 @@
 #pragma once
 
 // File operations over POSIX. They are plain calls, not services: tests run them on real
-// (temporary) folders. Names are file-system names: bytes, taken as they are.
+// (temporary) folders.
 
-#include <string>
-
-#include "text/text_types.h"
+#include "os/file_path.h"
 
 namespace zevo {
 
 // True when a file or folder of that name exists.
-bool PathExists(const std::string& name);
+bool PathExists(const FilePath& name);
 // True when an entry of that name is there, whatever it is: also a symlink that points
 // nowhere or at itself, which no file can be created or moved over either.
-bool NameTaken(const std::string& name);
-// Creates the file or empties it, writes, closes. True also for empty bytes.
-bool WriteWholeFile(const std::string& name, const Bytes& bytes);
+bool NameTaken(const FilePath& name);
 // Moves the file; false when the new name exists (errno EEXIST), is invalid or its folder is
 // missing. Never replaces an existing file, not even one that appears during the call.
 // Where the file system can neither rename without replacing nor link, the new name is
 // claimed by a file created exclusively and the file moved over that claim or copied into
 // it (MoveToClaimedName). For a move that must survive a crash the caller syncs the file's
 // data before and the folder after (os/file_sync.h).
-bool RenameNoReplace(const std::string& oldName, const std::string& newName);
+bool RenameNoReplace(const FilePath& oldName, const FilePath& newName);
 
 } // namespace zevo

@@ -4,7 +4,7 @@
 // window shows all of it. Routines that need more than a message box take the Desktop, so
 // they run only where there is one.
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {

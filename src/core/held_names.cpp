@@ -11,13 +11,19 @@
 namespace zevo {
 namespace {
 
+// A held name is its folder, open, and its last part: a few hundred bytes however deep the
+// folder lies, and the handler reaches the name through the folder it was made in even
+// when a folder on the way has been renamed since.
 struct HeldName {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 held, 3 known but not removable
-    // The file open under that name, -1 for a name held without one. Once the file has moved
-    // on, its name is free for another download at once: the handler removes the name only
-    // while it still is this file.
+    // The file open under that name. Once the file has moved on, its name is free for
+    // another download at once: the handler removes the name only while it still is this
+    // file.
     int fd = -1;
-    char path[PATH_MAX];
+    int folder = -1;  // O_PATH: names the folder, reads nothing
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    char name[NAME_MAX + 1];
 };
 HeldName g_held[256];
 // Orders the threads' uses of the table; the signal handler reads it without.
@@ -25,20 +31,35 @@ std::mutex g_heldMutex;
 
 } // namespace
 
-int HoldName(const std::string& path, int fd, bool removable)
+int HoldName(const FilePath& path, int fd, bool removable)
 {
-    if (path.size() >= PATH_MAX)
+    const std::string name = path.LastName().Native();
+    if (name.empty() || name.size() > NAME_MAX || fd < 0)
         return -1;
+    const FilePath parent = path.Parent();
+    const int folder =
+        ::open(parent.IsEmpty() ? "." : parent.CStr(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat folderInfo {};
+    if (folder < 0 || ::fstat(folder, &folderInfo) != 0) {
+        if (folder >= 0)
+            ::close(folder);
+        return -1;
+    }
     const std::lock_guard lock(g_heldMutex);
     for (int slot = 0; slot < static_cast<int>(std::size(g_held)); ++slot) {
+        HeldName& held = g_held[slot];
         int expected = 0;
-        if (!g_held[slot].state.compare_exchange_strong(expected, 1))
+        if (!held.state.compare_exchange_strong(expected, 1))
             continue;
-        std::memcpy(g_held[slot].path, path.c_str(), path.size() + 1);
-        g_held[slot].fd = fd;
-        g_held[slot].state.store(removable ? 2 : 3);
+        std::memcpy(held.name, name.c_str(), name.size() + 1);
+        held.fd = fd;
+        held.folder = folder;
+        held.folderDevice = folderInfo.st_dev;
+        held.folderInode = folderInfo.st_ino;
+        held.state.store(removable ? 2 : 3);
         return slot;
     }
+    ::close(folder);
     return -1;
 }
 
@@ -47,7 +68,10 @@ void ReleaseName(int slot)
     if (slot < 0)
         return;
     const std::lock_guard lock(g_heldMutex);
-    g_held[slot].state.store(0);
+    HeldName& held = g_held[slot];
+    const int folder = held.folder;
+    held.state.store(0);
+    ::close(folder);
 }
 
 void MakeRemovable(int slot)
@@ -56,11 +80,15 @@ void MakeRemovable(int slot)
         g_held[slot].state.store(2);
 }
 
-bool HeldHere(const std::string& path)
+bool HeldHere(int dirFd, const char* name)
 {
+    struct stat folder {};
+    if (::fstat(dirFd, &folder) != 0)
+        return false;
     const std::lock_guard lock(g_heldMutex);
-    for (HeldName& held : g_held) {
-        if (held.state.load() >= 2 && path == held.path)
+    for (const HeldName& held : g_held) {
+        if (held.state.load() >= 2 && held.folderDevice == folder.st_dev
+            && held.folderInode == folder.st_ino && std::strcmp(held.name, name) == 0)
             return true;
     }
     return false;
@@ -69,15 +97,8 @@ bool HeldHere(const std::string& path)
 void RemoveHeldNames()
 {
     for (HeldName& held : g_held) {
-        if (held.state.load() != 2)
-            continue;
-        struct stat open {};
-        struct stat named {};
-        if (held.fd >= 0
-            && (::fstat(held.fd, &open) != 0 || ::lstat(held.path, &named) != 0
-                || !SameFile(open, named)))
-            continue;
-        ::unlink(held.path);
+        if (held.state.load() == 2 && StillNamed(held.folder, held.name, held.fd))
+            ::unlinkat(held.folder, held.name, 0);
     }
 }
 
@@ -98,6 +119,11 @@ bool StillNamed(int dir, const char* name, int fd)
     struct stat open {};
     return ::fstatat(dir, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0
         && SameFile(byName, open);
+}
+
+bool StillNamed(const FilePath& path, int fd)
+{
+    return StillNamed(AT_FDCWD, path.CStr(), fd);
 }
 
 } // namespace zevo

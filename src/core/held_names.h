@@ -3,27 +3,30 @@
 // The hidden files this process holds in download folders (partial files, song locks, a
 // copy being made under a song's name), in a table a signal handler can read: it may
 // neither lock nor allocate. Shared by the pieces that create such files and the clean-up
-// that removes those nobody holds. Names are file-system names.
+// that removes those nobody holds.
 
 #include <mutex>
-#include <string>
 
 #include <sys/stat.h>
 
+#include "os/file_path.h"
+
 namespace zevo {
 
-// Puts `path` into the table; `fd` is the file open under that name (-1: the name itself,
-// whatever it is). The slot, or -1 when the table is full (the file is then left to the next
+// Puts the file open as `fd` under the name `path` into the table. The slot, or -1 when the
+// table is full or the name's folder cannot be opened (the file is then left to the next
 // run's clean-up). A name held as not `removable` counts for HeldHere but the signal
 // clean-up leaves it: a lock file this process only waits for belongs to another.
-int HoldName(const std::string& path, int fd, bool removable = true);
+int HoldName(const FilePath& path, int fd, bool removable = true);
 // The name held as not removable is this process's own now.
 void MakeRemovable(int slot);
 // Takes the slot out of the table (-1: nothing).
 void ReleaseName(int slot);
-// Whether this process holds `path`: where flock is emulated with per-process locks (NFS),
-// a lock alone would not keep another worker of this process from taking it for stale.
-bool HeldHere(const std::string& path);
+// Whether this process holds the entry `name` of the folder open as `dirFd`, however that
+// folder was spelt when the name was held: where flock is emulated with per-process locks
+// (NFS), a lock alone would not keep another worker of this process from taking it for
+// stale.
+bool HeldHere(int dirFd, const char* name);
 // Removes every name in the table that still names its file. Async-signal-safe.
 void RemoveHeldNames();
 
@@ -33,7 +36,9 @@ void RemoveHeldNames();
 std::mutex& FolderScanMutex();
 
 bool SameFile(const struct stat& a, const struct stat& b);
-// Whether `name` (in the folder open as `dir`, or AT_FDCWD) is still the file open as `fd`.
+// Whether `name` (in the folder open as `dir`) is still the file open as `fd`.
 bool StillNamed(int dir, const char* name, int fd);
+// Whether `path` is still the file open as `fd`.
+bool StillNamed(const FilePath& path, int fd);
 
 } // namespace zevo

@@ -67,12 +67,12 @@ enum class Links { Follow, DoNotFollow };
 // waiting (a FIFO would wait for a writer for ever) and checked on the open file, so the
 // file checked is the file read. Links::DoNotFollow reads the name itself, never through a
 // link: ELOOP then says it is one.
-FileRead ReadSettingsBytes(const std::string& name, Links links, std::string& content, int& error)
+FileRead ReadSettingsBytes(const FilePath& file, Links links, std::string& content, int& error)
 {
     content.clear();
     const int flags =
         O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Follow ? 0 : O_NOFOLLOW);
-    const UniqueFd fd(::open(name.c_str(), flags));
+    const UniqueFd fd(::open(file.CStr(), flags));
     if (fd.Get() < 0) {
         error = errno;
         if (error == ENOENT || error == ENOTDIR)
@@ -113,7 +113,7 @@ FileRead ReadSettingsBytes(const std::string& name, Links links, std::string& co
 }
 
 // One line in the log: the settings file, why it is not used, and what happens instead.
-void LogUnusableFile(const std::string& name, FileRead read, int error, const char* instead)
+void LogUnusableFile(const FilePath& file, FileRead read, int error, const char* instead)
 {
     std::string why;
     switch (read) {
@@ -131,7 +131,7 @@ void LogUnusableFile(const std::string& name, FileRead read, int error, const ch
     case FileRead::Missing:
         return;
     }
-    std::fprintf(stderr, "zevo: %s: %s; %s\n", name.c_str(), why.c_str(), instead);
+    std::fprintf(stderr, "zevo: %s: %s; %s\n", file.CStr(), why.c_str(), instead);
 }
 
 // Content that starts with a UTF-8 byte-order mark is UTF-8 (the mark dropped); any other
@@ -190,8 +190,8 @@ bool IsStorableIniValue(const Text& value)
     return value.find_first_of("\r\n") == Text::npos;
 }
 
-IniFile::IniFile(std::string content, std::string name)
-    : m_name(std::move(name)), m_content(std::move(content))
+IniFile::IniFile(std::string content, FilePath file)
+    : m_file(std::move(file)), m_content(std::move(content))
 {
     std::string_view body = m_content;
     m_utf8 = DropUtf8Bom(body);
@@ -239,11 +239,11 @@ Text IniFile::Value(const Text& section, const Text& key, const Text& defaultVal
     // than being used with "?" in place of its characters.
     if (value && FitsGbk(*value))
         return Utf8ToGbk(*value);
-    if (value && !m_name.empty())
+    if (value && !m_file.IsEmpty())
         std::fprintf(stderr,
                      "zevo: %s: [%s] %s= holds characters the program's texts (GBK) "
                      "cannot hold; the default is used instead\n",
-                     m_name.c_str(), GbkToUtf8(section).c_str(), GbkToUtf8(key).c_str());
+                     m_file.CStr(), GbkToUtf8(section).c_str(), GbkToUtf8(key).c_str());
     return defaultValue.substr(0, kIniValueLimit);
 }
 
@@ -259,34 +259,22 @@ IniFile ReadIniFile(const FilePath& file)
 {
     std::string content;
     int error = 0;
-    const FileRead read = ReadSettingsBytes(file.Native(), Links::Follow, content, error);
+    const FileRead read = ReadSettingsBytes(file, Links::Follow, content, error);
     if (read != FileRead::Read) {
-        LogUnusableFile(file.Native(), read, error, "the built-in settings are used");
+        LogUnusableFile(file, read, error, "the built-in settings are used");
         return IniFile();
     }
-    return IniFile(std::move(content), file.Native());
-}
-
-Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
-                  const Text& defaultValue)
-{
-    return ReadIniFile(FilePath(fileName)).Value(section, key, defaultValue);
-}
-
-FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,
-                     const FilePath& defaultValue)
-{
-    return ReadIniFile(FilePath(fileName)).Path(section, key, defaultValue);
+    return IniFile(std::move(content), file);
 }
 
 namespace {
 
 // The name a settings file's links lead to, followed to the end, also to a file that is
 // not there yet; a relative link counts from the folder that holds it.
-std::string FileBehindLinks(const std::string& fileName)
+FilePath FileBehindLinks(const FilePath& file)
 {
     constexpr int kMaxHops = 40;  // as the kernel's own limit: a loop ends here
-    std::filesystem::path path = fileName;
+    std::filesystem::path path = file.Native();
     std::error_code error;
     for (int hop = 0; hop < kMaxHops && std::filesystem::is_symlink(path, error); ++hop) {
         const std::filesystem::path next = std::filesystem::read_symlink(path, error);
@@ -294,20 +282,20 @@ std::string FileBehindLinks(const std::string& fileName)
             break;
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    return path.string();
+    return FilePath(path.native());
 }
 
-// The file a write replaces: where the links of `fileName` lead, and what it holds now
+// The file a write replaces: where the links of `file` lead, and what it holds now
 // (nothing when it is not there yet). Nothing when it is there but may not be replaced.
 struct RewrittenFile {
-    std::string target;
+    FilePath target;
     std::string existing;
     bool utf8 = false;  // it starts with a UTF-8 byte-order mark
 };
-std::optional<RewrittenFile> FindRewrittenFile(const std::string& fileName)
+std::optional<RewrittenFile> FindRewrittenFile(const FilePath& settings)
 {
     RewrittenFile file;
-    file.target = FileBehindLinks(fileName);
+    file.target = FileBehindLinks(settings);
     int error = 0;
     // The target itself, not through a link: what is read is what the rename replaces. A
     // link still there is one that leads nowhere (a loop): it is replaced like a missing file.
@@ -389,23 +377,23 @@ bool StoreIniEntry(const RewrittenFile& file, const Text& section, const Text& k
 
 } // namespace
 
-bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
+bool WriteIniValue(const FilePath& settings, const Text& section, const Text& key,
                    const Text& value)
 {
     if (!IsStorableIniValue(section) || !IsStorableIniValue(key) || !IsStorableIniValue(value))
         return false;
-    const std::optional<RewrittenFile> file = FindRewrittenFile(fileName);
+    const std::optional<RewrittenFile> file = FindRewrittenFile(settings);
     return file
         && StoreIniEntry(*file, section, key, file->utf8 ? GbkToUtf8(value) : value, file->utf8);
 }
 
-bool WriteIniPath(const std::string& fileName, const Text& section, const Text& key,
+bool WriteIniPath(const FilePath& settings, const Text& section, const Text& key,
                   const FilePath& value)
 {
     if (!IsStorableIniValue(section) || !IsStorableIniValue(key)
         || !IsStorableIniValue(value.Native()))
         return false;
-    const std::optional<RewrittenFile> file = FindRewrittenFile(fileName);
+    const std::optional<RewrittenFile> file = FindRewrittenFile(settings);
     if (!file)
         return false;
     // A GBK file stays GBK while GBK can hold the name; otherwise the file becomes UTF-8.

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -31,8 +31,8 @@ inline constexpr size_t kMaxIniFileBytes = size_t{1} << 20;
 class IniFile {
 public:
     IniFile() = default;  // no file: every value is its default
-    // `name` names the file in the log; empty for content that came from no file.
-    explicit IniFile(std::string content, std::string name = {});
+    // `file` names the file in the log; empty for content that came from no file.
+    explicit IniFile(std::string content, FilePath file = {});
 
     // The value of `key` in `section`, GBK. A value of a UTF-8 file is converted; one GBK
     // cannot hold gives the default, never a text with "?" in place of its characters, and
@@ -57,7 +57,7 @@ private:
     // section or key is missing.
     std::optional<std::string> Find(const Text& section, const Text& key) const;
 
-    std::string m_name;
+    FilePath m_file;
     std::string m_content;
     bool m_utf8 = false;
     std::vector<Entry> m_entries;
@@ -68,11 +68,6 @@ private:
 // gives one too, and one line in the log names the file and why.
 IniFile ReadIniFile(const FilePath& file);
 
-// `fileName` is a file-system name. ReadIniFile(fileName) and one value of it.
-Text ReadIniValue(const std::string& fileName, const Text& section, const Text& key,
-                  const Text& defaultValue);
-FilePath ReadIniPath(const std::string& fileName, const Text& section, const Text& key,
-                     const FilePath& defaultValue);
 // Whether a value can be stored as one line: it holds no CR or LF.
 bool IsStorableIniValue(const Text& value);
 
@@ -84,11 +79,11 @@ bool IsStorableIniValue(const Text& value);
 // back as it was. A file that is there but is no regular file, is larger than
 // kMaxIniFileBytes or cannot be read is never replaced (false; the log says why): what it
 // holds would be lost.
-bool WriteIniValue(const std::string& fileName, const Text& section, const Text& key,
+bool WriteIniValue(const FilePath& file, const Text& section, const Text& key,
                    const Text& value);
 // The same for a file or folder name: written GBK into a GBK file when GBK holds it,
 // otherwise the file is rewritten as UTF-8 with a byte-order mark and keeps the name's bytes.
-bool WriteIniPath(const std::string& fileName, const Text& section, const Text& key,
+bool WriteIniPath(const FilePath& file, const Text& section, const Text& key,
                   const FilePath& value);
 
 } // namespace zevo

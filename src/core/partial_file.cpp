@@ -47,16 +47,16 @@ std::map<std::string, std::chrono::steady_clock::time_point> g_cleaned;
 
 } // namespace
 
-PartialFile::PartialFile(const std::string& folder)
+PartialFile::PartialFile(const FilePath& folder)
 {
     // The next number on any EEXIST, whatever is there (a file of another download, a
     // leftover, a symlink that points nowhere or at itself): names never run out.
     for (long number = 1; number <= kLastPartialNumber; ++number) {
-        const std::string path = folder + "/" + kPartialFilePrefix + std::to_string(number)
-            + kPartialFileSuffix;
+        const FilePath path = folder.Join(
+            FilePath(kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix));
         const std::lock_guard scan(FolderScanMutex());
         const int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            ::open(path.CStr(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EINTR) {
             --number;
             continue;
@@ -66,7 +66,7 @@ PartialFile::PartialFile(const std::string& folder)
         if (fd < 0)
             return;
         // Locked by another run's clean-up, or removed by it before the lock: not ours.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(AT_FDCWD, path.c_str(), fd)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(path, fd)) {
             ::close(fd);
             continue;
         }
@@ -82,7 +82,7 @@ PartialFile::~PartialFile()
     if (m_fd < 0)
         return;
     ReleaseName(m_slot);
-    ::unlink(m_path.c_str());
+    ::unlink(m_path.CStr());
     ::close(m_fd);
 }
 
@@ -96,7 +96,7 @@ void PartialFile::Keep()
     m_fd = -1;
 }
 
-HeldFileName::HeldFileName(const std::string& path, int fd)
+HeldFileName::HeldFileName(const FilePath& path, int fd)
     : m_slot(HoldName(path, fd))
 {
 }
@@ -107,16 +107,16 @@ void HeldFileName::Release()
     m_slot = -1;
 }
 
-void RemoveStalePartialFiles(const std::string& folder)
+void RemoveStalePartialFiles(const FilePath& folder)
 {
     const std::lock_guard scan(FolderScanMutex());
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(folder.CStr());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         if ((!IsPartialFileName(entry->d_name) && !IsSongLockName(entry->d_name))
-            || HeldHere(folder + "/" + entry->d_name))
+            || HeldHere(dirFd, entry->d_name))
             continue;
         // Symlinks and anything but a plain file are not ours. Open for writing: where flock
         // is done with fcntl locks (NFS), an exclusive lock needs it.
@@ -133,11 +133,9 @@ void RemoveStalePartialFiles(const std::string& folder)
     ::closedir(dir);
 }
 
-bool RemoveStaleFilesIfDue(const std::string& folder, std::chrono::steady_clock::time_point now)
+bool RemoveStaleFilesIfDue(const FilePath& folder, std::chrono::steady_clock::time_point now)
 {
-    std::string key = folder;
-    while (key.size() > 1 && key.back() == '/')
-        key.pop_back();
+    const std::string key = folder.WithoutTrailingSeparators().Native();
     {
         const std::lock_guard lock(g_cleanedMutex);
         const auto cleaned = g_cleaned.find(key);

@@ -3,10 +3,11 @@
 // The hidden file a download is written into before it gets a song's name,
 // ".zevo-download-N.part" in the download folder. Its owner holds a lock on it (flock) for
 // as long as it lives, so a partial file nobody holds is the leftover of a run that was
-// killed or closed, and may go. Names are file-system names.
+// killed or closed, and may go.
 
 #include <chrono>
-#include <string>
+
+#include "os/file_path.h"
 
 namespace zevo {
 
@@ -18,7 +19,7 @@ inline constexpr char kPartialFileSuffix[] = ".part";
 class PartialFile {
 public:
     // Check Valid(): false when the folder takes no new file.
-    explicit PartialFile(const std::string& folder);
+    explicit PartialFile(const FilePath& folder);
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
@@ -26,23 +27,23 @@ public:
     bool Valid() const { return m_fd >= 0; }
     // Open for reading and writing.
     int Fd() const { return m_fd; }
-    const std::string& Path() const { return m_path; }
+    const FilePath& Path() const { return m_path; }
     // The file went on to a name of its own: it is no longer removed, and the lock goes.
     void Keep();
 
 private:
     int m_fd = -1;
     int m_slot = -1;
-    std::string m_path;
+    FilePath m_path;
 };
 
 // Puts a file that is being written under a name of its own (a claim or copy where renames
 // are missing) among the files RemoveHeldPartialFiles removes, until Release() or the end of
 // its scope: cut off, it must not pass for the whole song. Only for a file this process
-// created exclusively; with `fd`, the name goes only while it is still that file.
+// created exclusively and holds open as `fd`: the name goes only while it is still that file.
 class HeldFileName {
 public:
-    explicit HeldFileName(const std::string& path, int fd = -1);
+    HeldFileName(const FilePath& path, int fd);
     ~HeldFileName() { Release(); }
     HeldFileName(const HeldFileName&) = delete;
     HeldFileName& operator=(const HeldFileName&) = delete;
@@ -55,7 +56,7 @@ private:
 
 // Removes the partial files and song locks (core/song_lock.h) in `folder` that no running
 // process holds: exactly the names those make, plain files only.
-void RemoveStalePartialFiles(const std::string& folder);
+void RemoveStalePartialFiles(const FilePath& folder);
 
 // A folder is cleaned at the first download into it in a run, and again only when its last
 // clean is this old: leftovers come only from runs that were killed, and a folder of many
@@ -64,7 +65,7 @@ inline constexpr std::chrono::minutes kStaleFilesRecheck{60};
 
 // RemoveStalePartialFiles, when `folder` was not cleaned in this run within
 // kStaleFilesRecheck before `now`; true when it ran.
-bool RemoveStaleFilesIfDue(const std::string& folder,
+bool RemoveStaleFilesIfDue(const FilePath& folder,
                            std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
 // Removes every partial file, song lock and cut-off copy this process holds now.

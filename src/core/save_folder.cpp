@@ -21,7 +21,7 @@ FilePath DesktopFallback(SystemServices& system)
 // The path of `name` in `folder`, without a doubled separator after a root.
 FilePath InFolder(const FilePath& folder, const char* name)
 {
-    return FilePath((folder.Native() == "/" ? std::string() : folder.Native()) + "/" + name);
+    return folder.Native() == "/" ? FilePath(std::string("/") + name) : folder.Join(FilePath(name));
 }
 
 } // namespace
@@ -75,20 +75,9 @@ SettingsLocation FindSettingsLocation(SystemServices& system)
                                   system.ConfigDirectory(), system.UserDownloadFolder());
 }
 
-FilePath SettingsPath(SystemServices& system)
-{
-    return FindSettingsLocation(system).file;
-}
-
-IniFile ReadSettingsFile(SystemServices& system)
-{
-    return ReadIniFile(SettingsPath(system));
-}
-
 void LoadSaveFolder(SystemServices& system, const IniFile& settings, SaveFolder& saveFolder)
 {
-    const SettingsLocation location = FindSettingsLocation(system);
-    FilePath folder = settings.Path(kSection, kKey, location.defaultFolder);
+    FilePath folder = settings.Path(kSection, kKey, saveFolder.Settings().defaultFolder);
     if (folder.IsEmpty())
         folder = DesktopFallback(system);
     saveFolder.Set(folder);
@@ -107,13 +96,13 @@ void ChangeSaveFolder(SystemServices& system, Desktop& desktop, SaveFolder& save
         return;
     }
     saveFolder.Set(folder);
-    const SettingsLocation location = FindSettingsLocation(system);
+    const SettingsLocation& location = saveFolder.Settings();
     if (location.perUser) {
         // Not there before the first change; a failure shows as a failed write, ignored.
         std::error_code ignored;
         std::filesystem::create_directories(location.folder.Native(), ignored);
     }
-    WriteIniPath(location.file.Native(), kSection, kKey, folder);
+    WriteIniPath(location.file, kSection, kKey, folder);
 }
 
 } // namespace zevo

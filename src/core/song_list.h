@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {

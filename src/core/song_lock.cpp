@@ -31,7 +31,7 @@ std::set<std::string> g_songs;
 std::string FolderKey(const FilePath& folder)
 {
     struct stat info {};
-    if (::stat(folder.Native().c_str(), &info) != 0)
+    if (::stat(folder.CStr(), &info) != 0)
         return folder.WithoutTrailingSeparators().Native();
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
@@ -86,7 +86,7 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
         ? std::string_view(native).substr(prefix.size() + 1)
         : std::string_view(native);
     const std::string lockName = SongLockName(name);
-    m_path = folder.Native() + "/" + lockName;
+    m_path = folder.Join(FilePath(lockName));
     {
         std::unique_lock lock(g_songsMutex);
         const std::string key = FolderKey(folder) + "/" + lockName;
@@ -101,7 +101,7 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
         int slot = -1;
         {
             const std::lock_guard scan(FolderScanMutex());
-            fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+            fd = ::open(m_path.CStr(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                         0644);
             if (fd < 0)
                 return;
@@ -119,7 +119,7 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
             ::close(fd);
             return;
         }
-        if (StillNamed(AT_FDCWD, m_path.c_str(), fd)) {
+        if (StillNamed(m_path, fd)) {
             MakeRemovable(slot);
             m_fd = fd;
             m_slot = slot;
@@ -134,7 +134,7 @@ SongLock::~SongLock()
 {
     if (m_fd >= 0) {
         ReleaseName(m_slot);
-        ::unlink(m_path.c_str());
+        ::unlink(m_path.CStr());
         ::close(m_fd);
     }
     if (m_key.empty())

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 
 namespace zevo {
 
@@ -29,11 +29,11 @@ public:
     SongLock& operator=(const SongLock&) = delete;
 
     bool Held() const { return m_fd >= 0; }
-    const std::string& Path() const { return m_path; }
+    const FilePath& Path() const { return m_path; }
 
 private:
     std::string m_key;
-    std::string m_path;
+    FilePath m_path;
     int m_fd = -1;
     int m_slot = -1;
 };

@@ -17,17 +17,17 @@ namespace {
 
 // A folder of the user's folder list (~/.config/user-dirs.dirs), else $HOME/<fallback>,
 // the way desktop environments and Qt read it.
-std::string UserFolder(GUserDirectory directory, const char* fallback)
+FilePath UserFolder(GUserDirectory directory, const char* fallback)
 {
     if (const char* listed = g_get_user_special_dir(directory); listed && *listed)
-        return listed;
-    return std::string(g_get_home_dir()) + "/" + fallback;
+        return FilePath(listed);
+    return FilePath(g_get_home_dir()).Join(FilePath(fallback));
 }
 
-bool IsDirectory(const std::string& path)
+bool IsDirectory(const FilePath& path)
 {
     std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
+    return std::filesystem::is_directory(path.Native(), ignored);
 }
 
 // Workers yield the processor to the GUI thread: with many resolutions and downloads under
@@ -108,8 +108,8 @@ bool LocalSystem::ProgramIsPortable()
 
 bool IsPortableProgramDirectory(const FilePath& directory)
 {
-    const std::string& dir = directory.Native();
-    return !dir.empty() && ::access(dir.c_str(), W_OK) == 0 && !dir.starts_with("/usr/");
+    return !directory.IsEmpty() && ::access(directory.CStr(), W_OK) == 0
+        && !directory.Native().starts_with("/usr/");
 }
 
 FilePath LocalSystem::ConfigDirectory()
@@ -121,16 +121,16 @@ FilePath LocalSystem::UserDownloadFolder()
 {
     for (const auto& [directory, fallback] :
          {std::pair{G_USER_DIRECTORY_MUSIC, "Music"}, std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
-        const std::string dir = UserFolder(directory, fallback);
+        const FilePath dir = UserFolder(directory, fallback);
         if (IsDirectory(dir))
-            return FilePath(dir).WithoutTrailingSeparators();
+            return dir.WithoutTrailingSeparators();
     }
     return FilePath(g_get_home_dir()).WithoutTrailingSeparators();
 }
 
 FilePath LocalSystem::DesktopDirectory()
 {
-    return FilePath(UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop")).WithTrailingSeparator();
+    return UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop").WithTrailingSeparator();
 }
 
 } // namespace zevo

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "text/text_types.h"
 #include "web/download_outcome.h"
 

@@ -37,7 +37,7 @@ void LocateSongFile(AppContext& context, Desktop& desktop)
 
 bool OpenFolderAndSelect(Desktop& desktop, const FilePath& path)
 {
-    if (!PathExists(path.Native()))
+    if (!PathExists(path))
         return false;
     return desktop.ShowFileInFolder(path);
 }

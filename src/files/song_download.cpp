@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/file_services.h"
@@ -68,19 +67,19 @@ FinalName MoveToFinalName(const FilePath& partial, const std::optional<FilePath>
                           const FilePath& folder, const Text& rid)
 {
     if (songFile) {
-        if (RenameNoReplace(partial.Native(), songFile->Native()))
+        if (RenameNoReplace(partial, *songFile))
             return {*songFile};
         // A symlink to nowhere holds the name but no song: the rid names then.
-        if (errno == EEXIST && PathExists(songFile->Native()))
+        if (errno == EEXIST && PathExists(*songFile))
             return {{}, true};
     }
     FilePath target = RidFileName(folder, rid);
     for (int number = 2; number < INT_MAX; ++number) {
-        if (RenameNoReplace(partial.Native(), target.Native()))
+        if (RenameNoReplace(partial, target))
             return {target};
         // Refused with nothing of that name there: the name itself is unusable, and so are
         // higher numbers. Anything there, even a symlink to nowhere, means: the next one.
-        if (!NameTaken(target.Native()))
+        if (!NameTaken(target))
             break;
         target = NumberedRidFileName(folder, rid, number);
     }
@@ -95,12 +94,12 @@ FinalName StoreDurably(PartialFile& song, const std::optional<FilePath>& songFil
 {
     if (!SyncFileData(song.Fd()))
         return {};
-    const FinalName stored = MoveToFinalName(FilePath(song.Path()), songFile, folder, rid);
+    const FinalName stored = MoveToFinalName(song.Path(), songFile, folder, rid);
     if (stored.name.IsEmpty())
         return stored;
-    if (!SyncFolder(folder.Native())) {
-        if (StillNamed(AT_FDCWD, stored.name.Native().c_str(), song.Fd()))
-            ::unlink(stored.name.Native().c_str());
+    if (!SyncFolder(folder)) {
+        if (StillNamed(stored.name, song.Fd()))
+            ::unlink(stored.name.CStr());
         return {};
     }
     song.Keep();
@@ -143,10 +142,9 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     // Read once: the song's file, its lock, its partial files and its final name all lie in
     // one folder, even when the folder is changed meanwhile.
     const FilePath folder = context.saveFolder.Get();
-    const std::string& folderName = folder.Native();
     // Leftovers of killed runs go at the first download into a folder, also when the song
     // turns out to be there already; those of running downloads are locked and stay.
-    RemoveStaleFilesIfDue(folderName);
+    RemoveStaleFilesIfDue(folder);
 
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
@@ -156,7 +154,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const SongLock songLock(folder, songFile);
     const SongDownloadResult alreadyThere{SongDownloadOutcome::AlreadyThere, songFile,
                                           kAlreadyDownloaded, false};
-    if (PathExists(songFile.Native()))
+    if (PathExists(songFile))
         return alreadyThere;
     const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
@@ -170,7 +168,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     if (!IsUsableRid(rid))
         return Ended(SongDownloadOutcome::Failed);
 
-    PartialFile partial(folderName);
+    PartialFile partial(folder);
     if (!partial.Valid())
         return Ended(SongDownloadOutcome::Failed);
     // A song stored as served goes to the device while it arrives, so its sync costs little;
@@ -185,8 +183,8 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     if (!context.system.DownloadToFile(address, partial.Fd(), progress).complete)
         return Ended(SongDownloadOutcome::Failed);
     // Tagging never costs the song: without a tagged copy the song goes on as served.
-    const std::unique_ptr<PartialFile> tagged = TagDownloadedSong(context, ref, partial, folderName);
-    PartialFile& song = tagged ? *tagged : partial;
+    const TaggedSong tagged = TagDownloadedSong(context, ref, partial, folder);
+    PartialFile& song = tagged.file ? *tagged.file : partial;
 
     // A "/" in the names would put the song into another folder, even out of SaveFolder:
     // such a name is as unusable as one the file system refuses.

@@ -2,29 +2,33 @@
 
 #include <string>
 
-#include "core/partial_file.h"
+#include "text/codepage.h"
 #include "text/gbk.h"
 
 namespace zevo {
+namespace {
+
+// `name`, a program text, as the file system spells it: UTF-8.
+FilePath FileNameOf(const Text& name)
+{
+    return FilePath(GbkToUtf8(name));
+}
+
+} // namespace
 
 FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text& songName)
 {
-    return saveFolder.Join(singer + " - " + songName + ".mp3");
+    return saveFolder.Join(FileNameOf(singer + " - " + songName + ".mp3"));
 }
 
 FilePath RidFileName(const FilePath& saveFolder, const Text& rid)
 {
-    return saveFolder.Join(rid + ".mp3");
+    return saveFolder.Join(FileNameOf(rid + ".mp3"));
 }
 
 FilePath NumberedRidFileName(const FilePath& saveFolder, const Text& rid, int number)
 {
-    return saveFolder.Join(rid + " (" + std::to_string(number) + ").mp3");
-}
-
-FilePath PartialFileName(const FilePath& saveFolder, int number)
-{
-    return saveFolder.Join(kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix);
+    return saveFolder.Join(FileNameOf(rid + " (" + std::to_string(number) + ").mp3"));
 }
 
 bool IsUsableRid(const Text& rid)

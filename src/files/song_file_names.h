@@ -3,7 +3,7 @@
 // The two names a downloaded song can carry in SaveFolder, and the status texts of column 5
 // that tell them apart.
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -16,10 +16,6 @@ FilePath SongFileName(const FilePath& saveFolder, const Text& singer, const Text
 FilePath RidFileName(const FilePath& saveFolder, const Text& rid);
 // SaveFolder + "/" + rid + " (n).mp3": where the song goes when the rid name is taken.
 FilePath NumberedRidFileName(const FilePath& saveFolder, const Text& rid, int number);
-// SaveFolder + "/.zevo-download-n.part": the hidden file a transfer is written into before
-// it is moved to a song's name (see PartialFile). It never looks like a song, so a transfer
-// cut off by the end of the program is not taken for one.
-FilePath PartialFileName(const FilePath& saveFolder, int number);
 // False for a rid that would not name a plain file inside SaveFolder: empty, holding a
 // path separator, "..", or a zero byte.
 bool IsUsableRid(const Text& rid);

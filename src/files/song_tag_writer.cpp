@@ -1,9 +1,7 @@
 #include "files/song_tag_writer.h"
 
-
 #include <map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <taglib/attachedpictureframe.h>
@@ -15,8 +13,6 @@
 #include <taglib/unknownframe.h>
 
 #include "core/file_copy.h"
-#include "core/file_services.h"
-#include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/codepage.h"
 #include "text/picture_format.h"
@@ -166,14 +162,14 @@ struct MergedTag {
 
 // The written copy is the new tag and the served audio, reads back as a tag of the version
 // written with our texts and every frame of the song's own, and has no ID3v1 tag behind it.
-bool ChecksOut(const std::string& path, int fd, const MergedTag& merged, AudioRange audio,
+bool ChecksOut(const FilePath& path, int fd, const MergedTag& merged, AudioRange audio,
                const SongTags& tags, bool withPicture)
 {
     const auto tagSize = static_cast<off_t>(merged.bytes.size());
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size != tagSize + audio.Size())
         return false;
-    TagLib::MPEG::File reread(path.c_str(), false);
+    TagLib::MPEG::File reread(path.CStr(), false);
     TagLib::ID3v2::Tag* tag = reread.ID3v2Tag();
     if (!reread.isValid() || !reread.hasID3v2Tag() || reread.hasID3v1Tag() || !tag
         || tag->header()->majorVersion() != merged.version
@@ -264,51 +260,23 @@ bool StartsLikeMp3(int fd)
     return tagSize > 0 && tagSize <= kMaxServedTagBytes && FramesStartAt(fd, tagSize);
 }
 
-bool IsTaggableSong(const std::string& path)
-{
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    return fd.Get() >= 0 && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)
-        && StartsLikeMp3(fd.Get());
-}
-
-TagWriteResult WriteTaggedCopy(const std::string& servedPath, const std::string& copyPath,
-                               int copyFd, const SongTags& tags)
+TagWriteResult WriteTaggedCopy(const PartialFile& served, const PartialFile& copy,
+                               const SongTags& tags)
 {
     const std::string mimeType = PictureMimeType(tags.picture);
     const bool withPicture = !mimeType.empty();
     if (tags.title.empty() && tags.artist.empty() && tags.album.empty() && !withPicture)
         return TagWriteResult::Untouched;
-    if (!IsTaggableSong(servedPath))
-        return TagWriteResult::Untouched;
-    const UniqueFd served(::open(servedPath.c_str(), O_RDONLY | O_CLOEXEC));
     // TagLib reads the tags only; the served file is never written.
-    TagLib::MPEG::File file(servedPath.c_str(), false);
+    TagLib::MPEG::File file(served.Path().CStr(), false);
     AudioRange audio;
-    if (served.Get() < 0 || !file.isValid() || !FindAudio(served.Get(), file, audio))
+    if (!file.isValid() || !FindAudio(served.Fd(), file, audio))
         return TagWriteResult::Untouched;
     const MergedTag merged = MergeTags(file, tags, mimeType);
-    const bool written = WriteAll(copyFd, merged.bytes.data(), merged.bytes.size())
-        && CopyFileBytes(served.Get(), audio.begin, audio.end, copyFd)
-        && ChecksOut(copyPath, copyFd, merged, audio, tags, withPicture);
+    const bool written = WriteAll(copy.Fd(), merged.bytes.data(), merged.bytes.size())
+        && CopyFileBytes(served.Fd(), audio.begin, audio.end, copy.Fd())
+        && ChecksOut(copy.Path(), copy.Fd(), merged, audio, tags, withPicture);
     return written ? TagWriteResult::Tagged : TagWriteResult::Failed;
-}
-
-TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags)
-{
-    if (!IsTaggableSong(path))
-        return TagWriteResult::Untouched;
-    if (!PathExists(path))
-        return TagWriteResult::Untouched;
-    // A short name of its own, so a song name near the length limit still has a sibling; it
-    // takes the song's permissions.
-    ReplacementFile copy(path, ".zevo-tags-", 0600);
-    if (copy.Fd() < 0)
-        return TagWriteResult::Failed;
-    TagWriteResult result = WriteTaggedCopy(path, copy.Name(), copy.Fd(), tags);
-    if (result == TagWriteResult::Tagged && !copy.Replace())
-        result = TagWriteResult::Failed;
-    return result;
 }
 
 } // namespace zevo

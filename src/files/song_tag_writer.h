@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include "core/partial_file.h"
 #include "text/text_types.h"
 
 namespace zevo {
@@ -38,19 +39,12 @@ inline constexpr off_t kMaxServedTagBytes = off_t{16} << 20;
 
 // True when the file open as `fd` starts as an mp3 does: two MPEG audio frames in a row, or an
 // ID3v2 tag of at most kMaxServedTagBytes with them right behind it. Reads a few bytes;
-// TagLib never sees anything else.
+// TagLib never sees a file that fails it.
 bool StartsLikeMp3(int fd);
 
-// True when `path` (a file-system name) is an mp3 that tagging takes.
-bool IsTaggableSong(const std::string& path);
-
-// Writes the mp3 `servedPath` with the tag into `copyFd`, the empty file `copyPath` that the
-// caller owns (file-system names), and checks it there. `servedPath` is only read.
-TagWriteResult WriteTaggedCopy(const std::string& servedPath, const std::string& copyPath,
-                               int copyFd, const SongTags& tags);
-
-// Tags the mp3 `path` (a file-system name) in place: the tagged copy, written into a hidden
-// sibling created for the purpose, replaces it. A failure leaves the file as it was.
-TagWriteResult WriteSongTags(const std::string& path, const SongTags& tags);
+// Writes the served song `served`, which StartsLikeMp3, with the tag into `copy`, an empty
+// file the caller owns, and checks it there. `served` is only read.
+TagWriteResult WriteTaggedCopy(const PartialFile& served, const PartialFile& copy,
+                               const SongTags& tags);
 
 } // namespace zevo

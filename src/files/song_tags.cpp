@@ -1,6 +1,5 @@
 #include "files/song_tags.h"
 
-#include "core/file_services.h"
 #include "core/settings_switch.h"
 
 namespace zevo {
@@ -20,22 +19,21 @@ Bytes FetchCoverPicture(SystemServices& system, const Text& address)
     return picture;
 }
 
-std::unique_ptr<PartialFile> TagDownloadedSong(AppContext& context, const RowRef& ref,
-                                               const PartialFile& served,
-                                               const std::string& folder)
+TaggedSong TagDownloadedSong(AppContext& context, const RowRef& ref, const PartialFile& served,
+                             const FilePath& folder)
 {
     if (!context.writeTags || !StartsLikeMp3(served.Fd()))
-        return nullptr;
+        return {};
     SongTags tags;
     tags.title = context.songs.GetCell(ref, kColumnName);
     tags.artist = context.songs.GetCell(ref, kColumnSinger);
     tags.album = context.songs.GetCell(ref, kColumnAlbum);
     tags.picture = FetchCoverPicture(context.system, context.songs.GetCell(ref, kColumnPicture));
-    auto tagged = std::make_unique<PartialFile>(folder);
-    if (!tagged->Valid()
-        || WriteTaggedCopy(served.Path(), tagged->Path(), tagged->Fd(), tags)
-               != TagWriteResult::Tagged)
-        return nullptr;
+    TaggedSong tagged{TagWriteResult::Failed, std::make_unique<PartialFile>(folder)};
+    if (tagged.file->Valid())
+        tagged.result = WriteTaggedCopy(served, *tagged.file, tags);
+    if (tagged.result != TagWriteResult::Tagged)
+        tagged.file.reset();
     return tagged;
 }
 

@@ -4,7 +4,6 @@
 // picture as the front cover, unless section "tags" of the settings file turns it off.
 
 #include <memory>
-#include <string>
 
 #include "core/app_context.h"
 #include "core/ini_file.h"
@@ -29,12 +28,16 @@ bool LoadTagWriting(const IniFile& settings);
 // request for an empty address.
 Bytes FetchCoverPicture(SystemServices& system, const Text& address);
 
-// Tags the complete download `served` (this download's own partial file in `folder`, a
-// file-system name) with row `ref`'s texts and cover, when tagging is on and the song is
-// an mp3; the cover is fetched only then. The tagged song, in a partial file of its own;
-// nothing when the song stays as served, whatever the reason.
-std::unique_ptr<PartialFile> TagDownloadedSong(AppContext& context, const RowRef& ref,
-                                               const PartialFile& served,
-                                               const std::string& folder);
+// What tagging a download came to, and the tagged song when it is Tagged.
+struct TaggedSong {
+    TagWriteResult result = TagWriteResult::Untouched;
+    std::unique_ptr<PartialFile> file;  // a partial file of its own
+};
+
+// Tags the complete download `served` (this download's own partial file in `folder`) with
+// row `ref`'s texts and cover, when tagging is on and the song is an mp3; the cover is
+// fetched only then. Without a tagged song the song stays as served, whatever the reason.
+TaggedSong TagDownloadedSong(AppContext& context, const RowRef& ref, const PartialFile& served,
+                             const FilePath& folder);
 
 } // namespace zevo

@@ -126,7 +126,7 @@ QString NotificationIcon(const FilePath& programDirectory)
 {
     if (programDirectory.IsEmpty())
         return QStringLiteral("zevo");
-    const FilePath icon = programDirectory.Join("zevo.png");
+    const FilePath icon = programDirectory.Join(FilePath("zevo.png"));
     std::error_code error;
     if (!std::filesystem::is_regular_file(icon.Native(), error))
         return QStringLiteral("zevo");

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 
 class QAbstractItemModel;
 

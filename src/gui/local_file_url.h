@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "core/file_path.h"
+#include "os/file_path.h"
 
 namespace zevo {
 

@@ -48,7 +48,7 @@ Program::Program()
     // Menus and message boxes in the window's font too.
     QApplication::setFont(MainWindow::ProgramFont());
     // Every setting of this start comes from one read of the settings file.
-    const IniFile settings = ReadSettingsFile(m_system);
+    const IniFile settings = ReadIniFile(m_saveFolder.Settings().file);
     m_context.reset(new AppContext{m_system, m_messages, m_songs, m_saveFolder,
                                    LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);

@@ -51,7 +51,7 @@ private:
     DownloadCount m_downloads;
     CountingMessages m_messages{m_desktop, m_downloads};
     SongListStore m_songs;
-    SaveFolder m_saveFolder;
+    SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
     // Mirror of 单选框1 for workers, which never touch the widgets.
     std::atomic<bool> m_standardQuality{true};
     std::unique_ptr<AppContext> m_context;

@@ -18,9 +18,9 @@ bool SyncFileData(int fd)
     return result == 0;
 }
 
-bool SyncFolder(const std::string& folder)
+bool SyncFolder(const FilePath& folder)
 {
-    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd dir(::open(folder.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0)
         return false;
     int result = -1;
@@ -38,14 +38,6 @@ void EarlyWriteback::Grown(long long size)
     // Only a hint: where the call is missing the final sync does all the work.
     ::sync_file_range(m_fd, m_started, size - m_started, SYNC_FILE_RANGE_WRITE);
     m_started = size;
-}
-
-std::string FolderOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace zevo

@@ -1,9 +1,9 @@
 #pragma once
 
 // Making written data and new names durable: what a power cut or a kernel crash may
-// otherwise take back after the program has said "stored". Names are file-system names.
+// otherwise take back after the program has said "stored".
 
-#include <string>
+#include "os/file_path.h"
 
 namespace zevo {
 
@@ -14,7 +14,7 @@ bool SyncFileData(int fd);
 // Makes the folder's entries durable: a file created, renamed or linked in it keeps its
 // name after a crash. False on a failure the device reports; true where the file system
 // cannot sync a folder at all (it then has no such crash window to close).
-bool SyncFolder(const std::string& folder);
+bool SyncFolder(const FilePath& folder);
 
 // Starts writing a file that grows towards the device while it grows, so the sync at its end
 // has little left to wait for: a download over a network is slower than any disk.
@@ -30,8 +30,5 @@ private:
     int m_fd;
     long long m_started = 0;
 };
-
-// The folder part of `path` (up to its last "/"), "." for a name without one.
-std::string FolderOfPath(const std::string& path);
 
 } // namespace zevo

@@ -42,15 +42,16 @@ void FillRandom(unsigned char* bytes, size_t size)
 
 // Opens a new file named `stem` and random letters, exclusively: O_EXCL also refuses a
 // symlink planted under the name. mkostemp would do, but it fixes the mode at 0600.
-int CreateUniqueFile(const std::string& stem, mode_t mode, std::string& name)
+int CreateUniqueFile(const std::string& stem, mode_t mode, FilePath& name)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         unsigned char random[kRandomLetters];
         FillRandom(random, sizeof random);
-        name = stem;
+        std::string native = stem;
         for (const unsigned char byte : random)
-            name += kNameLetters[byte % (sizeof kNameLetters - 1)];
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            native += kNameLetters[byte % (sizeof kNameLetters - 1)];
+        name = FilePath(std::move(native));
+        const int fd = ::open(name.CStr(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -58,48 +59,54 @@ int CreateUniqueFile(const std::string& stem, mode_t mode, std::string& name)
 }
 
 // The folder part of `path` with its trailing "/", or empty for a name without one.
-std::string FolderPrefixOf(const std::string& path)
+std::string FolderPrefixOf(const FilePath& path)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const size_t slash = path.Native().rfind('/');
+    return slash == std::string::npos ? std::string() : path.Native().substr(0, slash + 1);
+}
+
+// The folder that holds `path`, "." for a name without one.
+FilePath FolderOf(const FilePath& path)
+{
+    const FilePath folder = path.Parent();
+    return folder.IsEmpty() ? FilePath(".") : folder;
 }
 
 } // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target, const std::string& prefix,
-                                 mode_t mode)
+ReplacementFile::ReplacementFile(const FilePath& target, const char* prefix, mode_t mode)
     : m_target(target)
     , m_fd(CreateUniqueFile(FolderPrefixOf(target) + prefix, mode, m_name))
 {
     struct stat info {};
-    if (m_fd.Get() >= 0 && ::stat(target.c_str(), &info) == 0
+    if (m_fd.Get() >= 0 && ::stat(target.CStr(), &info) == 0
         && ::fchmod(m_fd.Get(), info.st_mode & 07777) != 0) {
         m_fd.Close();
-        ::unlink(m_name.c_str());
+        ::unlink(m_name.CStr());
     }
     if (m_fd.Get() < 0)
-        m_name.clear();
+        m_name = FilePath();
 }
 
 ReplacementFile::~ReplacementFile()
 {
     m_fd.Close();
-    if (!m_replaced && !m_name.empty())
-        ::unlink(m_name.c_str());
+    if (!m_replaced && !m_name.IsEmpty())
+        ::unlink(m_name.CStr());
 }
 
 bool ReplacementFile::Replace()
 {
-    if (m_name.empty())
+    if (m_name.IsEmpty())
         return false;
     // The new content reaches the device before its name does: after a power cut the target
     // is the old file or the whole new one, never an empty one.
     if (!SyncFileData(m_fd.Get()))
         return false;
-    m_replaced = m_fd.Close() && ::rename(m_name.c_str(), m_target.c_str()) == 0;
+    m_replaced = m_fd.Close() && ::rename(m_name.CStr(), m_target.CStr()) == 0;
     // Then the rename itself; if that sync fails the new content is in place but may not
     // survive a crash, which is no success either.
-    return m_replaced && SyncFolder(FolderOfPath(m_target));
+    return m_replaced && SyncFolder(FolderOf(m_target));
 }
 
 } // namespace zevo

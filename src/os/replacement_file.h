@@ -3,21 +3,20 @@
 // The new content of a file, written beside it and moved over it in one step: readers see
 // the old file or the whole new one, and a failed write leaves the old one as it was.
 
-#include <string>
-
 #include <sys/types.h>
 
+#include "os/file_path.h"
 #include "os/unique_fd.h"
 
 namespace zevo {
 
 class ReplacementFile {
 public:
-    // Creates the sibling of `target` (a file-system name) that will replace it: in the same
-    // folder, named `prefix` and six random characters, created exclusively, so no one can
+    // Creates the sibling of `target` that will replace it: in the same folder, named
+    // `prefix` and six random characters, created exclusively, so no one can
     // guess the name or put a link there first. It takes the permissions of `target`, so a
     // private file stays private; for a target not there yet, `mode` less the umask.
-    ReplacementFile(const std::string& target, const std::string& prefix, mode_t mode);
+    ReplacementFile(const FilePath& target, const char* prefix, mode_t mode);
     // Removes the sibling unless it replaced the target.
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -25,7 +24,7 @@ public:
 
     // -1 when the sibling could not be created.
     int Fd() const { return m_fd.Get(); }
-    const std::string& Name() const { return m_name; }
+    const FilePath& Name() const { return m_name; }
     // Syncs the sibling's data, closes it, renames it over the target and syncs the folder,
     // so the new content is durable when this returns true. False when the sync or the close
     // reports a failed write or the rename fails (the sibling then goes with this object),
@@ -33,8 +32,8 @@ public:
     bool Replace();
 
 private:
-    std::string m_target;
-    std::string m_name;
+    FilePath m_target;
+    FilePath m_name;
     UniqueFd m_fd{-1};
     bool m_replaced = false;
 };

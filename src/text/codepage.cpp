@@ -100,6 +100,11 @@ Text Utf8ToGbk(std::string_view utf8)
     return EncodeCodePage(DecodeCodePage(utf8, kCodePageUtf8), kCodePageGbk);
 }
 
+bool FitsGbk(std::string_view utf8)
+{
+    return GbkToUtf8(Utf8ToGbk(utf8)) == utf8;
+}
+
 bool DecodeNamedCharset(std::string_view bytes, std::string_view charsetName, Text& out)
 {
     out.clear();

@@ -28,6 +28,8 @@ std::u16string GbkToUtf16(std::string_view gbk);
 Text Utf16ToGbk(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);
 Text Utf8ToGbk(std::string_view utf8);
+// Whether the UTF-8 text reads back unchanged through GBK, so GBK can hold it.
+bool FitsGbk(std::string_view utf8);
 
 // Decodes bytes in the charset named (any name ICU knows, such as "utf-8" or "big5") and
 // encodes the result as GBK. Returns false, leaving `out` empty, when the name is unknown.

@@ -12,7 +12,7 @@
 
 #include "cli/terminal_text.h"
 #include "cli_process.h"
-#include "core/file_path.h"
+#include "os/file_path.h"
 #include "support/raw_http_server.h"
 #include "support/test_files.h"
 #include "text/codepage.h"

@@ -25,7 +25,7 @@
 
 #include "cli/terminal_text.h"
 #include "cli_process.h"
-#include "demo_service_process.h"
+#include "support/demo_service_process.h"
 #include "support/fs_trace.h"
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
@@ -104,11 +104,9 @@ protected:
     {
         m_service = std::make_unique<DemoServiceProcess>(ZEVO_DEMO_SERVICE, "0");
         ASSERT_TRUE(m_service->Started());
-        static const std::regex announced(R"(^zevo demo service on http://(127\.0\.0\.1:\d+)$)");
-        const std::string line = m_service->ReadLine(10s);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, announced)) << line;
-        m_host = match[1].str();
+        std::string line;
+        m_host = m_service->ReadAnnouncedHost(10s, &line);
+        ASSERT_FALSE(m_host.empty()) << line;
         m_folder = std::make_unique<ProgramFolder>(m_host);
     }
 

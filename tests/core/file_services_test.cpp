@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include "core/file_services.h"
+#include "core/held_names.h"
 #include "core/partial_file.h"
 #include "core/song_lock.h"
+#include "os/unique_fd.h"
 #include "support/test_files.h"
 #include "support/under_shim.h"
 #include "text/gbk.h"
@@ -34,6 +36,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
+    FilePath At(const std::string& name) const { return FilePath(PathOf(name)); }
 
     std::string m_dir;
 };
@@ -63,22 +66,22 @@ TEST_F(FileServicesTest, WriteWholeFileCases)
             std::ofstream out(path, std::ios::binary);
             out << c.before;
         }
-        EXPECT_EQ(WriteWholeFile(path, c.bytes), c.ok);
+        EXPECT_EQ(test::WriteWholeFile(path, c.bytes), c.ok);
         if (c.ok) {
             EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
-            EXPECT_TRUE(PathExists(path));
+            EXPECT_TRUE(PathExists(FilePath(path)));
         } else {
-            EXPECT_FALSE(PathExists(path));
+            EXPECT_FALSE(PathExists(FilePath(path)));
         }
     }
 }
 
 TEST_F(FileServicesTest, RenameNeverReplacesAnExistingFile)
 {
-    ASSERT_TRUE(WriteWholeFile(PathOf("source"), "new content"));
-    ASSERT_TRUE(WriteWholeFile(PathOf("target"), "existing content"));
+    ASSERT_TRUE(test::WriteWholeFile(PathOf("source"), "new content"));
+    ASSERT_TRUE(test::WriteWholeFile(PathOf("target"), "existing content"));
 
-    EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf("target")));
+    EXPECT_FALSE(RenameNoReplace(At("source"), At("target")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("target")), "existing content");
     EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new content");
 }
@@ -97,23 +100,23 @@ TEST_F(FileServicesTest, RenameCases)
     };
     for (const RenameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteWholeFile(PathOf("source"), "content"));
-        EXPECT_EQ(RenameNoReplace(PathOf("source"), PathOf(c.to)), c.ok);
-        EXPECT_EQ(PathExists(PathOf("source")), !c.ok);
+        ASSERT_TRUE(test::WriteWholeFile(PathOf("source"), "content"));
+        EXPECT_EQ(RenameNoReplace(At("source"), At(c.to)), c.ok);
+        EXPECT_EQ(PathExists(At("source")), !c.ok);
         if (c.ok) {
             EXPECT_EQ(test::ReadFileBytes(PathOf(c.to)), "content");
         }
         std::filesystem::remove(PathOf(c.to));
     }
-    EXPECT_FALSE(RenameNoReplace(PathOf("absent"), PathOf("other")));
-    EXPECT_FALSE(RenameNoReplace("", PathOf("other")));
+    EXPECT_FALSE(RenameNoReplace(At("absent"), At("other")));
+    EXPECT_FALSE(RenameNoReplace(FilePath(""), At("other")));
 }
 
 TEST_F(FileServicesTest, PathExistsForFilesAndFolders)
 {
-    EXPECT_TRUE(PathExists(m_dir));
-    EXPECT_FALSE(PathExists(PathOf("nothing")));
-    EXPECT_FALSE(PathExists(""));
+    EXPECT_TRUE(PathExists(FilePath(m_dir)));
+    EXPECT_FALSE(PathExists(At("nothing")));
+    EXPECT_FALSE(PathExists(FilePath("")));
 }
 
 // Where the file system takes neither renameat2(RENAME_NOREPLACE) nor link, the file is
@@ -133,9 +136,9 @@ TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
     ASSERT_EQ(errno, EPERM);
 
     ASSERT_EQ(::chmod(PathOf("source").c_str(), 0640), 0);
-    EXPECT_TRUE(RenameNoReplace(PathOf("source"), PathOf("moved")));
+    EXPECT_TRUE(RenameNoReplace(At("source"), At("moved")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
-    EXPECT_FALSE(PathExists(PathOf("source")));
+    EXPECT_FALSE(PathExists(At("source")));
     struct stat info {};
     ASSERT_EQ(::stat(PathOf("moved").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -146,14 +149,14 @@ TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
     ASSERT_EQ(::symlink("nowhere", PathOf("dangling").c_str()), 0);
     for (const char* name : {"taken", "dangling", "moved"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf(name)));
+        EXPECT_FALSE(RenameNoReplace(At("source"), At(name)));
         EXPECT_EQ(errno, EEXIST);
         EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new");
     }
     EXPECT_EQ(test::ReadFileBytes(PathOf("taken")), "old");
     EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
-    EXPECT_FALSE(PathExists(PathOf("nowhere")));
-    EXPECT_FALSE(RenameNoReplace(PathOf("source"), PathOf("missing/folder")));
+    EXPECT_FALSE(PathExists(At("nowhere")));
+    EXPECT_FALSE(RenameNoReplace(At("source"), At("missing/folder")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("source")), "new");
 }
 
@@ -162,17 +165,12 @@ TEST_F(FileServicesTest, NameTakenCountsSymlinksToNowhere)
     test::WriteFileBytes(PathOf("file"), "x");
     ASSERT_EQ(::symlink("nowhere", PathOf("dangling").c_str()), 0);
     ASSERT_EQ(::symlink("loop", PathOf("loop").c_str()), 0);
-    EXPECT_TRUE(NameTaken(PathOf("file")));
-    EXPECT_TRUE(NameTaken(PathOf("dangling")));
-    EXPECT_TRUE(NameTaken(PathOf("loop")));
-    EXPECT_FALSE(PathExists(PathOf("dangling"))) << "what stat says";
-    EXPECT_FALSE(NameTaken(PathOf("free")));
-    EXPECT_FALSE(NameTaken(""));
-}
-
-std::string PartialName(int number)
-{
-    return ".zevo-download-" + std::to_string(number) + ".part";
+    EXPECT_TRUE(NameTaken(At("file")));
+    EXPECT_TRUE(NameTaken(At("dangling")));
+    EXPECT_TRUE(NameTaken(At("loop")));
+    EXPECT_FALSE(PathExists(At("dangling"))) << "what stat says";
+    EXPECT_FALSE(NameTaken(At("free")));
+    EXPECT_FALSE(NameTaken(FilePath("")));
 }
 
 // Whatever sits at a partial file's name (a file, a symlink to nowhere or to itself, a
@@ -180,7 +178,7 @@ std::string PartialName(int number)
 TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
 {
     for (int number = 1; number <= 1200; ++number) {
-        const std::string path = PathOf(PartialName(number));
+        const std::string path = PathOf(test::PartialName(number));
         switch (number % 4) {
         case 0: test::WriteFileBytes(path, "leftover"); break;
         case 1: ASSERT_EQ(::symlink("nowhere", path.c_str()), 0); break;
@@ -189,27 +187,27 @@ TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
         }
     }
     {
-        PartialFile partial(m_dir);
+        PartialFile partial((FilePath(m_dir)));
         ASSERT_TRUE(partial.Valid());
-        EXPECT_EQ(partial.Path(), PathOf(PartialName(1201)));
+        EXPECT_EQ(partial.Path(), At(test::PartialName(1201)));
         // Another open of it finds it locked.
-        const int other = ::open(partial.Path().c_str(), O_RDONLY | O_CLOEXEC);
+        const int other = ::open(partial.Path().CStr(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(other, 0);
         EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
         ::close(other);
         // Held files are not stale.
-        RemoveStalePartialFiles(m_dir);
+        RemoveStalePartialFiles(FilePath(m_dir));
         EXPECT_TRUE(PathExists(partial.Path()));
     }
-    EXPECT_FALSE(PathExists(PathOf(PartialName(1201)))) << "removed unless kept";
+    EXPECT_FALSE(PathExists(At(test::PartialName(1201)))) << "removed unless kept";
 
     // The clean-up took the unheld leftovers (every fourth name): 4 is free again.
-    PartialFile kept(m_dir);
+    PartialFile kept((FilePath(m_dir)));
     ASSERT_TRUE(kept.Valid());
-    EXPECT_EQ(kept.Path(), PathOf(PartialName(4)));
+    EXPECT_EQ(kept.Path(), At(test::PartialName(4)));
     kept.Keep();
-    EXPECT_TRUE(PathExists(PathOf(PartialName(4))));
-    EXPECT_FALSE(PartialFile(m_dir + "/missing").Valid());
+    EXPECT_TRUE(PathExists(At(test::PartialName(4))));
+    EXPECT_FALSE(PartialFile(FilePath(m_dir + "/missing")).Valid());
 }
 
 // Partial files nobody holds are leftovers of a killed run and go; held ones, symlinks and
@@ -217,12 +215,12 @@ TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
 TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
 {
     for (int number = 1; number <= 1100; ++number)
-        test::WriteFileBytes(PathOf(PartialName(number)), "leftover");
-    const int held = ::open(PathOf(PartialName(7)).c_str(), O_RDONLY | O_CLOEXEC);
+        test::WriteFileBytes(PathOf(test::PartialName(number)), "leftover");
+    const int held = ::open(PathOf(test::PartialName(7)).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     test::WriteFileBytes(PathOf("target"), "keep me");
-    ASSERT_EQ(::symlink(PathOf("target").c_str(), PathOf(PartialName(2000)).c_str()), 0);
+    ASSERT_EQ(::symlink(PathOf("target").c_str(), PathOf(test::PartialName(2000)).c_str()), 0);
     for (const char* name : {".zevo-download-.part", ".zevo-download-1x.part", "zevo-download-1.part",
                              ".zevo-download-3.part.mp3", "song.mp3",
                              // Numbers zevo never gives: a leading zero, past its range.
@@ -237,10 +235,10 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     test::WriteFileBytes(PathOf(".zevo-download-2147483646.part"), "leftover");
     test::WriteFileBytes(PathOf(".zevo-song-0123456789abcdef.lock"), "");
     // A song lock this process holds stays.
-    const SongLock lock(FilePath(m_dir), FilePath(PathOf("Singer - Song.mp3")));
+    const SongLock lock(FilePath(m_dir), At("Singer - Song.mp3"));
     ASSERT_TRUE(lock.Held());
 
-    RemoveStalePartialFiles(m_dir);
+    RemoveStalePartialFiles(FilePath(m_dir));
 
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
@@ -270,19 +268,56 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
 // file with it. Until the move, the hidden file goes with the signal.
 TEST_F(FileServicesTest, SignalCleanUpTakesOnlyTheFileItHolds)
 {
-    PartialFile moved(m_dir);
-    PartialFile staying(m_dir);
+    PartialFile moved((FilePath(m_dir)));
+    PartialFile staying((FilePath(m_dir)));
     ASSERT_TRUE(moved.Valid() && staying.Valid());
-    const std::string hidden = moved.Path();
+    const std::string hidden = moved.Path().Native();
     ASSERT_EQ(::rename(hidden.c_str(), PathOf("song.mp3").c_str()), 0);
     test::WriteFileBytes(hidden, "another download");
 
     RemoveHeldPartialFiles();
 
     EXPECT_EQ(test::ReadFileBytes(hidden), "another download");
-    EXPECT_FALSE(std::filesystem::exists(staying.Path()));
+    EXPECT_FALSE(std::filesystem::exists(staying.Path().Native()));
     moved.Keep();
     staying.Keep();
+}
+
+// The clean-up reaches a held file through the folder it was made in, also when that folder
+// has been renamed since (the music tidied up during a download).
+TEST_F(FileServicesTest, SignalCleanUpFollowsARenamedFolder)
+{
+    std::filesystem::create_directory(PathOf("songs"));
+    PartialFile partial(At("songs"));
+    ASSERT_TRUE(partial.Valid());
+    const std::string name = partial.Path().LastName().Native();
+    ASSERT_EQ(::rename(PathOf("songs").c_str(), PathOf("renamed").c_str()), 0);
+
+    RemoveHeldPartialFiles();
+
+    EXPECT_FALSE(std::filesystem::exists(PathOf("renamed/" + name)));
+    partial.Keep();
+}
+
+// A file this process holds is held whichever spelling of its folder a clean-up reads it
+// by: where locks are per process (NFS), the lock alone would not keep it from being taken
+// for a leftover.
+TEST_F(FileServicesTest, HeldNamesAreKnownByTheirFolderNotItsSpelling)
+{
+    std::filesystem::create_directory(PathOf("songs"));
+    ASSERT_EQ(::symlink("songs", PathOf("link").c_str()), 0);
+    PartialFile partial(FilePath(PathOf("songs") + "/"));
+    ASSERT_TRUE(partial.Valid());
+    const std::string name = partial.Path().LastName().Native();
+    for (const char* spelling : {"songs", "songs/", "link", "link/../songs"}) {
+        SCOPED_TRACE(spelling);
+        const UniqueFd dir(::open(PathOf(spelling).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(dir.Get(), 0);
+        EXPECT_TRUE(HeldHere(dir.Get(), name.c_str()));
+        EXPECT_FALSE(HeldHere(dir.Get(), test::PartialName(99).c_str()));
+    }
+    const UniqueFd other(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_FALSE(HeldHere(other.Get(), name.c_str())) << "the same name in another folder";
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(IniFileTest, ReadsValuesLikeTheProfileReader)
         std::filesystem::remove(m_file);
         if (c.fileExists)
             WriteRaw(c.content);
-        EXPECT_EQ(ReadIniValue(m_file, "a", "a", "DEFAULT"), c.expected);
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", "DEFAULT"), c.expected);
         // Reading never creates the file.
         EXPECT_EQ(std::filesystem::exists(m_file), c.fileExists);
     }
@@ -85,7 +85,7 @@ TEST_F(IniFileTest, LongValueIsCutTo10239Bytes)
     for (int i = 0; i < 12000; ++i)
         value += static_cast<char>('a' + i % 26);
     WriteRaw("[a]\r\na=" + value + "\r\n");
-    const Text read = ReadIniValue(m_file, "a", "a", "");
+    const Text read = ReadIniFile(FilePath(m_file)).Value("a", "a", "");
     ASSERT_EQ(read.size(), 10239u);
     EXPECT_EQ(read, value.substr(0, 10239));
 }
@@ -94,27 +94,27 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection)
 {
     ASSERT_FALSE(std::filesystem::exists(m_file));
     const std::string folder = Gbk("/home/用户/桌面/");
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", folder));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", folder));
     const std::string content = ReadRaw();
     EXPECT_NE(content.find("[a]"), std::string::npos);
     EXPECT_NE(content.find("a=" + folder), std::string::npos);
     EXPECT_LT(content.find("[a]"), content.find("a=" + folder));
-    EXPECT_EQ(ReadIniValue(m_file, "a", "a", "x"), folder);
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", "x"), folder);
 }
 
 TEST_F(IniFileTest, WriteReplacesTheKeyAndKeepsOtherLines)
 {
     WriteRaw("[hosts]\r\nplayer=127.0.0.1:1\r\n[a]\r\na=old\r\n");
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "new"));
-    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "new");
-    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), "127.0.0.1:1");
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "new"));
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "new");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", ""), "127.0.0.1:1");
     EXPECT_EQ(ReadRaw().find("old"), std::string::npos);
 
     // A section without the key gets it added.
     WriteRaw("[a]\r\nother=1\r\n");
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "v"));
-    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "v");
-    EXPECT_EQ(ReadIniValue(m_file, "a", "other", ""), "1");
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "v"));
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "v");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "other", ""), "1");
 }
 
 // A settings file that is a symlink (kept with the user's other dotfiles, say) stays one:
@@ -126,10 +126,10 @@ TEST_F(IniFileTest, WriteGoesThroughASymlink)
     test::WriteFileBytes(target, "[hosts]\r\nplayer=127.0.0.1:1\r\n");
     std::filesystem::create_symlink("dotfiles/zevo.ini", m_file);
 
-    ASSERT_TRUE(WriteIniPath(m_file, "a", "a", FilePath("/home/j\xC3\xB6rg")));
+    ASSERT_TRUE(WriteIniPath(FilePath(m_file), "a", "a", FilePath("/home/j\xC3\xB6rg")));
     EXPECT_TRUE(std::filesystem::is_symlink(m_file));
-    EXPECT_EQ(ReadIniPath(target, "a", "a", FilePath()), FilePath("/home/j\xC3\xB6rg"));
-    EXPECT_EQ(ReadIniValue(target, "hosts", "player", ""), "127.0.0.1:1");
+    EXPECT_EQ(ReadIniFile(FilePath(target)).Path("a", "a", FilePath()), FilePath("/home/j\xC3\xB6rg"));
+    EXPECT_EQ(ReadIniFile(FilePath(target)).Value("hosts", "player", ""), "127.0.0.1:1");
     // No temporary file left beside it either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/dotfiles"),
                             std::filesystem::directory_iterator{}),
@@ -147,16 +147,16 @@ TEST_F(IniFileTest, WriteGoesThroughASymlinkToAFileNotMadeYet)
     std::filesystem::create_symlink("../dotfiles/zevo.ini", m_dir + "/sub/hop");
     std::filesystem::create_symlink("sub/hop", m_file);
 
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
     EXPECT_TRUE(std::filesystem::is_symlink(m_file));
     EXPECT_TRUE(std::filesystem::is_symlink(m_dir + "/sub/hop"));
-    EXPECT_EQ(ReadIniValue(target, "a", "a", ""), "/music");
-    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+    EXPECT_EQ(ReadIniFile(FilePath(target)).Value("a", "a", ""), "/music");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "/music");
 
     const std::string loop = m_dir + "/loop.ini";
     std::filesystem::create_symlink("loop.ini", loop);
-    ASSERT_TRUE(WriteIniValue(loop, "a", "a", "/music"));
-    EXPECT_EQ(ReadIniValue(loop, "a", "a", ""), "/music");
+    ASSERT_TRUE(WriteIniValue(FilePath(loop), "a", "a", "/music"));
+    EXPECT_EQ(ReadIniFile(FilePath(loop)).Value("a", "a", ""), "/music");
 }
 
 // The new content keeps the permissions the user gave the file (kept private, say); only a
@@ -166,15 +166,15 @@ TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
     for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
         WriteRaw("[a]\r\na=1\r\n");
         ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
-        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+        ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
         struct stat info {};
         ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
-        EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "/music");
     }
     std::filesystem::remove(m_file);
     const mode_t mask = ::umask(022);
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
     ::umask(mask);
     struct stat info {};
     ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
@@ -190,9 +190,9 @@ TEST_F(IniFileTest, WriteLeavesWhatLiesBesideAlone)
                                     m_file + ".tmp", m_dir + "/.zevo-ini-"})
         std::filesystem::create_symlink(m_dir + "/other", name);
 
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/music"));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
     EXPECT_FALSE(std::filesystem::is_symlink(m_file));
-    EXPECT_EQ(ReadIniValue(m_file, "a", "a", ""), "/music");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "/music");
     EXPECT_EQ(test::ReadFileBytes(m_dir + "/other"), "someone else's file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir),
                             std::filesystem::directory_iterator{}),
@@ -212,14 +212,14 @@ TEST_F(IniFileTest, ValuesTheReaderWouldChangeReadBackUnchanged)
     for (const std::string& value : values) {
         SCOPED_TRACE("value [" + value + "]");
         std::filesystem::remove(m_file);
-        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", value));
-        EXPECT_EQ(ReadIniValue(m_file, "a", "a", "DEFAULT"), value);
+        ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", value));
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", "DEFAULT"), value);
         // Twice, to see the stored form is stable under a rewrite of the line.
-        ASSERT_TRUE(WriteIniValue(m_file, "a", "a", value));
-        EXPECT_EQ(ReadIniValue(m_file, "a", "a", "DEFAULT"), value);
+        ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", value));
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", "DEFAULT"), value);
     }
     // Values that need nothing are stored as they are.
-    ASSERT_TRUE(WriteIniValue(m_file, "a", "a", "/plain"));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/plain"));
     EXPECT_NE(ReadRaw().find("a=/plain\r\n"), std::string::npos);
 }
 
@@ -241,16 +241,16 @@ TEST_F(IniFileTest, LineBreaksAreNeverWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteRaw(before);
-        EXPECT_FALSE(WriteIniValue(m_file, c.section, c.key, c.value));
+        EXPECT_FALSE(WriteIniValue(FilePath(m_file), c.section, c.key, c.value));
         EXPECT_EQ(ReadRaw(), before);
-        EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", "none"), "none");
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", "none"), "none");
     }
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFails)
 {
     const std::string file = (std::filesystem::path(m_dir) / "missing" / "zevo.ini").string();
-    EXPECT_FALSE(WriteIniValue(file, "a", "a", "v"));
+    EXPECT_FALSE(WriteIniValue(FilePath(file), "a", "a", "v"));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -282,12 +282,12 @@ TEST_F(IniFileTest, FolderNamesAreKeptByteForByte)
         std::filesystem::remove(m_file);
         if (!c.before.empty())
             WriteRaw(c.before);
-        ASSERT_TRUE(WriteIniPath(m_file, "a", "a", FilePath(c.folder)));
+        ASSERT_TRUE(WriteIniPath(FilePath(m_file), "a", "a", FilePath(c.folder)));
         EXPECT_EQ(ReadRaw(), c.after);
-        EXPECT_EQ(ReadIniPath(m_file, "a", "a", FilePath("DEFAULT")), FilePath(c.folder));
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Path("a", "a", FilePath("DEFAULT")), FilePath(c.folder));
         // Texts of a UTF-8 file still come back as GBK.
         if (c.before.starts_with("[x]")) {
-            EXPECT_EQ(ReadIniValue(m_file, "x", "k", ""), Gbk("歌"));
+            EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("x", "k", ""), Gbk("歌"));
         }
     }
 }
@@ -295,9 +295,9 @@ TEST_F(IniFileTest, FolderNamesAreKeptByteForByte)
 TEST_F(IniFileTest, TextWrittenIntoAUtf8FileIsUtf8)
 {
     WriteRaw("\xEF\xBB\xBF[a]\r\na=/Jörg\r\n");
-    ASSERT_TRUE(WriteIniValue(m_file, "hosts", "player", Gbk("主机")));
+    ASSERT_TRUE(WriteIniValue(FilePath(m_file), "hosts", "player", Gbk("主机")));
     EXPECT_EQ(ReadRaw(), "\xEF\xBB\xBF[a]\r\na=/Jörg\r\n[hosts]\r\nplayer=主机\r\n");
-    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), Gbk("主机"));
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", ""), Gbk("主机"));
 }
 
 
@@ -308,8 +308,8 @@ TEST_F(IniFileTest, ASettingGbkCannotHoldIsNamedInTheLog)
     WriteRaw("\xEF\xBB\xBF[a]\r\na=/Jörg\r\n[hosts]\r\nplayer=jörg.example\r\n"
              "convert=antiserver.example\r\n");
     testing::internal::CaptureStderr();
-    const Text player = ReadIniValue(m_file, "hosts", "player", "player.example");
-    const Text convert = ReadIniValue(m_file, "hosts", "convert", "built-in");
+    const Text player = ReadIniFile(FilePath(m_file)).Value("hosts", "player", "player.example");
+    const Text convert = ReadIniFile(FilePath(m_file)).Value("hosts", "convert", "built-in");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(player, "player.example");
     EXPECT_EQ(convert, "antiserver.example");
@@ -395,8 +395,8 @@ TEST_F(IniFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced)
         EXPECT_EXIT(
             {
                 LimitThisChild();
-                const bool read = ReadIniValue(m_file, "hosts", "player", "DEFAULT") == "DEFAULT";
-                const bool refused = !WriteIniValue(m_file, "a", "a", "/music");
+                const bool read = ReadIniFile(FilePath(m_file)).Value("hosts", "player", "DEFAULT") == "DEFAULT";
+                const bool refused = !WriteIniValue(FilePath(m_file), "a", "a", "/music");
                 std::_Exit(read && refused ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "zevo: .*zevo.ini: is not a regular file; the built-in settings are used");
@@ -417,7 +417,7 @@ TEST_F(IniFileTest, ASettingsFileLargerThanTheBoundIsNeitherReadNorReplaced)
     const std::string atBound = head + std::string(kMaxIniFileBytes - head.size() - tail.size(), '\n') + tail;
     ASSERT_EQ(atBound.size(), kMaxIniFileBytes);
     WriteRaw(atBound);
-    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", "DEFAULT"), "late.example");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", "DEFAULT"), "late.example");
 
     const std::string past = head + "\n" + atBound.substr(head.size());
     WriteRaw(past);
@@ -425,7 +425,7 @@ TEST_F(IniFileTest, ASettingsFileLargerThanTheBoundIsNeitherReadNorReplaced)
     const IniFile settings = ReadIniFile(FilePath(m_file));
     const Text player = settings.Value("hosts", "player", "DEFAULT");
     const Text folder = settings.Value("a", "a", "DEFAULT");
-    const bool written = WriteIniValue(m_file, "a", "a", "/music");
+    const bool written = WriteIniValue(FilePath(m_file), "a", "a", "/music");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(player, "DEFAULT");
     EXPECT_EQ(folder, "DEFAULT");
@@ -444,7 +444,7 @@ TEST_F(IniFileTest, AllValuesOfOneReadComeFromOneParse)
     WriteRaw("[hosts]\r\nplayer=p2\r\n");
     EXPECT_EQ(settings.Value("hosts", "player", ""), "p1");
     EXPECT_EQ(settings.Value("tags", "write", "1"), "0");
-    EXPECT_EQ(ReadIniValue(m_file, "hosts", "player", ""), "p2");
+    EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", ""), "p2");
     EXPECT_EQ(IniFile().Value("hosts", "player", "none"), "none");
     EXPECT_EQ(IniFile().Path("a", "a", FilePath("/d")), FilePath("/d"));
 }

@@ -55,10 +55,10 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
         if (c.fileExists)
             WriteSettings(system, c.content);
 
-        SaveFolder folder;
+        SaveFolder folder(FindSettingsLocation(system));
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
-        LoadSaveFolder(system, ReadSettingsFile(system), folder);
+        LoadSaveFolder(system, ReadIniFile(folder.Settings().file), folder);
 
         FilePath expected(c.expected);
         if (c.expected == "program")
@@ -93,7 +93,7 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
         test::FakeSystem system;
         test::FakeDesktop desktop;
         desktop.folderBrowserAnswer = c.answer;
-        SaveFolder folder;
+        SaveFolder folder(FindSettingsLocation(system));
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
@@ -107,11 +107,11 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
         ASSERT_EQ(desktop.FolderPrompts().size(), 1u);
         EXPECT_EQ(desktop.FolderPrompts().front(), Gbk("请选择要保存的文件夹"));
         // Written on every use, a cancel included, as GBK.
-        EXPECT_EQ(ReadIniValue(SettingsFile(system), "a", "a", "MISSING"),
+        EXPECT_EQ(ReadIniFile(FilePath(SettingsFile(system))).Value("a", "a", "MISSING"),
                   Utf8ToGbk(expected.Native()));
         // The next start reads the same folder back.
-        SaveFolder reloaded;
-        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
+        SaveFolder reloaded(FindSettingsLocation(system));
+        LoadSaveFolder(system, ReadIniFile(reloaded.Settings().file), reloaded);
         EXPECT_EQ(reloaded.Get(), expected);
     }
 }
@@ -125,8 +125,8 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         test::FakeSystem system;
         test::FakeDesktop desktop;
         WriteSettings(system, "[a]\r\na=/srv/music\r\n");
-        SaveFolder folder;
-        LoadSaveFolder(system, ReadSettingsFile(system), folder);
+        SaveFolder folder(FindSettingsLocation(system));
+        LoadSaveFolder(system, ReadIniFile(folder.Settings().file), folder);
         std::vector<FilePath> shown;
         folder.SetDisplay([&shown](const FilePath& path) { shown.push_back(path); });
 
@@ -137,10 +137,11 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(desktop.Messages().size(), 1u);
         EXPECT_EQ(desktop.Messages().front().icon, kIconWarning);
-        SaveFolder reloaded;
-        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
+        SaveFolder reloaded(FindSettingsLocation(system));
+        LoadSaveFolder(system, ReadIniFile(reloaded.Settings().file), reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath("/srv/music"));
-        EXPECT_EQ(ReadIniValue(SettingsFile(system), "hosts", "player", "none"), "none");
+        EXPECT_EQ(ReadIniFile(FilePath(SettingsFile(system))).Value("hosts", "player", "none"),
+                  "none");
     }
 }
 
@@ -151,10 +152,10 @@ TEST(SaveFolderTest, FolderNamesWithOuterBlanksOrQuotesComeBackUnchanged)
         test::FakeSystem system;
         test::FakeDesktop desktop;
         desktop.folderBrowserAnswer = FilePath(answer);
-        SaveFolder folder;
+        SaveFolder folder(FindSettingsLocation(system));
         ChangeSaveFolder(system, desktop, folder);
-        SaveFolder reloaded;
-        LoadSaveFolder(system, ReadSettingsFile(system), reloaded);
+        SaveFolder reloaded(FindSettingsLocation(system));
+        LoadSaveFolder(system, ReadIniFile(reloaded.Settings().file), reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath(answer));
     }
 }
@@ -165,7 +166,7 @@ TEST(SaveFolderTest, ChangeKeepsTheFolderWhenTheSettingsCannotBeWritten)
     test::FakeDesktop desktop;
     system.programDirectory = FilePath(system.programDirectory.Native() + "/missing-folder");
     desktop.folderBrowserAnswer = FilePath("/data/music");
-    SaveFolder folder;
+    SaveFolder folder(FindSettingsLocation(system));
     ChangeSaveFolder(system, desktop, folder);
     EXPECT_EQ(folder.Get(), FilePath("/data/music"));
 }

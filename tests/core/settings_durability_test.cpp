@@ -23,7 +23,7 @@ TEST(SettingsDurabilityTest, ANewSettingIsDurableBeforeTheWriteReturns)
     if (test::UnderShim()) {
         // The child: writes the setting over an older file, then says so on stdout.
         const std::string file = std::string(std::getenv(kFolderVariable)) + "/zevo.ini";
-        ASSERT_TRUE(WriteIniValue(file, "a", "a", "/music/new"));
+        ASSERT_TRUE(WriteIniValue(FilePath(file), "a", "a", "/music/new"));
         std::fputs(("written " + file + "\n").c_str(), stdout);
         std::fflush(stdout);
         return;

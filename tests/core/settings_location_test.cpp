@@ -67,17 +67,35 @@ TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
     }
 }
 
-// Fake system services that report what an installed or a portable program would.
+// Fake system services that report what an installed or a portable program would, and
+// count the questions about where the program and the user's folders are.
 class LocatedSystem : public test::FakeSystem {
 public:
-    explicit LocatedSystem(bool installed) : m_installed(installed)
+    explicit LocatedSystem(bool isInstalled) : installed(isInstalled)
     {
         configDirectory = Under("/home/.config");
         userFolder = Under("/home/Music");
     }
-    bool ProgramIsPortable() override { return !m_installed; }
-    FilePath ConfigDirectory() override { return configDirectory; }
-    FilePath UserDownloadFolder() override { return userFolder; }
+    FilePath ProgramDirectory() override
+    {
+        ++locationQuestions;
+        return FakeSystem::ProgramDirectory();
+    }
+    bool ProgramIsPortable() override
+    {
+        ++locationQuestions;
+        return !installed;
+    }
+    FilePath ConfigDirectory() override
+    {
+        ++locationQuestions;
+        return configDirectory;
+    }
+    FilePath UserDownloadFolder() override
+    {
+        ++locationQuestions;
+        return userFolder;
+    }
 
     // A path below the program directory.
     FilePath Under(const std::string& relative) const
@@ -85,11 +103,10 @@ public:
         return FilePath(programDirectory.Native() + relative);
     }
 
+    bool installed;
     FilePath configDirectory;
     FilePath userFolder;
-
-private:
-    bool m_installed;
+    int locationQuestions = 0;
 };
 
 bool Exists(const FilePath& name)
@@ -101,10 +118,10 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
 {
     LocatedSystem system(true);
     test::FakeDesktop desktop;
-    SaveFolder folder;
+    SaveFolder folder(FindSettingsLocation(system));
 
     // First start: the user's music folder, and nothing written anywhere.
-    LoadSaveFolder(system, ReadSettingsFile(system), folder);
+    LoadSaveFolder(system, ReadIniFile(folder.Settings().file), folder);
     EXPECT_EQ(folder.Get(), system.userFolder);
     EXPECT_FALSE(Exists(system.configDirectory));
 
@@ -112,14 +129,14 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
     desktop.folderBrowserAnswer = system.Under("/songs");
     ChangeSaveFolder(system, desktop, folder);
     const FilePath file(system.configDirectory.Native() + "/zevo/zevo.ini");
-    EXPECT_EQ(SettingsPath(system), file);
-    EXPECT_EQ(ReadIniValue(file.Native(), "a", "a", "missing"),
+    EXPECT_EQ(FindSettingsLocation(system).file, file);
+    EXPECT_EQ(ReadIniFile(file).Value("a", "a", "missing"),
               desktop.folderBrowserAnswer.Native());
     EXPECT_FALSE(Exists(system.Under("/zevo.ini")));
 
     // The next start reads it back.
-    SaveFolder again;
-    LoadSaveFolder(system, ReadSettingsFile(system), again);
+    SaveFolder again(FindSettingsLocation(system));
+    LoadSaveFolder(system, ReadIniFile(again.Settings().file), again);
     EXPECT_EQ(again.Get(), desktop.folderBrowserAnswer);
 }
 
@@ -127,14 +144,37 @@ TEST(SettingsLocationTest, PortableProgramKeepsItsFileBesideIt)
 {
     LocatedSystem system(false);
     test::FakeDesktop desktop;
-    SaveFolder folder;
-    LoadSaveFolder(system, ReadSettingsFile(system), folder);
+    SaveFolder folder(FindSettingsLocation(system));
+    LoadSaveFolder(system, ReadIniFile(folder.Settings().file), folder);
     EXPECT_EQ(folder.Get(), system.programDirectory);
 
     desktop.folderBrowserAnswer = system.Under("/songs");
     ChangeSaveFolder(system, desktop, folder);
-    EXPECT_EQ(ReadIniValue(system.Under("/zevo.ini").Native(), "a", "a", "missing"),
+    EXPECT_EQ(ReadIniFile(system.Under("/zevo.ini")).Value("a", "a", "missing"),
               desktop.folderBrowserAnswer.Native());
+    EXPECT_FALSE(Exists(system.configDirectory));
+}
+
+// Where the settings live is found once, at start: the program does not move while it runs,
+// and neither changing nor loading the folder asks the system again (links, access rights
+// and the user's folder list are read once). Changes go to the file the start found, even
+// when what the system would report has changed meanwhile.
+TEST(SettingsLocationTest, TheLocationFoundAtStartHoldsForTheWholeRun)
+{
+    LocatedSystem system(false);
+    test::FakeDesktop desktop;
+    SaveFolder folder(FindSettingsLocation(system));
+    const int asked = system.locationQuestions;
+    system.installed = true;  // its folder made read-only meanwhile, say
+
+    for (const char* chosen : {"/songs", "/more songs"}) {
+        desktop.folderBrowserAnswer = system.Under(chosen);
+        ChangeSaveFolder(system, desktop, folder);
+        LoadSaveFolder(system, ReadIniFile(folder.Settings().file), folder);
+        EXPECT_EQ(folder.Get(), desktop.folderBrowserAnswer) << "read back where it was stored";
+    }
+    EXPECT_EQ(system.locationQuestions, asked);
+    EXPECT_EQ(folder.Settings().file, system.Under("/zevo.ini"));
     EXPECT_FALSE(Exists(system.configDirectory));
 }
 
@@ -146,7 +186,7 @@ TEST(SettingsLocationTest, UnusableSettingsBaseIsIgnoredOnChange)
     std::ofstream(system.Under("/blocker").Native()) << "x";
     system.configDirectory = system.Under("/blocker");
 
-    SaveFolder folder;
+    SaveFolder folder(FindSettingsLocation(system));
     desktop.folderBrowserAnswer = system.Under("/songs");
     ChangeSaveFolder(system, desktop, folder);
     EXPECT_EQ(folder.Get(), desktop.folderBrowserAnswer);  // kept for this run

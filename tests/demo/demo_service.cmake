@@ -1,8 +1,6 @@
 # The stand-alone demo service, run as a child process on a free loopback port.
 zevo_add_test(test_demo_service
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/demo_service_process.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/demo_service_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_service_test.cpp
   TIMEOUT 60)
 add_dependencies(test_demo_service zevo-demo-service)
 target_compile_definitions(test_demo_service PRIVATE

@@ -2,7 +2,6 @@
 // media, ranges for the preview, and a clean exit on the usual stop signals.
 
 #include <csignal>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -11,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "demo_service_process.h"
+#include "support/demo_service_process.h"
 #include "support/test_files.h"
 
 namespace zevo::test {
@@ -35,14 +34,6 @@ std::string TagValue(const std::string& document, const std::string& tag)
     return end == std::string::npos ? std::string()
                                     : document.substr(start + open.size(),
                                                       end - start - open.size());
-}
-
-// The port of "zevo demo service on http://127.0.0.1:<port>", or 0.
-int AnnouncedPort(const std::string& line)
-{
-    static const std::regex pattern(R"(^zevo demo service on http://127\.0\.0\.1:(\d+)$)");
-    std::smatch match;
-    return std::regex_match(line, match, pattern) ? std::stoi(match[1].str()) : 0;
 }
 
 class DemoServiceTest : public ::testing::Test {

@@ -18,19 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "core/file_services.h"
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
-#include "demo_service_process.h"
 #include "fake_file_manager.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
 #include "program_driver.h"
 #include "service/fake_music_catalogue.h"
+#include "support/demo_service_process.h"
 #include "support/song_tag_reader.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
@@ -96,8 +101,13 @@ protected:
 
     void SetUp() override
     {
-        m_service = std::make_unique<DemoServiceProcess>(QStringLiteral(ZEVO_DEMO_SERVICE));
-        ASSERT_TRUE(m_service->Error().isEmpty()) << m_service->Error().toStdString();
+        // On any free port of 127.0.0.1, its address read from the line it prints once it
+        // accepts connections.
+        m_service = std::make_unique<DemoServiceProcess>(ZEVO_DEMO_SERVICE, "0");
+        ASSERT_TRUE(m_service->Started()) << "cannot start " << ZEVO_DEMO_SERVICE;
+        std::string announced;
+        m_host = m_service->ReadAnnouncedHost(std::chrono::seconds(10), &announced);
+        ASSERT_FALSE(m_host.empty()) << "the demo service printed no address; output: " << announced;
         ASSERT_TRUE(m_saveRoot.isValid());
         // A folder name with Chinese and a space: GBK in the settings file, UTF-8 on disk.
         m_saveFolder = m_saveRoot.path() + U("/下载 歌曲");
@@ -121,7 +131,9 @@ protected:
         }
         QFile::remove(m_settingsFile);
         if (m_service) {
-            EXPECT_EQ(m_service->Stop(), 0) << "the demo service did not stop cleanly";
+            const std::optional<int> status = m_service->Stop(SIGTERM, std::chrono::seconds(5));
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "the demo service did not stop cleanly";
         }
     }
 
@@ -129,7 +141,7 @@ protected:
     void WriteSettingsFile()
     {
         m_settingsFile = QCoreApplication::applicationDirPath() + QStringLiteral("/zevo.ini");
-        const std::string host = m_service->Host();
+        const std::string& host = m_host;
         const std::string text = "[a]\na=" + Gbk(m_saveFolder.toStdString()) + "\n[hosts]\nplayer="
                                  + host + "\nconvert=" + host + "\n" + m_extraSettings;
         QFile file(m_settingsFile);
@@ -141,7 +153,7 @@ protected:
     // zevo.ini as UTF-8 with its mark, naming `folder` (bytes) and the demo service.
     std::string Utf8Settings(const std::string& folder) const
     {
-        const std::string host = m_service->Host();
+        const std::string& host = m_host;
         return "\xEF\xBB\xBF[a]\r\na=" + folder + "\r\n[hosts]\r\nplayer=" + host
                + "\r\nconvert=" + host + "\r\n";
     }
@@ -166,7 +178,7 @@ protected:
 
     QString ResourceAddress(const std::string& path) const
     {
-        return QString::fromStdString("http://" + m_service->Host() + "/resource/" + path);
+        return QString::fromStdString("http://" + m_host + "/resource/" + path);
     }
 
     QString SongFile(const FakeSong& song) const
@@ -206,6 +218,7 @@ protected:
     static FakeFileManager* s_fileManager;
     std::string m_extraSettings;  // appended to zevo.ini
     std::unique_ptr<DemoServiceProcess> m_service;
+    std::string m_host;  // "127.0.0.1:<port>" of the demo service
     QTemporaryDir m_saveRoot{QDir::tempPath() + QStringLiteral("/zevo-demo-XXXXXX")};
     QString m_saveFolder;
     QString m_settingsFile;

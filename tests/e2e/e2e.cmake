@@ -7,7 +7,6 @@
 
 zevo_add_test(test_e2e GUI REAL_MEDIA TIMEOUT 180
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/demo_service_process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_file_manager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/demo_walkthrough_test.cpp

@@ -112,7 +112,7 @@ protected:
     FakeSystem m_system;
     FakeDesktop m_desktop;
     SongListStore m_songs;
-    SaveFolder m_saveFolder;
+    SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
     std::string m_keyword;  // UTF-8
     bool m_standard = true;
     AppContext m_context{m_system, m_desktop, m_songs, m_saveFolder, {},

@@ -68,7 +68,7 @@ protected:
 TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
 {
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder(FindSettingsLocation(m_system));
     saveFolder.Set(FilePath(m_folder));
     AppContext context{m_system, m_desktop, songs, saveFolder, {}, {}, {}};
     context.writeTags = false;
@@ -93,7 +93,7 @@ TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
 TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
 {
     m_desktop.folderBrowserAnswer = FilePath(m_folder);
-    SaveFolder saveFolder;
+    SaveFolder saveFolder(FindSettingsLocation(m_system));
     FilePath shown;
     saveFolder.SetDisplay([&shown](const FilePath& folder) { shown = folder; });
     ChangeSaveFolder(m_system, m_desktop, saveFolder);
@@ -101,7 +101,7 @@ TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
     EXPECT_EQ(shown, FilePath(m_folder));
     EXPECT_TRUE(m_desktop.Messages().empty());
 
-    const std::string settings = ReadFileBytes(SettingsPath(m_system).Native());
+    const std::string settings = ReadFileBytes(saveFolder.Settings().file.Native());
     if (FitsGbkSettings()) {
         // As it always was: a GBK file.
         EXPECT_EQ(settings, "[a]\r\na=" + Utf8ToGbk(m_folder) + "\r\n");
@@ -110,8 +110,8 @@ TEST_P(FolderNamesTest, ChangedFolderIsShownStoredAndReadBackAfterARestart)
         EXPECT_EQ(settings, "\xEF\xBB\xBF[a]\r\na=" + m_folder + "\r\n");
     }
 
-    SaveFolder restarted;
-    LoadSaveFolder(m_system, ReadSettingsFile(m_system), restarted);
+    SaveFolder restarted(FindSettingsLocation(m_system));
+    LoadSaveFolder(m_system, ReadIniFile(restarted.Settings().file), restarted);
     EXPECT_EQ(restarted.Get(), FilePath(m_folder));
 }
 
@@ -123,9 +123,10 @@ TEST_P(FolderNamesTest, ProgramInTheFolderReadsItsSettingsFile)
     WriteFileBytes(m_folder + "/zevo.ini",
                    FitsGbkSettings() ? Utf8ToGbk(content) : "\xEF\xBB\xBF" + content);
 
-    EXPECT_EQ(LoadServiceHosts(ReadSettingsFile(m_system)).player, "127.0.0.1:9");
-    SaveFolder saveFolder;
-    LoadSaveFolder(m_system, ReadSettingsFile(m_system), saveFolder);
+    SaveFolder saveFolder(FindSettingsLocation(m_system));
+    const IniFile settings = ReadIniFile(saveFolder.Settings().file);
+    EXPECT_EQ(LoadServiceHosts(settings).player, "127.0.0.1:9");
+    LoadSaveFolder(m_system, settings, saveFolder);
     EXPECT_EQ(saveFolder.Get(), FilePath(songs));
 }
 

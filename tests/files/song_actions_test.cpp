@@ -140,7 +140,7 @@ TEST_F(SongActionsTest, OpenFolderAndSelectOnlyForExistingPaths)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.Native());
-        EXPECT_EQ(PathExists(c.path.Native()), c.exists);
+        EXPECT_EQ(PathExists(c.path), c.exists);
         const size_t shownBefore = m_desktop.ShownFiles().size();
         EXPECT_EQ(OpenFolderAndSelect(m_desktop, c.path), c.exists);
         EXPECT_EQ(m_desktop.ShownFiles().size(), shownBefore + (c.exists ? 1 : 0));

@@ -45,11 +45,6 @@ ScriptedResponse ServeSong(const RecordedRequest& request)
     return response;
 }
 
-std::string PartialName(int number)
-{
-    return ".zevo-download-" + std::to_string(number) + ".part";
-}
-
 class SongDownloadFilesTest : public SongFilesTest {
 protected:
     // A resolved row of 周杰伦 - 晴天 with rid MUSIC_42, selected.
@@ -415,9 +410,10 @@ TEST_F(SongDownloadFilesTest, AFolderIsCleanedOncePerRunAndAgainAfterAnHour)
     EXPECT_TRUE(ReadFileBytes(SongPath("周杰伦", "稻香")) == kSong);
     EXPECT_TRUE(std::filesystem::exists(Saved(PartialName(1)))) << "the folder was read again";
 
-    EXPECT_FALSE(RemoveStaleFilesIfDue(m_saveDir));
+    EXPECT_FALSE(RemoveStaleFilesIfDue(FilePath(m_saveDir)));
     EXPECT_TRUE(std::filesystem::exists(Saved(PartialName(1))));
-    EXPECT_TRUE(RemoveStaleFilesIfDue(m_saveDir, std::chrono::steady_clock::now() + kStaleFilesRecheck));
+    EXPECT_TRUE(RemoveStaleFilesIfDue(FilePath(m_saveDir),
+                                      std::chrono::steady_clock::now() + kStaleFilesRecheck));
     EXPECT_FALSE(std::filesystem::exists(Saved(PartialName(1))));
 }
 

@@ -63,7 +63,7 @@ protected:
     FakeSystem m_system;
     FakeDesktop m_desktop;
     RecordingSongList m_songs;
-    SaveFolder m_saveFolder;
+    SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
     AppContext m_context{m_system, m_desktop, m_songs, m_saveFolder, {}, {}, {}};
 };
 

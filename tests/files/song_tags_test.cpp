@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "text/gbk.h"
+#include "os/unique_fd.h"
 #include "web/http_download.h"
 
 namespace zevo::test {
@@ -198,12 +200,33 @@ size_t LeadingTagSize(const std::string& bytes)
 
 class SongTagsTest : public SongFilesTest {
 protected:
-    // Writes `served` as a download file in SaveFolder and returns its path.
-    std::string Served(const std::string& served, const std::string& name = "MUSIC_7.mp3")
+    // A complete download of `served` in SaveFolder, as the transfer leaves it.
+    std::unique_ptr<PartialFile> Served(const std::string& served)
     {
-        const std::string path = m_saveDir + "/" + name;
-        WriteFileBytes(path, served);
-        return path;
+        auto file = std::make_unique<PartialFile>(FilePath(m_saveDir));
+        EXPECT_TRUE(file->Valid());
+        EXPECT_TRUE(WriteAll(file->Fd(), served.data(), served.size()));
+        return file;
+    }
+
+    // Tags `served` as a download does: with the texts of its row and the artist picture
+    // its address answers with, here `tags.picture`.
+    TaggedSong Tag(const PartialFile& served, const SongTags& tags)
+    {
+        m_songs.ClearRows();
+        const int row = AddSelectedRow(tags.title, tags.artist, "MUSIC_7", "");
+        m_songs.SetCell(row, kColumnAlbum, tags.album);
+        m_songs.SetCell(row, kColumnPicture, tags.picture.empty() ? "" : "http://127.0.0.1:9/a.jpg");
+        m_system.httpReadBoundedFile = [picture = tags.picture](const Text&, size_t, long) {
+            return picture;
+        };
+        return TagDownloadedSong(m_context, m_songs.SelectedRowRef(), served, FilePath(m_saveDir));
+    }
+
+    // `file`'s entry in TreeEntries.
+    static std::string Entry(const PartialFile& file)
+    {
+        return "save/" + file.Path().LastName().Native();
     }
 
     const std::string m_audio = PatternedMp3(120);
@@ -230,10 +253,12 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = Served(m_audio);
-        EXPECT_TRUE(IsTaggableSong(path));
+        const auto served = Served(m_audio);
+        EXPECT_TRUE(StartsLikeMp3(served->Fd()));
         const SongTags tags{Gbk(c.title), Gbk(c.artist), Gbk(c.album), c.picture};
-        ASSERT_EQ(WriteSongTags(path, tags), TagWriteResult::Tagged);
+        const TaggedSong song = Tag(*served, tags);
+        ASSERT_EQ(song.result, TagWriteResult::Tagged);
+        const std::string path = song.file->Path().Native();
 
         const std::string tagged = ReadFileBytes(path);
         EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
@@ -254,7 +279,6 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0644u) << "the song keeps the mode of the download";
-        std::filesystem::remove(path);
     }
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"})) << "no helper file is left";
 }
@@ -263,10 +287,11 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
 {
     const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
     ASSERT_EQ(served.compare(served.size() - 128, 3, "TAG"), 0) << "fixture has an ID3v1 tag";
-    const std::string path = Served(served);
+    const auto file = Served(served);
 
-    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
-              TagWriteResult::Tagged);
+    const TaggedSong song = Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()});
+    ASSERT_EQ(song.result, TagWriteResult::Tagged);
+    const std::string path = song.file->Path().Native();
     const std::string tagged = ReadFileBytes(path);
     EXPECT_TRUE(AfterLeadingTag(tagged) == m_audio) << "audio changed";
     const SongTagReadBack back = ReadSongTags(path);
@@ -296,8 +321,10 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
 TEST_F(SongTagsTest, AnEmptyV24TagGivesWayToV23)
 {
     const std::string served = std::string("ID3\x04\0\0\0\0\x08\0", 10) + std::string(1024, '\0') + m_audio;
-    const std::string path = Served(served);
-    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}), TagWriteResult::Tagged);
+    const auto file = Served(served);
+    const TaggedSong song = Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()});
+    ASSERT_EQ(song.result, TagWriteResult::Tagged);
+    const std::string path = song.file->Path().Native();
     EXPECT_EQ(ReadSongTags(path).version, 3u);
     EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
 }
@@ -309,11 +336,11 @@ TEST_F(SongTagsTest, AFrameTheMergedTagWouldLoseKeepsTheSongAsServed)
     const std::string served =
         WithV23Tag(m_audio, {V23Frame("TIT2", std::string(1, '\0') + "Old title"),
                              V23Frame("TDAT", std::string(1, '\0') + "3107")});
-    const std::string path = Served(served);
-    EXPECT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
+    const auto file = Served(served);
+    EXPECT_EQ(Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}).result,
               TagWriteResult::Failed);
-    EXPECT_TRUE(ReadFileBytes(path) == served);
-    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}));
+    EXPECT_TRUE(ReadFileBytes(file->Path().Native()) == served);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", Entry(*file)}));
 }
 
 TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
@@ -330,21 +357,29 @@ TEST_F(SongTagsTest, FileThatIsNoMp3IsKeptAsServed)
     };
     for (const auto& [what, body] : bodies) {
         SCOPED_TRACE(what);
-        const std::string path = Served(body);
-        EXPECT_FALSE(IsTaggableSong(path));
-        EXPECT_NE(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()}),
+        const auto file = Served(body);
+        EXPECT_FALSE(StartsLikeMp3(file->Fd()));
+        EXPECT_NE(Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SampleJpeg()}).result,
                   TagWriteResult::Tagged);
-        EXPECT_TRUE(ReadFileBytes(path) == body);
-        std::filesystem::remove(path);
+        EXPECT_TRUE(ReadFileBytes(file->Path().Native()) == body);
     }
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save"}));
 }
 
+// The song is tagged under a short hidden name of its own and only then moved: a song file
+// name at the length limit is tagged too.
 TEST_F(SongTagsTest, NameAtTheLengthLimitIsTaggedToo)
 {
-    const std::string name = std::string(251, 'n') + ".mp3";
-    const std::string path = Served(m_audio, name);
-    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), "", "", ""}), TagWriteResult::Tagged);
+    const std::string singer(255 - std::string(" - 晴天.mp3").size(), 'n');
+    const std::string name = singer + " - 晴天.mp3";
+    ASSERT_EQ(name.size(), 255u);
+    m_system.downloadToFile = [this](const Text&, int fd, const DownloadProgress&) {
+        const bool written = WriteAll(fd, m_audio.data(), m_audio.size());
+        return DownloadOutcome{written, written, 200, static_cast<long long>(m_audio.size())};
+    };
+    AddSelectedRow(Gbk("晴天"), singer, "MUSIC_7", "http://127.0.0.1:9/song.mp3");
+    DownloadSong(m_context);
+    const std::string path = m_saveDir + "/" + name;
     EXPECT_EQ(ReadSongTags(path).title, "晴天");
     EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio);
     EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/" + name}));
@@ -352,13 +387,10 @@ TEST_F(SongTagsTest, NameAtTheLengthLimitIsTaggedToo)
 
 TEST_F(SongTagsTest, NothingToWriteLeavesFileAlone)
 {
-    const std::string path = Served(m_audio);
-    EXPECT_EQ(WriteSongTags(path, {"", "", "", ""}), TagWriteResult::Untouched);
-    EXPECT_EQ(WriteSongTags(path, {"", "", "", "GIF89a"}), TagWriteResult::Untouched);
-    EXPECT_TRUE(ReadFileBytes(path) == m_audio);
-    EXPECT_EQ(WriteSongTags(m_saveDir + "/missing.mp3", {"a", "b", "c", ""}),
-              TagWriteResult::Untouched);
-    EXPECT_FALSE(std::filesystem::exists(m_saveDir + "/missing.mp3"));
+    const auto file = Served(m_audio);
+    EXPECT_EQ(Tag(*file, {"", "", "", ""}).result, TagWriteResult::Untouched);
+    EXPECT_EQ(Tag(*file, {"", "", "", "GIF89a"}).result, TagWriteResult::Untouched);
+    EXPECT_TRUE(ReadFileBytes(file->Path().Native()) == m_audio);
 }
 
 // Restores the file size limit and SIGXFSZ at the end of a test.
@@ -389,15 +421,15 @@ TEST_F(SongTagsTest, WriteFailureKeepsServedFile)
 {
     // A full disk: the tagged copy cannot be written past the served file's size.
     const std::string served = ServedWithOwnTags(m_saveDir, m_audio);
-    const std::string path = Served(served);
+    const auto file = Served(served);
     {
         FileSizeLimit limit(served.size() / 2);
         ASSERT_TRUE(limit.Set());
-        EXPECT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}),
+        EXPECT_EQ(Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()}).result,
                   TagWriteResult::Failed);
     }
-    EXPECT_TRUE(ReadFileBytes(path) == served);
-    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}))
+    EXPECT_TRUE(ReadFileBytes(file->Path().Native()) == served);
+    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", Entry(*file)}))
         << "the half-written copy is removed";
 }
 
@@ -418,8 +450,10 @@ TEST_F(SongTagsTest, ServedTagsAndLargeCoversAreMergedInFront)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = Served(c.served);
-        ASSERT_EQ(WriteSongTags(path, c.tags), TagWriteResult::Tagged);
+        const auto file = Served(c.served);
+        const TaggedSong song = Tag(*file, c.tags);
+        ASSERT_EQ(song.result, TagWriteResult::Tagged);
+        const std::string path = song.file->Path().Native();
 
         EXPECT_TRUE(AfterLeadingTag(ReadFileBytes(path)) == m_audio) << "audio changed";
         const size_t servedTag = LeadingTagSize(c.served);
@@ -444,9 +478,8 @@ TEST_F(SongTagsTest, ServedTagsAndLargeCoversAreMergedInFront)
         // (Beside the served back cover mid3v2 words the front one differently.)
         if (HaveMid3v2() && c.tags.picture == SamplePng() && servedTag == 0)
             ExpectMid3v2Sees(path, SamplePng());
-        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_7.mp3"}))
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", Entry(*file), Entry(*song.file)}))
             << "no helper file is left";
-        std::filesystem::remove(path);
     }
 }
 
@@ -481,13 +514,7 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
     };
     for (const auto& [what, c] : cases) {
         SCOPED_TRACE(what);
-        const std::string path = Served(c.first);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(StartsLikeMp3(fd), c.second);
-        ::close(fd);
-        EXPECT_EQ(IsTaggableSong(path), c.second);
-        std::filesystem::remove(path);
+        EXPECT_EQ(StartsLikeMp3(Served(c.first)->Fd()), c.second);
     }
     // A tag of more than 16 MiB in front of the frames (a sparse file): TagLib would hold
     // it in memory several times over.
@@ -498,16 +525,12 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
                                        static_cast<unsigned char>((body >> 14) & 0x7F),
                                        static_cast<unsigned char>((body >> 7) & 0x7F),
                                        static_cast<unsigned char>(body & 0x7F)};
-        const std::string path = Served(std::string("ID3\x03\0\0", 6)
-                                        + std::string(reinterpret_cast<const char*>(size), 4));
+        const auto file = Served(std::string("ID3\x03\0\0", 6)
+                                 + std::string(reinterpret_cast<const char*>(size), 4));
         const std::string frames = frame + std::string(413, '\0') + frame;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, frames.data(), frames.size(), tagBytes),
+        ASSERT_EQ(::pwrite(file->Fd(), frames.data(), frames.size(), tagBytes),
                   static_cast<ssize_t>(frames.size()));
-        EXPECT_EQ(StartsLikeMp3(fd), tagBytes == kMaxServedTagBytes);
-        ::close(fd);
-        std::filesystem::remove(path);
+        EXPECT_EQ(StartsLikeMp3(file->Fd()), tagBytes == kMaxServedTagBytes);
     }
 }
 
@@ -515,11 +538,11 @@ TEST_F(SongTagsTest, IndependentReaderSeesTheTags)
 {
     if (!HaveMid3v2())
         GTEST_SKIP() << "mid3v2 (python3-mutagen) is not installed";
-    const std::string path = Served(m_audio);
-    ASSERT_EQ(WriteSongTags(path, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()}),
-              TagWriteResult::Tagged);
+    const auto file = Served(m_audio);
+    const TaggedSong song = Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), Gbk("叶惠美"), SamplePng()});
+    ASSERT_EQ(song.result, TagWriteResult::Tagged);
 
-    ExpectMid3v2Sees(path, SamplePng());
+    ExpectMid3v2Sees(song.file->Path().Native(), SamplePng());
 }
 
 TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
@@ -566,16 +589,16 @@ TEST_F(SongTagsTest, CoverIsFetchedOnlyWhenItIsAPictureOfSensibleSize)
 
 TEST_F(SongTagsTest, SettingTurnsTaggingOff)
 {
-    const FilePath settings = SettingsPath(m_system);
-    EXPECT_TRUE(LoadTagWriting(ReadSettingsFile(m_system))) << "on without a settings file";
+    const FilePath& settings = m_saveFolder.Settings().file;
+    EXPECT_TRUE(LoadTagWriting(ReadIniFile(settings))) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"FALSE", false}, {"no", false},
         {"1", true},  {"", true},     {"yes", true},
     };
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
-        ASSERT_TRUE(WriteIniValue(settings.Native(), "tags", "write", value));
-        EXPECT_EQ(LoadTagWriting(ReadSettingsFile(m_system)), on);
+        ASSERT_TRUE(WriteIniValue(settings, "tags", "write", value));
+        EXPECT_EQ(LoadTagWriting(ReadIniFile(settings)), on);
     }
 }
 

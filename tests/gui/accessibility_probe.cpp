@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
-    zevo::SaveFolder saveFolder;
+    zevo::SaveFolder saveFolder{zevo::FindSettingsLocation(system)};
     zevo::AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
 
     zevo::MainWindow window(system, desktop, saveFolder, songs, {});

@@ -230,14 +230,15 @@ TEST_F(DownloadNotifierTest, SettingTurnsNotificationsOff)
 {
     test::FakeSystem system;
     test::FakeDesktop desktop;
-    EXPECT_TRUE(LoadDownloadNotifications(ReadSettingsFile(system))) << "on without a settings file";
+    const FilePath settings = FindSettingsLocation(system).file;
+    EXPECT_TRUE(LoadDownloadNotifications(ReadIniFile(settings))) << "on without a settings file";
     const std::pair<Text, bool> values[] = {
         {"0", false}, {"off", false}, {"False", false}, {"NO", false}, {"1", true}, {"yes", true},
     };
     for (const auto& [value, on] : values) {
         SCOPED_TRACE(value);
-        ASSERT_TRUE(WriteIniValue(SettingsPath(system).Native(), "notify", "downloads", value));
-        EXPECT_EQ(LoadDownloadNotifications(ReadSettingsFile(system)), on);
+        ASSERT_TRUE(WriteIniValue(settings, "notify", "downloads", value));
+        EXPECT_EQ(LoadDownloadNotifications(ReadIniFile(settings)), on);
     }
 }
 

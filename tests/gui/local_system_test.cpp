@@ -21,6 +21,7 @@
 #include "core/file_services.h"
 #include "core/ini_file.h"
 #include "core/system_services.h"
+#include "support/test_files.h"
 #include "text/gbk.h"
 
 // The system services beside what Qt reports: the window depends on both agreeing.
@@ -144,18 +145,19 @@ TEST(LocalSystemTest, FilesAndSettingsUseGbkNames)
     ASSERT_TRUE(dir.isValid());
     const std::string base = QFile::encodeName(dir.path()).toStdString();
     const FilePath file(base + "/歌手 - 歌曲.mp3");
-    EXPECT_FALSE(PathExists(file.Native()));
-    EXPECT_TRUE(WriteWholeFile(file.Native(), Bytes("ID3\0x", 5)));
-    EXPECT_TRUE(PathExists(file.Native()));
+    const FilePath other(base + "/other.mp3");
+    EXPECT_FALSE(PathExists(file));
+    EXPECT_TRUE(test::WriteWholeFile(file.Native(), Bytes("ID3\0x", 5)));
+    EXPECT_TRUE(PathExists(file));
     EXPECT_TRUE(QFile::exists(dir.path() + QString::fromUtf8("/歌手 - 歌曲.mp3")));
-    EXPECT_TRUE(WriteWholeFile(base + "/other.mp3", "other"));
-    EXPECT_FALSE(RenameNoReplace(base + "/other.mp3", file.Native()));
-    EXPECT_TRUE(RenameNoReplace(base + "/other.mp3", base + "/moved.mp3"));
+    EXPECT_TRUE(test::WriteWholeFile(other.Native(), "other"));
+    EXPECT_FALSE(RenameNoReplace(other, file));
+    EXPECT_TRUE(RenameNoReplace(other, FilePath(base + "/moved.mp3")));
 
-    const std::string ini = base + "/zevo.ini";
-    EXPECT_EQ(ReadIniValue(ini, "a", "a", "D"), "D");
+    const FilePath ini(base + "/zevo.ini");
+    EXPECT_EQ(ReadIniFile(ini).Value("a", "a", "D"), "D");
     EXPECT_TRUE(WriteIniValue(ini, "a", "a", Gbk("/音乐")));
-    EXPECT_EQ(ReadIniValue(ini, "a", "a", "D"), Gbk("/音乐"));
+    EXPECT_EQ(ReadIniFile(ini).Value("a", "a", "D"), Gbk("/音乐"));
 }
 
 } // namespace

@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, ChangeFolderEntryAsksAndStores)
     window->SongMenu()->actions()[5]->trigger();
     EXPECT_EQ(desktop.FolderPrompts().size(), 1u);
     EXPECT_EQ(saveFolder.Get(), FilePath("/data/下载"));
-    EXPECT_EQ(ReadIniValue(system.programDirectory.Native() + "/zevo.ini", "a", "a", ""),
+    EXPECT_EQ(ReadIniFile(system.programDirectory.Join(FilePath("zevo.ini"))).Value("a", "a", ""),
               Gbk("/data/下载"));
 }
 

@@ -70,7 +70,7 @@ protected:
     FakeSystem system;
 
     FakeDesktop desktop;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     SongListStore songs;
     HandlerCalls calls;
     std::unique_ptr<MainWindow> window;

@@ -36,7 +36,7 @@ protected:
     FakeSystem system;
     FakeDesktop desktop;
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context;
 
 private:

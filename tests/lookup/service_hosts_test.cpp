@@ -43,11 +43,12 @@ TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
     const HostsCase& c = GetParam();
     FakeSystem system;
     FakeDesktop desktop;
-    const std::string file = SettingsPath(system).Native();
+    const FilePath settings = FindSettingsLocation(system).file;
+    const std::string& file = settings.Native();
     if (c.settings)
         std::ofstream(file, std::ios::binary) << c.settings;
 
-    const ServiceHosts hosts = LoadServiceHosts(ReadSettingsFile(system));
+    const ServiceHosts hosts = LoadServiceHosts(ReadIniFile(settings));
 
     EXPECT_EQ(hosts.player, c.player) << c.what;
     EXPECT_EQ(hosts.convert, c.convert) << c.what;
@@ -89,13 +90,14 @@ TEST(ServiceHostsReadmeTest, ReadmeExampleConfiguresWhatItNames)
     FakeSystem system;
 
     FakeDesktop desktop;
-    std::ofstream(SettingsPath(system).Native(), std::ios::binary) << example;
-    const ServiceHosts hosts = LoadServiceHosts(ReadSettingsFile(system));
+    SaveFolder folder(FindSettingsLocation(system));
+    std::ofstream(folder.Settings().file.Native(), std::ios::binary) << example;
+    const IniFile settings = ReadIniFile(folder.Settings().file);
+    const ServiceHosts hosts = LoadServiceHosts(settings);
     const ServiceHosts defaults;
     EXPECT_EQ(hosts.player, defaults.player);
     EXPECT_EQ(hosts.convert, defaults.convert);
-    SaveFolder folder;
-    LoadSaveFolder(system, ReadSettingsFile(system), folder);
+    LoadSaveFolder(system, settings, folder);
     EXPECT_EQ(folder.Get(), FilePath("/home/me/Music"));
 }
 

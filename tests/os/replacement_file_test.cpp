@@ -39,7 +39,7 @@ TEST_F(ReplacementFileTest, ReplacesTheFileWithTheWholeNewContent)
 {
     test::WriteFileBytes(m_file, "old content, longer than the new one");
     {
-        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ReplacementFile file(FilePath(m_file), ".zevo-test-", 0666);
         ASSERT_TRUE(Write(file, "new"));
         // Until then the old file is there as it was.
         EXPECT_EQ(test::ReadFileBytes(m_file), "old content, longer than the new one");
@@ -54,7 +54,7 @@ TEST_F(ReplacementFileTest, NotReplacedLeavesTheFileAndNothingBeside)
 {
     test::WriteFileBytes(m_file, "old");
     {
-        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ReplacementFile file(FilePath(m_file), ".zevo-test-", 0666);
         ASSERT_TRUE(Write(file, "half written"));
     }
     EXPECT_EQ(test::ReadFileBytes(m_file), "old");
@@ -65,14 +65,14 @@ TEST_F(ReplacementFileTest, NotReplacedLeavesTheFileAndNothingBeside)
 // advance: two at once never share one.
 TEST_F(ReplacementFileTest, EachSiblingHasANameOfItsOwn)
 {
-    ReplacementFile first(m_file, ".zevo-test-", 0600);
-    ReplacementFile second(m_file, ".zevo-test-", 0600);
+    ReplacementFile first(FilePath(m_file), ".zevo-test-", 0600);
+    ReplacementFile second(FilePath(m_file), ".zevo-test-", 0600);
     ASSERT_GE(first.Fd(), 0);
     ASSERT_GE(second.Fd(), 0);
     EXPECT_NE(first.Name(), second.Name());
-    for (const std::string& name : {first.Name(), second.Name()}) {
-        EXPECT_EQ(std::filesystem::path(name).parent_path(), std::filesystem::path(m_dir));
-        const std::string leaf = std::filesystem::path(name).filename().string();
+    for (const FilePath& name : {first.Name(), second.Name()}) {
+        EXPECT_EQ(std::filesystem::path(name.Native()).parent_path(), std::filesystem::path(m_dir));
+        const std::string leaf = std::filesystem::path(name.Native()).filename().string();
         EXPECT_TRUE(leaf.starts_with(".zevo-test-")) << leaf;
         EXPECT_EQ(leaf.size(), std::string(".zevo-test-").size() + 6) << leaf;
     }
@@ -91,8 +91,8 @@ TEST_F(ReplacementFileTest, ReplacesWhereGetrandomIsMissing)
     unsigned char probe[1];
     ASSERT_LT(::getrandom(probe, sizeof probe, 0), 0) << "the shim is not in place";
     test::WriteFileBytes(m_file, "old");
-    ReplacementFile first(m_file, ".zevo-test-", 0666);
-    ReplacementFile second(m_file, ".zevo-test-", 0666);
+    ReplacementFile first(FilePath(m_file), ".zevo-test-", 0666);
+    ReplacementFile second(FilePath(m_file), ".zevo-test-", 0666);
     ASSERT_TRUE(Write(first, "new"));
     ASSERT_GE(second.Fd(), 0);
     EXPECT_NE(first.Name(), second.Name());
@@ -105,7 +105,7 @@ TEST_F(ReplacementFileTest, CreatesWithTheModeLessTheUmask)
 {
     const mode_t saved = ::umask(027);
     {
-        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ReplacementFile file(FilePath(m_file), ".zevo-test-", 0666);
         ASSERT_TRUE(Write(file, "x"));
         ASSERT_TRUE(file.Replace());
     }
@@ -118,9 +118,9 @@ TEST_F(ReplacementFileTest, CreatesWithTheModeLessTheUmask)
 TEST_F(ReplacementFileTest, MissingFolderFailsWithoutAFile)
 {
     const std::string target = m_dir + "/missing/settings.ini";
-    ReplacementFile file(target, ".zevo-test-", 0666);
+    ReplacementFile file(FilePath(target), ".zevo-test-", 0666);
     EXPECT_LT(file.Fd(), 0);
-    EXPECT_TRUE(file.Name().empty());
+    EXPECT_TRUE(file.Name().IsEmpty());
     EXPECT_FALSE(file.Replace());
     EXPECT_TRUE(Names().empty());
 }
@@ -130,7 +130,7 @@ TEST_F(ReplacementFileTest, FailedRenameRemovesTheSibling)
 {
     std::filesystem::create_directories(m_file + "/inside");
     {
-        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ReplacementFile file(FilePath(m_file), ".zevo-test-", 0666);
         ASSERT_TRUE(Write(file, "x"));
         EXPECT_FALSE(file.Replace());
     }
@@ -156,7 +156,7 @@ TEST_F(ReplacementFileTest, AFailingSyncIsNoReplacement)
     }
     test::WriteFileBytes(m_file, "old");
     {
-        ReplacementFile file(m_file, ".zevo-test-", 0666);
+        ReplacementFile file(FilePath(m_file), ".zevo-test-", 0666);
         ASSERT_TRUE(Write(file, "new"));
         EXPECT_FALSE(file.Replace());
     }

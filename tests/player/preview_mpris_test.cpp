@@ -181,7 +181,7 @@ protected:
     test::FakeSystem system;
     test::FakeDesktop shown;
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, shown, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window = nullptr;

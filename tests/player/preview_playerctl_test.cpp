@@ -109,7 +109,7 @@ protected:
     test::FakeSystem system;
     test::FakeDesktop desktop;
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window = nullptr;

@@ -144,7 +144,7 @@ protected:
 
     test::FakeDesktop desktop;
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window = nullptr;

@@ -284,7 +284,7 @@ struct RealPlayerPreview {
     test::FakeSystem system;
     test::FakeDesktop desktop;
     SongListStore songs;
-    SaveFolder saveFolder;
+    SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =

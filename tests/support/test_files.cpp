@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
-#include "core/file_services.h"
+#include "os/unique_fd.h"
 
 namespace zevo::test {
 namespace {
@@ -51,9 +53,25 @@ std::string ReadFileBytes(const std::string& path, bool* exists)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    if (path.empty())
+        return false;
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.Get() < 0)
+        return false;
+    const bool written = WriteAll(file.Get(), bytes.data(), bytes.size());
+    return file.Close() && written;
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
+}
+
+std::string PartialName(int number)
+{
+    return ".zevo-download-" + std::to_string(number) + ".part";
 }
 
 std::string PatternBytes(size_t size, unsigned seed)

@@ -27,8 +27,15 @@ private:
 
 // The whole content of a file; `exists` tells whether it could be opened.
 std::string ReadFileBytes(const std::string& path, bool* exists = nullptr);
-// Writes the file through the program's own whole-file write; a failure fails the test.
+// Creates the file or empties it, writes, closes; false when any step fails (an empty
+// name, a missing folder, a failed write). True also for empty bytes.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// WriteWholeFile; a failure fails the test.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The name of a download's hidden partial file with number `number`:
+// ".zevo-download-<number>.part".
+std::string PartialName(int number);
 
 // Bytes that differ at every position a copying fault could show; lower-case letters only
 // (no zero byte), so the same bytes also stand as a text. Equal seeds give equal bytes.

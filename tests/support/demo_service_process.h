@@ -1,7 +1,8 @@
 #pragma once
 
-// The demo service executable as a child process: started with a port argument, its first
-// output line read with a deadline, stopped by a signal. The destructor kills and reaps a
+// The demo service executable as a child process, as `./run demo` starts it: started with a
+// port argument, its first output line (the address it announces once it accepts
+// connections) read with a deadline, stopped by a signal. The destructor kills and reaps a
 // child that is still running, so a failed test never leaves one behind.
 
 #include <chrono>
@@ -25,6 +26,9 @@ public:
     bool Started() const { return m_pid > 0; }
     // The first line the child prints, without its newline; empty when none came in time.
     std::string ReadLine(std::chrono::milliseconds timeout);
+    // The service's "127.0.0.1:<port>" from its announcement, the first line; empty when
+    // none came in time. `line` gets the line read, for a failure message.
+    std::string ReadAnnouncedHost(std::chrono::milliseconds timeout, std::string* line = nullptr);
     // Sends `signal` and waits for the exit: the wait status, or nothing on time-out.
     std::optional<int> Stop(int signal, std::chrono::milliseconds timeout);
     // Waits for an exit of the child's own accord.
@@ -35,5 +39,9 @@ private:
     int m_output = -1;  // read end of the child's stdout
     std::string m_buffer;
 };
+
+// The port of the service's announcement "zevo demo service on http://127.0.0.1:<port>",
+// or 0 for any other line.
+int AnnouncedPort(const std::string& line);
 
 } // namespace zevo::test

@@ -1,12 +1,10 @@
-#include "core/file_path.h"
-
-#include "text/codepage.h"
+#include "os/file_path.h"
 
 namespace zevo {
 
-FilePath FilePath::Join(const Text& name) const
+FilePath FilePath::Join(const FilePath& name) const
 {
-    return FilePath(m_native + "/" + GbkToUtf8(name));
+    return FilePath(m_native + "/" + name.m_native);
 }
 
 FilePath FilePath::WithoutTrailingSeparators() const
@@ -32,9 +30,10 @@ FilePath FilePath::Parent() const
     return FilePath(slash == 0 ? std::string("/") : m_native.substr(0, slash));
 }
 
-bool FitsGbk(std::string_view native)
+FilePath FilePath::LastName() const
 {
-    return GbkToUtf8(Utf8ToGbk(native)) == native;
+    const size_t slash = m_native.rfind('/');
+    return slash == std::string::npos ? *this : FilePath(m_native.substr(slash + 1));
 }
 
 } // namespace zevo

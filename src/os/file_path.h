@@ -3,13 +3,10 @@
 // FilePath: a file or folder name as the file system has it, bytes and nothing else. The
 // program folder, the user's folders, a chosen or given download folder and the settings
 // file are such names; they never pass through GBK, which cannot hold every name a user may
-// have. Only a song's own file name is made of program texts (GBK): it becomes UTF-8 where
-// it is joined to its folder.
+// have. A name made of program texts (a song's file name) is converted where it is made.
+// Construction from a string is explicit, so no text reaches a system call unconverted.
 
 #include <string>
-#include <string_view>
-
-#include "text/text_types.h"
 
 namespace zevo {
 
@@ -20,25 +17,25 @@ public:
 
     // The bytes handed to the system calls.
     const std::string& Native() const { return m_native; }
+    const char* CStr() const { return m_native.c_str(); }
     bool IsEmpty() const { return m_native.empty(); }
     bool EndsWithSeparator() const { return !m_native.empty() && m_native.back() == '/'; }
 
-    // This folder, "/" and `name`, a program text (GBK) converted to UTF-8.
-    FilePath Join(const Text& name) const;
+    // This folder, "/" and `name`.
+    FilePath Join(const FilePath& name) const;
     // Without trailing separators; a root stays "/".
     FilePath WithoutTrailingSeparators() const;
     // With one trailing separator added when there is none (the empty path stays empty).
     FilePath WithTrailingSeparator() const;
     // The folder that holds this file ("/" for a file in the root, empty without a "/").
     FilePath Parent() const;
+    // The part after the last "/" (the whole name without one).
+    FilePath LastName() const;
 
     friend bool operator==(const FilePath&, const FilePath&) = default;
 
 private:
     std::string m_native;
 };
-
-// Whether the name reads back unchanged through GBK, so a GBK settings file can hold it.
-bool FitsGbk(std::string_view native);
 
 } // namespace zevo

@@ -1,6 +1,7 @@
 #include "demo_service_process.h"
 
 #include <csignal>
+#include <regex>
 #include <thread>
 
 #include <fcntl.h>
@@ -67,6 +68,16 @@ std::string DemoServiceProcess::ReadLine(std::chrono::milliseconds timeout)
     return {};
 }
 
+std::string DemoServiceProcess::ReadAnnouncedHost(std::chrono::milliseconds timeout,
+                                                  std::string* line)
+{
+    const std::string read = ReadLine(timeout);
+    if (line)
+        *line = read;
+    const int port = AnnouncedPort(read);
+    return port > 0 ? "127.0.0.1:" + std::to_string(port) : std::string();
+}
+
 std::optional<int> DemoServiceProcess::Stop(int signal, std::chrono::milliseconds timeout)
 {
     if (m_pid <= 0 || ::kill(m_pid, signal) != 0)
@@ -91,6 +102,13 @@ std::optional<int> DemoServiceProcess::WaitForExit(std::chrono::milliseconds tim
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::nullopt;
+}
+
+int AnnouncedPort(const std::string& line)
+{
+    static const std::regex pattern(R"(^zevo demo service on http://127\.0\.0\.1:(\d+)$)");
+    std::smatch match;
+    return std::regex_match(line, match, pattern) ? std::stoi(match[1].str()) : 0;
 }
 
 } // namespace zevo::test
