@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the check scripts (sourced): a scratch folder removed at exit, and failures
 # that are all reported before the script ends.
 #   zevo_check_begin NAME    sets WORK (the scratch folder) and FAILED

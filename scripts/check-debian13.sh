@@ -7,8 +7,9 @@
 #      minbase/ (clean/); its Depends are printed and the installed programs started.
 #   scripts/check-debian13.sh [quick|all] [ctest arguments...]
 #   scripts/check-debian13.sh shell [command...]   (in /root/zevo of the kept build root)
-# As root, with debootstrap and deb.debian.org. Takes a while: long (apt, a whole build), so
-# it is no part of .ci/run. Only committed work is tested (the clone takes HEAD).
+# As root, with debootstrap and the Debian mirror this machine's apt uses (its sources name
+# it; ZEVO_DEB13_MIRROR overrides). Takes a while: long (apt, a whole build), so it is no
+# part of .ci/run. Only committed work is tested (the clone takes HEAD).
 # ZEVO_DEB13_DIR (default /var/tmp/zevo-debian13) holds the roots and the .deb made; build/
 # is kept between runs, so a rerun installs nothing again; ZEVO_DEB13_FRESH=1 starts it anew.
 set -euo pipefail
@@ -17,7 +18,29 @@ set -euo pipefail
 
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 DIR=${ZEVO_DEB13_DIR:-/var/tmp/zevo-debian13}
-MIRROR=http://deb.debian.org
+
+# The archive addresses of this machine's apt sources (deb822 .sources files and one-line
+# .list files), one per line.
+apt_source_uris() {
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && sed -n 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n'
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] && sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]\+\).*/\2/p' "$file"
+  done
+}
+
+# The mirror's base: its Debian archive without the trailing "/debian". No host is written
+# into the tree; the machine's own apt sources name it.
+debian_mirror() {
+  local uri
+  uri=$(apt_source_uris | grep -E '^(https?|ftp)://.*/debian/?$' | head -n 1)
+  uri=${uri%/}
+  [ -n "$uri" ] && echo "${uri%/debian}"
+}
+
+MIRROR=${ZEVO_DEB13_MIRROR:-$(debian_mirror || true)}
 stage=${1:-quick}
 case "$stage" in
   quick|all|shell) shift || true ;;
@@ -25,6 +48,10 @@ case "$stage" in
 esac
 
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root (debootstrap, chroot, mounts)" >&2; exit 2; }
+[ -n "$MIRROR" ] || {
+  echo "$0: no Debian archive in this machine's apt sources; set ZEVO_DEB13_MIRROR" >&2
+  exit 2
+}
 
 # Everything below runs in a mount and process namespace of its own: the chroot's mounts
 # never reach the host's tree, and what a test leaves running ends with the script.
@@ -151,6 +178,7 @@ echo "==> apt install ./$(basename "$deb") in a clean trixie"
 copy_minbase "$DIR/clean"
 cp "$deb" "$DIR/clean/root/"
 mount_system "$DIR/clean"
+# shellcheck disable=SC2016 # expanded by the chroot's shell
 if ! in_root "$DIR/clean" /bin/bash -c '
     set -e
     cd /root

@@ -20,7 +20,7 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 
 }
 DEB=$(find "$WORK/out" -maxdepth 1 -name '*.deb' | head -n 1)
 [ -n "$DEB" ] || { echo "FAIL: cpack made no .deb" >&2; exit 1; }
-echo "$(basename "$DEB")"
+basename "$DEB"
 
 # Lintian names each problem on a line of its own; its note about running as root is no
 # finding.

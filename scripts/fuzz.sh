@@ -12,10 +12,13 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build"
 
 failed=0
-for target in $(ls fuzz/*.cpp | xargs -n1 basename | sed -n 's/^\(fuzz_.*\)\.cpp$/\1/p'); do
+for source in fuzz/fuzz_*.cpp; do
+  target=$(basename "$source" .cpp)
   corpus="fuzz/corpus/${target#fuzz_}"
   work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  if [ -d "$corpus" ]; then
+    cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  fi
   echo "== $target (${seconds}s)"
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>"$work.log"; then

@@ -14,7 +14,7 @@ ZEVO_PACKAGES=(
   clang libclang-rt-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   fonts-wqy-microhei
-  lintian appstream
+  lintian appstream reuse shellcheck clang-format
   python3-mutagen
   playerctl at-spi2-core python3-pyatspi dunst
 )

@@ -20,6 +20,7 @@ mkdir -p "$DEMO_DIR/downloads"
 
 SERVICE_OUT="$DEMO_DIR/service.out"
 SERVICE_PID=""
+# shellcheck disable=SC2317 # called by the EXIT trap
 stop_service() {
   if [ -n "$SERVICE_PID" ] && kill -0 "$SERVICE_PID" 2>/dev/null; then
     kill -TERM "$SERVICE_PID" 2>/dev/null || true

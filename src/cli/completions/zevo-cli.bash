@@ -15,7 +15,7 @@ _zevo_cli()
     esac
 
     # The command is the first word that is neither an option nor an option's value.
-    local i command= after=0
+    local i command='' after=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --to | -j | --jobs) ((i++)) ;;
