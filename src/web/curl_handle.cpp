@@ -46,6 +46,9 @@ int OnTransferProgress(void* data, curl_off_t, curl_off_t downloaded, curl_off_t
                        curl_off_t uploaded)
 {
     auto* guard = static_cast<CurlStallGuard*>(data);
+    // libcurl calls this also while nothing arrives, about once a second at least.
+    if (guard->cancelled && guard->cancelled->load())
+        return 1;
     // Header bytes count as movement too; libcurl's counters hold body bytes only.
     long headerBytes = 0;
     curl_easy_getinfo(guard->handle, CURLINFO_HEADER_SIZE, &headerBytes);

@@ -5,6 +5,7 @@
 // that gives up a transfer once no byte has moved for a while (a wait time, not a limit on
 // the whole).
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -97,9 +98,10 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address,
 bool LimitRedirectProtocols(CurlHandle& curl, bool secure);
 
 // Progress callback state that stops a transfer when neither download nor upload has moved
-// for `stallMs`. Install with InstallOn.
+// for `stallMs`, or once `cancelled` reads true. Install with InstallOn.
 struct CurlStallGuard {
     long stallMs = 30000;
+    const std::atomic<bool>* cancelled = nullptr;
     CURL* handle = nullptr;
     curl_off_t lastCount = -1;
     std::chrono::steady_clock::time_point lastMove{};

@@ -130,6 +130,7 @@ bool Transfer(const Text& address, int fd, const DownloadProgress& progress,
     HttpRequest request = FileReadRequest(*url, limits.connectSeconds * 1000, kMaxRedirects, caFile);
     request.bufferBytes = kBufferBytes;
     request.stallMs = limits.stallSeconds * 1000;
+    request.cancelled = limits.cancelled;
     request.bodySink = [&writer](std::string_view data, const ArrivingResponse& response) {
         return writer.Take(data, response);
     };

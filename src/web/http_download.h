@@ -2,6 +2,7 @@
 
 // A GET streamed into a file as it arrives, so memory stays flat whatever the size.
 
+#include <atomic>
 #include <string>
 
 #include "web/download_outcome.h"
@@ -21,6 +22,8 @@ struct DownloadLimits {
     long stallSeconds = 60;
     // The transfer is given up once the body passes this many bytes.
     long long maxBytes = kMaxSongBytes;
+    // Set: the transfer ends within about a second once it reads true.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Writes the body of one GET of `address` into `fd` (an empty file the caller owns), from

@@ -115,6 +115,7 @@ HttpResult PerformHttpExchange(const HttpRequest& request)
     // Declared before the handle that uses them, so that they outlive it.
     CurlStallGuard stallGuard;
     stallGuard.stallMs = request.stallMs;
+    stallGuard.cancelled = request.cancelled;
     CurlHeaderList headerList;
     ResponseCapture response(request.maxBodyBytes, follows);
     if (headWithBody)

@@ -57,7 +57,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
         window = new PreviewWindow(&owner, context, desktop,
-                                   std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+                                   std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
         const int row = songs.AppendRow();
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");

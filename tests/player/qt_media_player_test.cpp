@@ -73,7 +73,7 @@ TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
                 before.emplace_back(*entry);
             const char* const* table = ::environ;
             {
-                QtMediaPlayer player(kLoadTimeoutMs);
+                QtMediaPlayer player(ReadMediaOverHttp, kLoadTimeoutMs);
                 player.MediaOpen(DataPath("tone_3s.aac"));
                 player.MediaClose();
             }
@@ -139,7 +139,7 @@ private:
 class QtMediaPlayerTest : public ::testing::Test {
 protected:
     MediaServer server;
-    QtMediaPlayer player{kLoadTimeoutMs};
+    QtMediaPlayer player{ReadMediaOverHttp, kLoadTimeoutMs};
 };
 
 TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
@@ -288,7 +288,7 @@ struct RealPlayerPreview {
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
