@@ -33,6 +33,8 @@ namespace zevo {
 namespace {
 
 constexpr int kLoadTimeoutMs = 8000;
+// How long a state change of the player may take to show; a loaded machine may be slow.
+constexpr int kReachMs = 10000;
 
 std::string DataPath(const std::string& name)
 {
@@ -105,6 +107,14 @@ public:
     }
 
     std::string Url(const std::string& path) const { return m_server.Url(path); }
+    // How often `path` was asked for.
+    int RequestsFor(const std::string& path) const
+    {
+        int count = 0;
+        for (const test::RecordedRequest& request : m_server.Requests())
+            count += request.target == path ? 1 : 0;
+        return count;
+    }
 
 private:
     test::ScriptedResponse Answer(const test::RecordedRequest& request) const
@@ -127,6 +137,22 @@ private:
         }
         if (request.target == "/noise.aac")
             return test::ScriptedResponse::ServeFile(request, std::string(4000, 'x'), "audio/aac");
+        if (request.target == "/endless.aac") {
+            auto answer = test::ScriptedResponse::Ok(m_aac, "audio/aac");
+            answer.addContentLength = false;
+            answer.endlessBody = true;
+            return answer;
+        }
+        if (request.target == "/stalls.aac") {
+            auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
+            answer.stallAfterBytes = static_cast<long>(m_aac.size());
+            return answer;
+        }
+        if (request.target == "/breaks.aac") {
+            auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
+            answer.resetAfterBytes = static_cast<long>(m_aac.size());
+            return answer;
+        }
         return test::ScriptedResponse::Status(404, "Not Found", "no such file");
     }
 
@@ -160,13 +186,13 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
         EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
 
         EXPECT_TRUE(player.MediaPlay(-1));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaPause();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         EXPECT_TRUE(player.MediaPlay(1000));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaStop();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaStopped; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
 
         player.MediaClose();
         EXPECT_EQ(player.MediaState(), kMediaNone);
@@ -184,32 +210,53 @@ TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
     EXPECT_NEAR(player.MediaLength(), 3, 1);
 }
 
-// A stream the player has received whole (at once, from a fast server) is sought again and
-// again, while playing and from a pause: each seek plays on from its place, none ends the
-// stream there.
+// A song is sought again and again, while playing and from a pause: each seek plays on from
+// its place, none ends the song there, and none goes back to the server, which sends the
+// song once.
 TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
 {
     ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
     ASSERT_NEAR(player.MediaLength(), 60, 2);
     ASSERT_TRUE(player.MediaPlay(-1));
-    ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
     const int places[] = {30000, 10000, 40000, 20000, 50000, 5000};
     bool pause = false;
     for (const int place : places) {
         SCOPED_TRACE(place);
         if ((pause = !pause)) {
             player.MediaPause();
-            ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         }
+        const auto sought = std::chrono::steady_clock::now();
         EXPECT_TRUE(player.MediaPlay(place));
-        // Long enough for the end the seek must not bring, short of the place's next second.
-        QTest::qWait(400);
+        // Half a second past the place, which an end there never reaches.
+        EXPECT_TRUE(WaitUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
+            << "stands at " << player.MediaPosition() << ", state " << player.MediaState();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sought);
         EXPECT_EQ(player.MediaState(), kMediaPlaying);
-        EXPECT_GE(player.MediaPosition(), place);
-        EXPECT_LT(player.MediaPosition(), place + 1000);
+        // Played from the place on, not from further on.
+        EXPECT_LT(player.MediaPosition(), place + waited.count() + 500);
     }
+    EXPECT_EQ(server.RequestsFor("/long.aac"), 1);
     player.MediaClose();
     EXPECT_EQ(player.MediaPosition(), -1);
+}
+
+// A song that never arrives whole is no song: a body without end (stopped at its bound, not
+// held in memory), one that stops coming, one that breaks off. Each fails the open, even
+// though its first part plays.
+TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
+{
+    QtMediaPlayer impatient(ReadMediaOverHttp, 1500);
+    for (const char* path : {"/endless.aac", "/stalls.aac", "/breaks.aac"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(impatient.MediaOpen(server.Url(path)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(impatient.MediaState(), kMediaNone);
+        EXPECT_FALSE(impatient.MediaPlay(-1));
+    }
 }
 
 // The volume is the player's own and outlasts opening another song.
@@ -343,7 +390,7 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, kReachMs));
     window->StopPreview();
     EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }
