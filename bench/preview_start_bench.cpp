@@ -1,0 +1,184 @@
+// How long the preview takes from "试听歌曲" to sound, for a whole-song preview of 4 MB (what
+// the service serves) over lines of 2, 10 and 100 Mbit/s (a paced server on loopback): the
+// player reads the song whole through the program's own transfer, then plays it from memory
+// and learns its length there. The anchor is the same song streamed by the media framework's
+// own HTTP source, its length learnt by playing muted (the player as it was before).
+//
+//   bench_preview_start [rounds]      (default 3)
+// Prints a table, `RESULT <name> <value> <unit>` lines and `ROUNDS <name> <value>...` lines.
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/media_player_reader.h"
+#include "player/qt_media_player.h"
+#include "rounds.h"
+
+namespace {
+
+using zevo::bench::Median;
+using zevo::bench::PrintRounds;
+
+// The service's previews are whole songs of 3 to 5 MB.
+std::string PreviewSong()
+{
+    std::ifstream file(ZEVO_BENCH_TONE, std::ios::binary);
+    std::ostringstream tone;
+    tone << file.rdbuf();
+    std::string song;
+    while (song.size() < 4'000'000)
+        song += tone.str();
+    return song;
+}
+
+// Serves the song with ranges, each answer paced to `bitsPerSecond`.
+class PacedServer {
+public:
+    PacedServer(const std::string& song, double bitsPerSecond) : m_song(song), m_bitsPerSecond(bitsPerSecond)
+    {
+        m_server.Get("/song.aac", [this](const httplib::Request&, httplib::Response& response) {
+            const auto start = std::chrono::steady_clock::now();
+            auto sent = std::make_shared<size_t>(0);
+            response.set_content_provider(
+                m_song.size(), "audio/aac",
+                [this, start, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                    const size_t chunk = std::min<size_t>(length, 8192);
+                    if (!sink.write(m_song.data() + offset, chunk))
+                        return false;
+                    *sent += chunk;
+                    std::this_thread::sleep_until(
+                        start + std::chrono::microseconds(static_cast<long long>(*sent * 8e6 / m_bitsPerSecond)));
+                    return true;
+                });
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PacedServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/song.aac"; }
+
+private:
+    const std::string& m_song;
+    double m_bitsPerSecond;
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// Runs the event loop until `done` holds; false after `limitMs`.
+bool Await(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The preview's start as the window makes it: open, length, play; ms until the sound moves.
+double OursMs(const std::string& url)
+{
+    zevo::QtMediaPlayer player(zevo::ReadMediaOverHttp);
+    QElapsedTimer clock;
+    clock.start();
+    if (!player.MediaOpen(url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
+        return -1;
+    if (!Await([&] { return player.MediaPosition() > 0; }, 60000))
+        return -1;
+    return static_cast<double>(clock.elapsed());
+}
+
+// The former start: the framework streams the address, plays muted until it tells the
+// length, stops, and plays.
+double StreamedMs(const std::string& url)
+{
+    QAudioOutput output;
+    QMediaPlayer player;
+    player.setAudioOutput(&output);
+    QElapsedTimer clock;
+    clock.start();
+    player.setSource(QUrl(QString::fromStdString(url)));
+    const auto loaded = [&] {
+        const auto status = player.mediaStatus();
+        return (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && player.hasAudio();
+    };
+    if (!Await(loaded, 60000)) {
+        std::fprintf(stderr, "streamed: not loaded (status %d)\n", int(player.mediaStatus()));
+        return -1;
+    }
+    if (player.duration() <= 0) {
+        output.setMuted(true);
+        player.play();
+        if (!Await([&] { return player.duration() > 0; }, 60000)) {
+            std::fprintf(stderr, "streamed: no length (status %d, error %s)\n", int(player.mediaStatus()),
+                         qPrintable(player.errorString()));
+            return -1;
+        }
+        output.setMuted(false);
+        player.stop();
+    }
+    player.play();
+    if (!Await([&] { return player.position() > 0; }, 15000)) {
+        std::fprintf(stderr, "streamed: no sound (status %d, state %d, error %s)\n", int(player.mediaStatus()),
+                     int(player.playbackState()), qPrintable(player.errorString()));
+        return -1;
+    }
+    return static_cast<double>(clock.elapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Silent, over GStreamer where Qt has it, with its libcurl HTTP source as the program ranks it.
+    ::setenv("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX,curlhttpsrc:MAX", 0);
+    ::setenv("QT_MEDIA_BACKEND", "gstreamer", 0);
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string song = PreviewSong();
+
+    std::printf("%-10s %12s %12s\n", "line", "zevo ms", "streamed ms");
+    for (const int megabits : {2, 10, 100}) {
+        PacedServer server(song, megabits * 1e6);
+        std::vector<double> ours;
+        std::vector<double> streamed;
+        for (int round = 0; round < rounds; ++round) {
+            ours.push_back(OursMs(server.Url()));
+            streamed.push_back(StreamedMs(server.Url()));
+        }
+        std::printf("%3d Mbit/s %12.0f %12.0f\n", megabits, Median(ours), Median(streamed));
+        const std::string name = "preview_start_" + std::to_string(megabits) + "mbit_ms";
+        std::printf("RESULT %s %.1f ms\n", name.c_str(), Median(ours));
+        std::printf("RESULT %s_streamed %.1f ms\n", name.c_str(), Median(streamed));
+        PrintRounds(name.c_str(), ours);
+        PrintRounds((name + "_streamed").c_str(), streamed);
+    }
+    return 0;
+}
