@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -173,10 +174,14 @@ int main(int argc, char** argv)
             ours.push_back(OursMs(server.Url()));
             streamed.push_back(StreamedMs(server.Url()));
         }
-        std::printf("%3d Mbit/s %12.0f %12.0f\n", megabits, Median(ours), Median(streamed));
+        // A round that never sounded (-1) has no time to count.
+        std::vector<double> sounded;
+        std::copy_if(streamed.begin(), streamed.end(), std::back_inserter(sounded),
+                     [](double ms) { return ms >= 0; });
+        std::printf("%3d Mbit/s %12.0f %12.0f\n", megabits, Median(ours), Median(sounded));
         const std::string name = "preview_start_" + std::to_string(megabits) + "mbit_ms";
         std::printf("RESULT %s %.1f ms\n", name.c_str(), Median(ours));
-        std::printf("RESULT %s_streamed %.1f ms\n", name.c_str(), Median(streamed));
+        std::printf("RESULT %s_streamed %.1f ms\n", name.c_str(), Median(sounded));
         PrintRounds(name.c_str(), ours);
         PrintRounds((name + "_streamed").c_str(), streamed);
     }
