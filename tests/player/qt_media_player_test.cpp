@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
@@ -23,6 +22,7 @@
 #include "player/position_slider.h"
 #include "player/preview_window.h"
 #include "player/qt_media_player.h"
+#include "support/event_wait.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 #include "support/raw_http_server.h"
@@ -47,19 +47,6 @@ std::string ReadData(const std::string& name)
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
-}
-
-// Lets the player's events run until `done` holds or `timeoutMs` has passed.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 // Workers may be inside getenv (libcurl, the resolver) when the first preview opens, so
@@ -186,13 +173,13 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
         EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
 
         EXPECT_TRUE(player.MediaPlay(-1));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaPause();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         EXPECT_TRUE(player.MediaPlay(1000));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaStop();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
 
         player.MediaClose();
         EXPECT_EQ(player.MediaState(), kMediaNone);
@@ -218,19 +205,19 @@ TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
     ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
     ASSERT_NEAR(player.MediaLength(), 60, 2);
     ASSERT_TRUE(player.MediaPlay(-1));
-    ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
     const int places[] = {30000, 10000, 40000, 20000, 50000, 5000};
     bool pause = false;
     for (const int place : places) {
         SCOPED_TRACE(place);
         if ((pause = !pause)) {
             player.MediaPause();
-            ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
+            ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         }
         const auto sought = std::chrono::steady_clock::now();
         EXPECT_TRUE(player.MediaPlay(place));
         // Half a second past the place, which an end there never reaches.
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
             << "stands at " << player.MediaPosition() << ", state " << player.MediaState();
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - sought);
@@ -390,7 +377,8 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, kReachMs));
+    EXPECT_TRUE(test::RunEventsUntil(
+        [&] { return preview.Player().MediaState() == kMediaPlaying; }, kReachMs));
     window->StopPreview();
     EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }
