@@ -11,32 +11,28 @@
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
-#include <QTimer>
 #include <QUrl>
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player/media_player_reader.h"
 #include "player/qt_media_player.h"
 #include "rounds.h"
+#include "support/event_wait.h"
+#include "support/raw_http_server.h"
 
 namespace {
 
 using zevo::bench::Median;
 using zevo::bench::PrintRounds;
+using zevo::test::RunEventsUntil;
 
 // The service's previews are whole songs of 3 to 5 MB.
 std::string PreviewSong()
@@ -50,59 +46,6 @@ std::string PreviewSong()
     return song;
 }
 
-// Serves the song with ranges, each answer paced to `bitsPerSecond`.
-class PacedServer {
-public:
-    PacedServer(const std::string& song, double bitsPerSecond) : m_song(song), m_bitsPerSecond(bitsPerSecond)
-    {
-        m_server.Get("/song.aac", [this](const httplib::Request&, httplib::Response& response) {
-            const auto start = std::chrono::steady_clock::now();
-            auto sent = std::make_shared<size_t>(0);
-            response.set_content_provider(
-                m_song.size(), "audio/aac",
-                [this, start, sent](size_t offset, size_t length, httplib::DataSink& sink) {
-                    const size_t chunk = std::min<size_t>(length, 8192);
-                    if (!sink.write(m_song.data() + offset, chunk))
-                        return false;
-                    *sent += chunk;
-                    std::this_thread::sleep_until(
-                        start + std::chrono::microseconds(static_cast<long long>(*sent * 8e6 / m_bitsPerSecond)));
-                    return true;
-                });
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~PacedServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/song.aac"; }
-
-private:
-    const std::string& m_song;
-    double m_bitsPerSecond;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
-
-// Runs the event loop until `done` holds; false after `limitMs`.
-bool Await(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // The preview's start as the window makes it: open, length, play; ms until the sound moves.
 double OursMs(const std::string& url)
 {
@@ -111,7 +54,7 @@ double OursMs(const std::string& url)
     clock.start();
     if (!player.MediaOpen(url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
         return -1;
-    if (!Await([&] { return player.MediaPosition() > 0; }, 60000))
+    if (!RunEventsUntil([&] { return player.MediaPosition() > 0; }, 60000))
         return -1;
     return static_cast<double>(clock.elapsed());
 }
@@ -130,14 +73,14 @@ double StreamedMs(const std::string& url)
         const auto status = player.mediaStatus();
         return (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && player.hasAudio();
     };
-    if (!Await(loaded, 60000)) {
+    if (!RunEventsUntil(loaded, 60000)) {
         std::fprintf(stderr, "streamed: not loaded (status %d)\n", int(player.mediaStatus()));
         return -1;
     }
     if (player.duration() <= 0) {
         output.setMuted(true);
         player.play();
-        if (!Await([&] { return player.duration() > 0; }, 60000)) {
+        if (!RunEventsUntil([&] { return player.duration() > 0; }, 60000)) {
             std::fprintf(stderr, "streamed: no length (status %d, error %s)\n", int(player.mediaStatus()),
                          qPrintable(player.errorString()));
             return -1;
@@ -146,7 +89,7 @@ double StreamedMs(const std::string& url)
         player.stop();
     }
     player.play();
-    if (!Await([&] { return player.position() > 0; }, 15000)) {
+    if (!RunEventsUntil([&] { return player.position() > 0; }, 15000)) {
         std::fprintf(stderr, "streamed: no sound (status %d, state %d, error %s)\n", int(player.mediaStatus()),
                      int(player.playbackState()), qPrintable(player.errorString()));
         return -1;
@@ -167,12 +110,18 @@ int main(int argc, char** argv)
 
     std::printf("%-10s %12s %12s\n", "line", "zevo ms", "streamed ms");
     for (const int megabits : {2, 10, 100}) {
-        PacedServer server(song, megabits * 1e6);
+        // Ranges served too, for the media framework's own source.
+        zevo::test::RawHttpServer server([&song, megabits](const zevo::test::RecordedRequest& request) {
+            auto answer = zevo::test::ScriptedResponse::ServeFile(request, song, "audio/aac");
+            answer.bitsPerSecond = megabits * 1e6;
+            return answer;
+        });
+        const std::string url = server.Url("/song.aac");
         std::vector<double> ours;
         std::vector<double> streamed;
         for (int round = 0; round < rounds; ++round) {
-            ours.push_back(OursMs(server.Url()));
-            streamed.push_back(StreamedMs(server.Url()));
+            ours.push_back(OursMs(url));
+            streamed.push_back(StreamedMs(url));
         }
         // A round that never sounded (-1) has no time to count.
         std::vector<double> sounded;
