@@ -66,6 +66,7 @@ def main(folder):
     durable, durable_rounds = load_results(out / "durability.txt")
     startup, startup_rounds = load_results(out / "startup.txt")
     gap, gap_rounds = load_results(out / "gui_gap.txt")
+    preview, preview_rounds = load_results(out / "preview_start.txt")
     table = Table()
 
     def timed(figure, ours, anchor, limit, runs):
@@ -173,6 +174,18 @@ def main(folder):
         # from the time the thread waited for a processor.
         table.add("  of it GUI thread cpu", f"{statistics.median(cpu):.1f} ms", "", f"{statistics.median(cpu):.1f} ms",
                   f"{max(cpu):.1f} ms")
+
+    # From "试听歌曲" to sound for a 4 MB preview: read whole, then played from memory, against
+    # the same song streamed by the media framework (-1: that round never sounded).
+    for megabits in (2, 10, 100):
+        name = f"preview_start_{megabits}mbit_ms"
+        if name in preview:
+            ours, streamed = preview_rounds[name], preview_rounds[name + "_streamed"]
+            failed = sum(1 for value in streamed if value < 0)
+            table.add(f"preview start, 4 MB at {megabits} Mbit/s", f"{preview[name]:.0f} ms",
+                      f"{preview[name + '_streamed']:.0f} ms (streamed"
+                      + (f", {failed} of {len(streamed)} silent)" if failed else ")"),
+                      "-", f"{max(ours):.0f} ms")
 
     load = (out / "load.txt").read_text().split() if (out / "load.txt").exists() else []
     if len(load) >= 6:

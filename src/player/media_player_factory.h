@@ -9,17 +9,19 @@
 #include <QtPlugin>
 
 #include "player/media_player.h"
+#include "player/media_player_reader.h"
 
 namespace zevo {
 
 class MediaPlayerFactory {
 public:
     virtual ~MediaPlayerFactory() = default;
-    // A new player with nothing open. Lives on the GUI thread.
-    virtual std::unique_ptr<MediaPlayer> CreatePlayer() = 0;
+    // A new player with nothing open, which reads network addresses with `reader` (the
+    // program's own transfer). Lives on the GUI thread.
+    virtual std::unique_ptr<MediaPlayer> CreatePlayer(MediaReader reader) = 0;
 };
 
 } // namespace zevo
 
-#define ZEVO_MEDIA_PLAYER_FACTORY_IID "org.zevo.MediaPlayerFactory/1"
+#define ZEVO_MEDIA_PLAYER_FACTORY_IID "org.zevo.MediaPlayerFactory/2"
 Q_DECLARE_INTERFACE(zevo::MediaPlayerFactory, ZEVO_MEDIA_PLAYER_FACTORY_IID)

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include "player/media_player_factory.h"
+#include "player/media_player_reader.h"
 
 namespace zevo {
 
@@ -32,7 +33,7 @@ std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
         QPluginLoader loader(path);
         auto* factory = qobject_cast<MediaPlayerFactory*>(loader.instance());
         if (factory)
-            return factory->CreatePlayer();
+            return factory->CreatePlayer(ReadMediaOverHttp);
         // The preview only says that playing failed; the reason goes to the log.
         qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
                  qUtf8Printable(loader.errorString()));

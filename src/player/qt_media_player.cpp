@@ -1,12 +1,23 @@
 #include "player/qt_media_player.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -14,17 +25,6 @@
 
 namespace zevo {
 namespace {
-
-// How long a muted start may take to bring out the length of the media.
-constexpr int kDurationWaitMs = 3000;
-// Playback this far past a seek's place shows that the seek was served; a position much
-// further on is no playback but the jump to the length that comes with an end.
-constexpr qint64 kSeekServedMs = 500;
-constexpr qint64 kSeekJumpMs = 3000;
-// An end this far before the media's length is no end of the media.
-constexpr qint64 kEarlyEndMs = 1000;
-// How often one seek's early end is taken back before it is believed.
-constexpr int kEarlyEndRetries = 3;
 
 enum class LoadResult { Pending, Loaded, Failed };
 
@@ -53,23 +53,43 @@ QUrl UrlOfAddress(const Text& address)
                                QUrl::AssumeLocalFile);
 }
 
+bool IsNetworkAddress(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
 } // namespace
 
-QtMediaPlayer::QtMediaPlayer(int loadTimeoutMs)
-    : m_loadTimeoutMs(loadTimeoutMs)
+// One network read: the worker sets `cancelled` aside, everything else lives on the GUI
+// thread, where the worker's end arrives as a queued call.
+struct QtMediaPlayer::Read {
+    std::atomic<bool> cancelled{false};
+    bool done = false;
+    bool whole = false;
+    QPointer<QEventLoop> wait;
+
+    void Finish(bool arrivedWhole)
+    {
+        done = true;
+        whole = arrivedWhole;
+        if (wait)
+            wait->quit();
+    }
+    void Cancel()
+    {
+        cancelled = true;
+        if (wait)
+            wait->quit();
+    }
+};
+
+QtMediaPlayer::QtMediaPlayer(MediaReader reader, int loadTimeoutMs)
+    : m_reader(std::move(reader))
+    , m_loadTimeoutMs(loadTimeoutMs)
     , m_output(std::make_unique<QAudioOutput>())
     , m_player(std::make_unique<QMediaPlayer>())
 {
     m_player->setAudioOutput(m_output.get());
-    QObject::connect(m_player.get(), &QMediaPlayer::positionChanged, m_player.get(), [this](qint64 ms) {
-        if (m_seekTarget >= 0 && ms >= m_seekTarget + kSeekServedMs && ms < m_seekTarget + kSeekJumpMs)
-            m_seekTarget = -1;
-    });
-    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
-                     [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia)
-                             TakeBackEarlyEnd();
-                     });
 }
 
 QtMediaPlayer::~QtMediaPlayer()
@@ -83,24 +103,77 @@ bool QtMediaPlayer::MediaOpen(const Text& address)
     if (address.empty())
         return false;
     const unsigned generation = m_generation;
-    const bool loaded = LoadSource(address);
-    // Closed (and perhaps opened anew) while loading: that later call owns the player now.
+    QUrl source = UrlOfAddress(address);
+    if (IsNetworkAddress(source)) {
+        const bool read = ReadWhole(address);
+        // Closed (and perhaps opened anew) meanwhile: that later call owns the player now.
+        if (generation != m_generation)
+            return false;
+        if (!read) {
+            CloseBody();
+            return false;
+        }
+        // The memory file by a name that any reader of local files can open.
+        source = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_body));
+    } else if (!source.isLocalFile()) {
+        return false; // a file or an HTTP address, nothing else
+    }
+    bool loaded = LoadSource(source);
+    if (loaded && generation == m_generation && m_player->duration() <= 0)
+        LearnDuration();
     if (generation != m_generation)
         return false;
+    loaded = loaded && m_player->error() == QMediaPlayer::NoError;
     m_open = loaded;
-    if (!loaded)
+    if (!loaded) {
         m_player->setSource(QUrl());
+        CloseBody();
+    }
     return loaded;
 }
 
-bool QtMediaPlayer::LoadSource(const Text& address)
+// Reads the whole body into a memory file while the window goes on answering. The read
+// runs on a worker of its own, never waited for: a stop, close or newer open cancels it
+// and ends this wait at once, and the worker ends within about a second.
+bool QtMediaPlayer::ReadWhole(const Text& address)
+{
+    const int body = ::memfd_create("zevo-preview", MFD_CLOEXEC);
+    if (body < 0) {
+        qWarning("no memory file for the preview: %s", std::strerror(errno));
+        return false;
+    }
+    m_body = body;
+    const int workerFd = ::fcntl(body, F_DUPFD_CLOEXEC, 0);
+    if (workerFd < 0)
+        return false;
+    auto read = std::make_shared<Read>();
+    QEventLoop loop;
+    read->wait = &loop;
+    m_read = read;
+    try {
+        std::thread([read, reader = m_reader, address, workerFd, stallMs = long(m_loadTimeoutMs)] {
+            const bool whole = reader && reader(address, workerFd, stallMs, read->cancelled);
+            ::close(workerFd);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [read, whole] { read->Finish(whole); },
+                                          Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(workerFd);
+        return false;
+    }
+    loop.exec();
+    read->wait = nullptr;
+    return read->done && read->whole && !read->cancelled;
+}
+
+bool QtMediaPlayer::LoadSource(const QUrl& source)
 {
     LoadResult result = LoadResult::Pending;
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
-    // Over HTTP the status may read buffered before the stream is understood; the media
-    // counts as loaded once its audio is known too.
+    // The media counts as loaded once its audio is known too.
     const auto check = [&] {
         result = LoadResultOf(m_player->mediaStatus());
         if (result == LoadResult::Loaded && !m_player->hasAudio())
@@ -116,7 +189,7 @@ bool QtMediaPlayer::LoadSource(const Text& address)
     });
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    m_player->setSource(UrlOfAddress(address));
+    m_player->setSource(source);
     if (m_player->error() != QMediaPlayer::NoError)
         return false;
     // Any later change of the source (a close, another open) ends this wait.
@@ -134,9 +207,12 @@ bool QtMediaPlayer::LoadSource(const Text& address)
     return result == LoadResult::Loaded && m_player->error() == QMediaPlayer::NoError;
 }
 
-// Some media (an ADTS aac stream above all) tell their length only once data flows, so the
-// player starts muted, waits for the length and stops again, which rewinds to the start.
-void QtMediaPlayer::ProbeDuration()
+// Some media (an ADTS aac stream above all) tell their length only once data flows: GStreamer
+// estimates it after parsing a second and a half of frames, and until then it cannot seek in
+// them either. So the player plays muted until the length comes, and stops again, which
+// rewinds to the start. On a busy machine that can take seconds; the wait is for the length
+// itself, bounded by the load time-out.
+void QtMediaPlayer::LearnDuration()
 {
     QEventLoop loop;
     QTimer timeout;
@@ -145,14 +221,20 @@ void QtMediaPlayer::ProbeDuration()
         if (ms > 0)
             loop.quit();
     });
+    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
+                     [&](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                             loop.quit();
+                     });
     QObject::connect(m_player.get(), &QMediaPlayer::sourceChanged, &loop, &QEventLoop::quit);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     const unsigned generation = m_generation;
     m_output->setMuted(true);
     m_player->play();
-    timeout.start(kDurationWaitMs);
-    loop.exec();
+    timeout.start(m_loadTimeoutMs);
+    if (m_player->duration() <= 0)
+        loop.exec();
     m_output->setMuted(false);
     if (generation == m_generation)
         m_player->stop();
@@ -160,10 +242,6 @@ void QtMediaPlayer::ProbeDuration()
 
 int QtMediaPlayer::MediaLength()
 {
-    if (!m_open)
-        return 0;
-    if (m_player->duration() <= 0 && m_player->playbackState() == QMediaPlayer::StoppedState)
-        ProbeDuration();
     if (!m_open)
         return 0;
     const qint64 seconds = m_player->duration() / 1000;
@@ -176,39 +254,10 @@ bool QtMediaPlayer::MediaPlay(int positionMs)
 {
     if (!m_open)
         return false;
-    if (positionMs >= 0) {
-        m_seekTarget = positionMs;
-        m_earlyEnds = 0;
+    if (positionMs >= 0)
         m_player->setPosition(positionMs);
-    }
     m_player->play();
     return m_player->error() == QMediaPlayer::NoError;
-}
-
-// GStreamer's libcurl HTTP source (Debian 12) answers a seek made after it has received the
-// whole body, as it soon has for a preview, with an end of stream right where the seek
-// landed (or, now and then, with an end at the length): every second seek of a preview
-// ended its sound while the window went on counting. Such an end, before any playback past
-// the seek's place and well before the media's length, is taken back by seeking once more,
-// which the source then serves; a few times at most for one seek.
-void QtMediaPlayer::TakeBackEarlyEnd()
-{
-    const qint64 target = m_seekTarget;
-    if (!m_open || target < 0 || m_player->duration() - target < kEarlyEndMs ||
-        ++m_earlyEnds > kEarlyEndRetries) {
-        m_seekTarget = -1;
-        return;
-    }
-    // After Qt has finished with the end (it arrives in the middle of that work).
-    const unsigned generation = m_generation;
-    QTimer::singleShot(0, m_player.get(), [this, generation, target] {
-        if (generation != m_generation || m_player->mediaStatus() != QMediaPlayer::EndOfMedia)
-            return;
-        // The player stands at the place already and would skip a seek to it, and playing
-        // from an end starts at the beginning: a seek to the next millisecond clears both.
-        m_player->setPosition(m_player->position() == target ? target + 1 : target);
-        m_player->play();
-    });
 }
 
 int QtMediaPlayer::MediaState()
@@ -235,7 +284,6 @@ void QtMediaPlayer::MediaPause()
 void QtMediaPlayer::MediaStop()
 {
     // QMediaPlayer::stop also rewinds to the start.
-    m_seekTarget = -1;
     if (m_open)
         m_player->stop();
 }
@@ -262,11 +310,26 @@ void QtMediaPlayer::MediaClose()
 {
     ++m_generation;
     m_open = false;
-    m_seekTarget = -1;
+    CancelRead();
     if (!m_player->source().isEmpty()) {
         m_player->stop();
         m_player->setSource(QUrl());
     }
+    CloseBody();
+}
+
+void QtMediaPlayer::CancelRead()
+{
+    if (m_read)
+        m_read->Cancel();
+    m_read.reset();
+}
+
+void QtMediaPlayer::CloseBody()
+{
+    if (m_body >= 0)
+        ::close(m_body);
+    m_body = -1;
 }
 
 } // namespace zevo

@@ -1,24 +1,31 @@
 #pragma once
 
-// MediaPlayer over Qt Multimedia (QMediaPlayer with a QAudioOutput). MediaOpen waits in a
-// local event loop, which goes on handling the user's clicks and keys, until the media is
-// loaded or has failed, for at most the load time-out; a close (or another open) during that
-// wait makes it fail. MediaLength may wait likewise for the length of a stream.
+// MediaPlayer over Qt Multimedia (QMediaPlayer with a QAudioOutput). An http or https
+// address is read whole by the program's own transfer on a worker, into memory, and played
+// from there: the media framework never streams from the network, so seeks and the length
+// are those of a local file. MediaOpen waits in a local event loop, which goes on handling
+// the user's clicks and keys, until the media is read, loaded and its length known, or has
+// failed; a close (or another open) during that wait cancels the read and makes it fail.
 
 #include <memory>
 
 #include <QtGlobal>
 
 #include "player/media_player.h"
+#include "player/media_player_reader.h"
 
 class QAudioOutput;
 class QMediaPlayer;
+class QUrl;
 
 namespace zevo {
 
 class QtMediaPlayer : public MediaPlayer {
 public:
-    explicit QtMediaPlayer(int loadTimeoutMs = 10000);
+    // `loadTimeoutMs` bounds each wait on something that no longer moves: the network read
+    // gives up when no byte came for that long, the player when it has not loaded the media
+    // or told its length within it.
+    explicit QtMediaPlayer(MediaReader reader, int loadTimeoutMs = 10000);
     ~QtMediaPlayer() override;
     QtMediaPlayer(const QtMediaPlayer&) = delete;
     QtMediaPlayer& operator=(const QtMediaPlayer&) = delete;
@@ -35,10 +42,15 @@ public:
     void SetMediaVolume(double volume) override;
 
 private:
-    bool LoadSource(const Text& address);
-    void ProbeDuration();
-    void TakeBackEarlyEnd();
+    struct Read;
 
+    bool ReadWhole(const Text& address);
+    bool LoadSource(const QUrl& source);
+    void LearnDuration();
+    void CancelRead();
+    void CloseBody();
+
+    MediaReader m_reader;
     int m_loadTimeoutMs;
     // Declared before the player, so the player goes first.
     std::unique_ptr<QAudioOutput> m_output;
@@ -46,9 +58,10 @@ private:
     // Counts the closes, so an open can tell that it was overtaken while it waited.
     unsigned m_generation = 0;
     bool m_open = false;
-    // The place of the last seek (ms) until playback has moved on from it; -1 otherwise.
-    qint64 m_seekTarget = -1;
-    int m_earlyEnds = 0; // ends of that seek taken back so far
+    // The network read in progress, shared with its worker.
+    std::shared_ptr<Read> m_read;
+    // The song read from the network, in an anonymous memory file; -1 when none.
+    int m_body = -1;
 };
 
 } // namespace zevo

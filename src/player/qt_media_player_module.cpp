@@ -14,9 +14,9 @@ class QtMediaPlayerModule : public QObject, public MediaPlayerFactory {
     Q_INTERFACES(zevo::MediaPlayerFactory)
 
 public:
-    std::unique_ptr<MediaPlayer> CreatePlayer() override
+    std::unique_ptr<MediaPlayer> CreatePlayer(MediaReader reader) override
     {
-        return std::make_unique<QtMediaPlayer>();
+        return std::make_unique<QtMediaPlayer>(std::move(reader));
     }
 };
 

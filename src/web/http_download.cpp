@@ -131,6 +131,7 @@ bool TransferSong(const Text& address, int fd, const DownloadProgress& progress,
         request.connectMs = *limits.connectSeconds * 1000;
     if (limits.stallSeconds)
         request.stallMs = *limits.stallSeconds * 1000;
+    request.cancelled = limits.cancelled;
     // The song's own cap holds instead of the exchange's: the body goes to the file, not
     // into memory.
     request.bodySink = [&writer](std::string_view data, const ArrivingResponse& response) {

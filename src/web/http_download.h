@@ -2,6 +2,7 @@
 
 // A GET streamed into a file as it arrives, so memory stays flat whatever the size.
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@ struct DownloadLimits {
     std::optional<long> stallSeconds;
     // The transfer is given up once the body passes this many bytes.
     long long maxBytes = kMaxSongBytes;
+    // Set: the transfer ends within about a second once it reads true.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Writes the body of one GET of `address` into `fd` (an empty file the caller owns), from

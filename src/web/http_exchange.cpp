@@ -251,6 +251,9 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
                          curl_off_t uploaded)
 {
     auto* transfer = static_cast<Transfer*>(self);
+    // libcurl calls this also while nothing arrives, about once a second at least.
+    if (transfer->m_request.cancelled && transfer->m_request.cancelled->load())
+        return 1;
     // Header bytes count as movement too; libcurl's counters hold body bytes only.
     long headerBytes = 0;
     curl_easy_getinfo(transfer->m_curl.Get(), CURLINFO_HEADER_SIZE, &headerBytes);

@@ -5,6 +5,7 @@
 // texts); how a request is put to libcurl, how its answer is taken and when a transfer is
 // given up is decided here, once.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ struct HttpRequest {
     // Given up once no byte has moved for this long; a wait time, not a limit on the whole.
     long stallMs = 60000;
     long totalMs = 0;  // above 0: the whole exchange may take this long
+    // Set: the exchange ends within about a second once it reads true, whatever the server
+    // does (a caller on another thread has given up on it).
+    const std::atomic<bool>* cancelled = nullptr;
     // The kept body stops growing here, so that no answer exhausts memory; what lies beyond
     // counts as a read that broke off.
     size_t maxBodyBytes = size_t{64} << 20;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_services.h"
+#include "support/event_wait.h"
 #include "gui/program.h"
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
@@ -185,19 +186,6 @@ private:
     std::map<std::string, int> m_texts;
 };
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class GuiLoadTest : public FaultTest {
 protected:
     GuiLoadTest() : m_service(LoadCatalogue())
@@ -214,7 +202,7 @@ protected:
     ~GuiLoadTest() override
     {
         // Workers hold the program's context and talk to the service.
-        WaitUntil([this] { return m_program.System().LiveWorkers() == 0; }, 20000);
+        RunEventsUntil([this] { return m_program.System().LiveWorkers() == 0; }, 20000);
     }
 
     SongListView* View() { return m_program.Window().SongView(); }
@@ -300,9 +288,9 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     QElapsedTimer clock;
     clock.start();
     steps.Start();
-    ASSERT_TRUE(WaitUntil([&] { return steps.Done(); }, 20000));
+    ASSERT_TRUE(RunEventsUntil([&] { return steps.Done(); }, 20000));
     const qint64 startedMs = clock.elapsed();
-    ASSERT_TRUE(WaitUntil([this] { return m_program.System().LiveWorkers() == 0; }, 30000))
+    ASSERT_TRUE(RunEventsUntil([this] { return m_program.System().LiveWorkers() == 0; }, 30000))
         << m_program.System().LiveWorkers() << " workers still running";
     const qint64 roundOneMs = clock.elapsed();
     EXPECT_EQ(resolutions, 50);
@@ -348,7 +336,7 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
         steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus) != Gbk("点击召唤地址"); },
                       5000);
     }
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(RunEventsUntil([&] {
         if (!steps.Done() || m_program.System().LiveWorkers() != 0)
             return false;
         for (int row = 0; row < 10; ++row)
@@ -366,8 +354,8 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
         steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos; },
                       5000);
     }
-    ASSERT_TRUE(WaitUntil([&] { return steps.Done() && m_program.System().LiveWorkers() == 0; },
-                          30000))
+    ASSERT_TRUE(RunEventsUntil([&] { return steps.Done() && m_program.System().LiveWorkers() == 0; },
+                               30000))
         << m_program.System().LiveWorkers() << " workers still running";
     const qint64 downloadMs = clock.elapsed();
     EXPECT_EQ(steps.TimedOutWaits(), 0);

@@ -29,7 +29,7 @@ constexpr int kLoadTimeoutMs = 8000;
 // Long enough for a state change of the player (or a wrong end of the stream) to show.
 constexpr int kSettleMs = 400;
 // A loaded machine may be slow to get there.
-constexpr int kReachMs = 5000;
+constexpr int kReachMs = 10000;
 
 // A minute of audio: the 3 s test tone twenty times over (ADTS frames stand alone).
 std::string LongSong()
@@ -57,7 +57,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
         window = new PreviewWindow(&owner, context, desktop,
-                                   std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+                                   std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
         const int row = songs.AppendRow();
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
@@ -67,8 +67,6 @@ protected:
         window->PreviewSong();
         ASSERT_TRUE(desktop.Messages().empty());
         ASSERT_NEAR(window->Track().lengthSeconds, 60, 2);
-        // The whole song has arrived by now, which is what tripped up seeking.
-        QTest::qWait(kSettleMs);
     }
 
     void TearDown() override { delete window; }

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
@@ -23,6 +22,7 @@
 #include "player/position_slider.h"
 #include "player/preview_window.h"
 #include "player/qt_media_player.h"
+#include "support/event_wait.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 #include "support/raw_http_server.h"
@@ -33,6 +33,8 @@ namespace zevo {
 namespace {
 
 constexpr int kLoadTimeoutMs = 8000;
+// How long a state change of the player may take to show; a loaded machine may be slow.
+constexpr int kReachMs = 10000;
 
 std::string DataPath(const std::string& name)
 {
@@ -45,19 +47,6 @@ std::string ReadData(const std::string& name)
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
-}
-
-// Lets the player's events run until `done` holds or `timeoutMs` has passed.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 // Workers may be inside getenv (libcurl, the resolver) when the first preview opens, so
@@ -73,7 +62,7 @@ TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
                 before.emplace_back(*entry);
             const char* const* table = ::environ;
             {
-                QtMediaPlayer player(kLoadTimeoutMs);
+                QtMediaPlayer player(ReadMediaOverHttp, kLoadTimeoutMs);
                 player.MediaOpen(DataPath("tone_3s.aac"));
                 player.MediaClose();
             }
@@ -105,6 +94,14 @@ public:
     }
 
     std::string Url(const std::string& path) const { return m_server.Url(path); }
+    // How often `path` was asked for.
+    int RequestsFor(const std::string& path) const
+    {
+        int count = 0;
+        for (const test::RecordedRequest& request : m_server.Requests())
+            count += request.target == path ? 1 : 0;
+        return count;
+    }
 
 private:
     test::ScriptedResponse Answer(const test::RecordedRequest& request) const
@@ -127,6 +124,22 @@ private:
         }
         if (request.target == "/noise.aac")
             return test::ScriptedResponse::ServeFile(request, std::string(4000, 'x'), "audio/aac");
+        if (request.target == "/endless.aac") {
+            auto answer = test::ScriptedResponse::Ok(m_aac, "audio/aac");
+            answer.addContentLength = false;
+            answer.endlessBody = true;
+            return answer;
+        }
+        if (request.target == "/stalls.aac") {
+            auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
+            answer.stallAfterBytes = static_cast<long>(m_aac.size());
+            return answer;
+        }
+        if (request.target == "/breaks.aac") {
+            auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
+            answer.resetAfterBytes = static_cast<long>(m_aac.size());
+            return answer;
+        }
         return test::ScriptedResponse::Status(404, "Not Found", "no such file");
     }
 
@@ -139,7 +152,7 @@ private:
 class QtMediaPlayerTest : public ::testing::Test {
 protected:
     MediaServer server;
-    QtMediaPlayer player{kLoadTimeoutMs};
+    QtMediaPlayer player{ReadMediaOverHttp, kLoadTimeoutMs};
 };
 
 TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
@@ -160,13 +173,13 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
         EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
 
         EXPECT_TRUE(player.MediaPlay(-1));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaPause();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         EXPECT_TRUE(player.MediaPlay(1000));
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaStop();
-        EXPECT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaStopped; }, 5000));
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
 
         player.MediaClose();
         EXPECT_EQ(player.MediaState(), kMediaNone);
@@ -184,32 +197,53 @@ TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
     EXPECT_NEAR(player.MediaLength(), 3, 1);
 }
 
-// A stream the player has received whole (at once, from a fast server) is sought again and
-// again, while playing and from a pause: each seek plays on from its place, none ends the
-// stream there.
+// A song is sought again and again, while playing and from a pause: each seek plays on from
+// its place, none ends the song there, and none goes back to the server, which sends the
+// song once.
 TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
 {
     ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
     ASSERT_NEAR(player.MediaLength(), 60, 2);
     ASSERT_TRUE(player.MediaPlay(-1));
-    ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPlaying; }, 5000));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
     const int places[] = {30000, 10000, 40000, 20000, 50000, 5000};
     bool pause = false;
     for (const int place : places) {
         SCOPED_TRACE(place);
         if ((pause = !pause)) {
             player.MediaPause();
-            ASSERT_TRUE(WaitUntil([&] { return player.MediaState() == kMediaPaused; }, 5000));
+            ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         }
+        const auto sought = std::chrono::steady_clock::now();
         EXPECT_TRUE(player.MediaPlay(place));
-        // Long enough for the end the seek must not bring, short of the place's next second.
-        QTest::qWait(400);
+        // Half a second past the place, which an end there never reaches.
+        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
+            << "stands at " << player.MediaPosition() << ", state " << player.MediaState();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - sought);
         EXPECT_EQ(player.MediaState(), kMediaPlaying);
-        EXPECT_GE(player.MediaPosition(), place);
-        EXPECT_LT(player.MediaPosition(), place + 1000);
+        // Played from the place on, not from further on.
+        EXPECT_LT(player.MediaPosition(), place + waited.count() + 500);
     }
+    EXPECT_EQ(server.RequestsFor("/long.aac"), 1);
     player.MediaClose();
     EXPECT_EQ(player.MediaPosition(), -1);
+}
+
+// A song that never arrives whole is no song: a body without end (stopped at its bound, not
+// held in memory), one that stops coming, one that breaks off. Each fails the open, even
+// though its first part plays.
+TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
+{
+    QtMediaPlayer impatient(ReadMediaOverHttp, 1500);
+    for (const char* path : {"/endless.aac", "/stalls.aac", "/breaks.aac"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(impatient.MediaOpen(server.Url(path)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(impatient.MediaState(), kMediaNone);
+        EXPECT_FALSE(impatient.MediaPlay(-1));
+    }
 }
 
 // The volume is the player's own and outlasts opening another song.
@@ -288,7 +322,7 @@ struct RealPlayerPreview {
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
@@ -343,7 +377,8 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    EXPECT_TRUE(WaitUntil([&] { return preview.Player().MediaState() == kMediaPlaying; }, 5000));
+    EXPECT_TRUE(test::RunEventsUntil(
+        [&] { return preview.Player().MediaState() == kMediaPlaying; }, kReachMs));
     window->StopPreview();
     EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }

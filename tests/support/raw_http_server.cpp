@@ -348,6 +348,8 @@ bool RawHttpServer::SendResponse(int fd, const RecordedRequest& request,
             sent = SendAll(fd, std::string_view(wire).substr(i, 1))
                 && (i + 1 == wire.size() || WaitMs(response.trickleMs));
         }
+    } else if (response.bitsPerSecond > 0) {
+        sent = SendPaced(fd, wire, response.bitsPerSecond);
     } else {
         sent = SendAll(fd, wire);
     }
@@ -379,6 +381,23 @@ void RawHttpServer::WaitForClientToLeave(int fd)
         if (::recv(fd, sink, sizeof sink, 0) <= 0)
             break;
     }
+}
+
+// Each piece leaves once the line would have carried all before it, so the pace holds on
+// average even where the sleeps overshoot.
+bool RawHttpServer::SendPaced(int fd, std::string_view wire, double bitsPerSecond) const
+{
+    constexpr size_t kPieceBytes = 8192;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t sent = 0; sent < wire.size(); sent += kPieceBytes) {
+        if (m_stopping || !SendAll(fd, wire.substr(sent, kPieceBytes)))
+            return false;
+        const double seconds = static_cast<double>(sent + kPieceBytes) * 8 / bitsPerSecond;
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds)));
+    }
+    return true;
 }
 
 bool RawHttpServer::WaitMs(int ms) const

@@ -47,6 +47,8 @@ struct ScriptedResponse {
     long resetAfterBytes = -1; // sends this many bytes of the whole answer, then resets
     long stallAfterBytes = -1; // sends this many bytes, then falls silent like neverAnswer
     int trickleMs = 0;         // pause between single bytes of the answer
+    // Above 0: the answer goes out in small pieces at this pace, as over a line of that speed.
+    double bitsPerSecond = 0;
     // Sends the body again and again, without end, until the client leaves (give the head
     // no Content-Length: set addContentLength false).
     bool endlessBody = false;
@@ -85,6 +87,7 @@ private:
     void ServeConnection(int fd);
     bool ReadRequest(int fd, std::string& buffer, RecordedRequest& request);
     bool SendResponse(int fd, const RecordedRequest& request, const ScriptedResponse& response);
+    bool SendPaced(int fd, std::string_view wire, double bitsPerSecond) const;
     bool WaitMs(int ms) const;
     void WaitForClientToLeave(int fd);
 

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -517,6 +519,56 @@ TEST(HttpExchange, RedirectsGoOnUpToTheLimitAndKeepTheirVerbs)
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// A transfer that another thread gives up on ends soon after, whatever the server does:
+// silent from the start, silent after a few bytes, or trickling without end.
+TEST(HttpExchange, ACancelledTransferEndsWithinASecondOrSo)
+{
+    const struct {
+        const char* name;
+        ScriptedResponse answer;
+    } rows[] = {
+        {"silent", [] {
+             ScriptedResponse answer;
+             answer.neverAnswer = true;
+             return answer;
+         }()},
+        {"stalls", [] {
+             ScriptedResponse answer = ScriptedResponse::Ok(std::string(1000, 'x'));
+             answer.stallAfterBytes = 100;
+             return answer;
+         }()},
+        {"trickles", [] {
+             ScriptedResponse answer = ScriptedResponse::Ok("tick");
+             answer.addContentLength = false;
+             answer.endlessBody = true;
+             answer.trickleMs = 20;
+             return answer;
+         }()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RawHttpServer server([&row](const RecordedRequest&) { return row.answer; });
+        char name[] = "/tmp/zevo-cancel-XXXXXX";
+        const int fd = ::mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ::unlink(name);
+        std::atomic<bool> cancelled{false};
+        DownloadLimits limits; // a minute of silence before the stall guard would end it
+        limits.cancelled = &cancelled;
+        std::thread canceller([&cancelled] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const DownloadOutcome outcome = DownloadIntoFile(server.Url("/song.mp3"), fd, {}, limits);
+        const auto took = std::chrono::steady_clock::now() - start;
+        canceller.join();
+        ::close(fd);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_LT(took, std::chrono::seconds(5));
+    }
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#include "player/media_player_reader.h"
+
+#include <algorithm>
+
+#include "web/http_download.h"
+
+namespace zevo {
+
+bool ReadMediaOverHttp(const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled)
+{
+    DownloadLimits limits;
+    limits.connectSeconds = std::max(1L, (stallMs + 999) / 1000);
+    limits.stallSeconds = limits.connectSeconds;
+    limits.maxBytes = kMaxPreviewBytes;
+    limits.cancelled = &cancelled;
+    return DownloadIntoFile(address, fd, {}, limits).complete;
+}
+
+} // namespace zevo
