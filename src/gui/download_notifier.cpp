@@ -14,6 +14,7 @@
 #include "core/song_list.h"
 #include "files/song_file_names.h"
 #include "gui/local_file_url.h"
+#include "gui/song_list_columns.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -50,7 +51,8 @@ DownloadNotifier::DownloadNotifier(QAbstractItemModel& model, std::function<bool
             [this](const QModelIndex&, int first, int last) { TakeStatuses(first, last, false); });
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
-                if (from.column() <= kColumnMp3OrStatus && to.column() >= kColumnMp3OrStatus)
+                const int status = ShownColumn(kColumnMp3OrStatus);
+                if (from.column() <= status && to.column() >= status)
                     TakeStatuses(from.row(), to.row(), true);
             });
     TakeStatuses(0, m_model.rowCount() - 1, false);
@@ -61,7 +63,7 @@ void DownloadNotifier::TakeStatuses(int firstRow, int lastRow, bool announce)
     if (lastRow >= static_cast<int>(m_statuses.size()))
         m_statuses.resize(static_cast<size_t>(lastRow) + 1);
     for (int row = firstRow; row <= lastRow; ++row) {
-        QString status = m_model.index(row, kColumnMp3OrStatus).data().toString();
+        QString status = m_model.index(row, ShownColumn(kColumnMp3OrStatus)).data().toString();
         QString& seen = m_statuses[static_cast<size_t>(row)];
         // A row reaches an outcome from anything else (an address, the progress of its
         // download): the download ended.
@@ -74,8 +76,8 @@ void DownloadNotifier::TakeStatuses(int firstRow, int lastRow, bool announce)
 // "singer - name", as the song's file is named; the name alone for a row without a singer.
 QString DownloadNotifier::SongOfRow(int row) const
 {
-    const QString name = m_model.index(row, kColumnName).data().toString();
-    const QString singer = m_model.index(row, kColumnSinger).data().toString();
+    const QString name = m_model.index(row, ShownColumn(kColumnName)).data().toString();
+    const QString singer = m_model.index(row, ShownColumn(kColumnSinger)).data().toString();
     return singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name;
 }
 

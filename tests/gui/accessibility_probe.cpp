@@ -2,7 +2,8 @@
 // accessibility bus: MainWindow with two songs in its list, and PreviewWindow playing the
 // first (a fake player, 3:5 long) with its slider at 1:5. Prints "ready" once both are shown
 // and runs until it is ended. A line "down" on stdin gives the list the focus on its first
-// row and presses the Down key there, as a user moving through the list does.
+// row and presses the Down key there, as a user moving through the list does; a line
+// "search" fills the list anew with one song, as a search does.
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -18,6 +19,7 @@
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
+#include "gui/song_list_columns.h"
 #include "gui/song_list_view.h"
 #include "player/fake_media_player.h"
 #include "player/preview_window.h"
@@ -57,11 +59,18 @@ int main(int argc, char** argv)
     preview->MoveSliderTo(65);
 
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&window, &commands] {
+    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&window, &commands, &songs] {
         char line[64] = {};
         const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
         if (got <= 0) {
             commands.setEnabled(false);
+            return;
+        }
+        if (std::strncmp(line, "search", 6) == 0) {
+            songs.ClearRows();
+            const int only = songs.AppendRow();
+            songs.SetCell(only, zevo::kColumnName, zevo::Gbk("七里香"));
+            songs.SetCell(only, zevo::kColumnRid, "MUSIC_3");
             return;
         }
         if (std::strncmp(line, "down", 4) != 0)
@@ -69,7 +78,7 @@ int main(int argc, char** argv)
         zevo::SongListView* view = window.SongView();
         window.activateWindow();
         view->setFocus(Qt::OtherFocusReason);
-        view->selectionModel()->setCurrentIndex(view->model()->index(0, zevo::kColumnName),
+        view->selectionModel()->setCurrentIndex(view->model()->index(0, zevo::ShownColumn(zevo::kColumnName)),
                                                 QItemSelectionModel::ClearAndSelect
                                                     | QItemSelectionModel::Rows);
         // Once the focus has settled: the key as the keyboard sends it.

@@ -4,7 +4,7 @@ screen reader, read with pyatspi: starts an X server (Xvfb), the accessibility b
 probe program (both windows, two songs in the list, the preview paused at 1:5 of 3:5), dumps
 what the bus says and checks it: each window a "frame" under its title, the list "歌曲列表" a
 table of its five shown columns with no rid or address in any cell, the cell the Down key
-reaches announced as focused, the slider "播放位置" with the place in the song as its text,
+reaches announced as focused, the rows of a new search, the slider "播放位置" with the place in the song as its text,
 also after a screen reader moved it.
 
   atspi_dump.py PROBE        run inside a private session bus (dbus-run-session)
@@ -149,6 +149,25 @@ def check_keyboard_focus(probe):
     return ["the focus went to hidden cells %r" % hidden] if hidden else []
 
 
+def check_new_search(app, probe):
+    """A search fills the list anew: the reader finds the new rows."""
+    probe.stdin.write("search\n")
+    probe.stdin.flush()
+    table = find(app, "table", "歌曲列表")
+
+    def refilled():
+        shape = table.queryTable()
+        cell = shape.getAccessibleAt(0, 1) if shape.nRows == 1 else None
+        return cell is not None and cell.name == "七里香"
+
+    try:
+        wait_for(refilled, "the rows of the new search", 5)
+    except RuntimeError:
+        shape = table.queryTable()
+        return ["after a new search the list has %d rows" % shape.nRows]
+    return []
+
+
 def check(probe):
     import pyatspi
     probe_pid = probe.pid
@@ -168,6 +187,7 @@ def check(probe):
             failures.append("no frame %r among the windows %r" % (title, windows))
     failures += check_list(app)
     failures += check_keyboard_focus(probe)
+    failures += check_new_search(app, probe)
     slider = find(app, "slider", "播放位置")
     if slider is None:
         failures.append("no slider 播放位置")

@@ -20,14 +20,14 @@ using SongListViewTest = MainWindowFixture;
 
 QPoint RowCentre(SongListView* view, int row)
 {
-    return view->visualRect(view->model()->index(row, kColumnName)).center();
+    return view->visualRect(view->model()->index(row, ShownColumn(kColumnName))).center();
 }
 
 // Below the last row: empty space of the list.
 QPoint EmptySpace(SongListView* view)
 {
     const int rows = view->model()->rowCount();
-    const QRect last = view->visualRect(view->model()->index(rows - 1, kColumnName));
+    const QRect last = view->visualRect(view->model()->index(rows - 1, ShownColumn(kColumnName)));
     return QPoint(last.center().x(), last.bottom() + 30);
 }
 
@@ -109,7 +109,7 @@ TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
 // Where the menu of a row opened from the keyboard belongs: the row's lower left corner.
 QPoint RowMenuCorner(SongListView* view, int row)
 {
-    const QRect cell = view->visualRect(view->model()->index(row, kColumnNumber));
+    const QRect cell = view->visualRect(view->model()->index(row, ShownColumn(kColumnNumber)));
     return view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
 }
 
@@ -147,7 +147,7 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     for (const auto& k : menuKeys) {
         SCOPED_TRACE(k.what);
         const int popups = desktop.PopupCount();
-        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, kColumnName),
+        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, ShownColumn(kColumnName)),
                                                 QItemSelectionModel::NoUpdate);
         QTest::keyClick(view, k.key, k.modifiers);
         ASSERT_EQ(desktop.PopupCount(), popups + 1);
@@ -183,7 +183,7 @@ TEST_F(SongListViewTest, SelectionIsDrawnOnlyWhileFocused)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    const QRect cell = view->visualRect(view->model()->index(1, kColumnAlbum));
+    const QRect cell = view->visualRect(view->model()->index(1, ShownColumn(kColumnAlbum)));
     // Empty album cell: only background, no text, at its centre.
     const QPoint probe = cell.center();
     const QColor unselected = PixelAt(view->viewport(), probe);
@@ -237,7 +237,7 @@ TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
         songs.SetProgress(ref, c.percent);
         QCoreApplication::processEvents();
         recorder.bars.clear();
-        view->viewport()->grab(view->visualRect(view->model()->index(0, kColumnMp3OrStatus)));
+        view->viewport()->grab(view->visualRect(view->model()->index(0, ShownColumn(kColumnMp3OrStatus))));
         ASSERT_FALSE(recorder.bars.empty());
         EXPECT_TRUE(recorder.bars.back().textVisible);
         EXPECT_EQ(recorder.bars.back().text, QString::fromUtf8(c.text));
@@ -257,10 +257,10 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
 
     SongListView* view = window->SongView();
     QAbstractItemModel* model = view->model();
-    const QModelIndex busy = model->index(0, kColumnMp3OrStatus);
+    const QModelIndex busy = model->index(0, ShownColumn(kColumnMp3OrStatus));
     EXPECT_TRUE(SongListDelegate::ShowsProgress(busy));
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnName)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, ShownColumn(kColumnName))));
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), downloading);
 
     // Paint the cell at several progress values: the drawing follows the progress.
@@ -270,8 +270,8 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     auto render = [&](int percent) {
         songs.SetProgress(ref, percent);
         QCoreApplication::processEvents();
-        EXPECT_EQ(model->index(0, kColumnMp3OrStatus).data(SongListModel::ProgressRole).toInt(), percent);
-        const QRect cell = view->visualRect(model->index(0, kColumnMp3OrStatus));
+        EXPECT_EQ(model->index(0, ShownColumn(kColumnMp3OrStatus)).data(SongListModel::ProgressRole).toInt(), percent);
+        const QRect cell = view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)));
         return view->viewport()->grab(cell).toImage();
     };
     const QImage empty = render(0);
@@ -286,8 +286,8 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     // A finished download shows its status text again: the cell looks like plain text.
     songs.SetCell(0, kColumnMp3OrStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
-    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnMp3OrStatus))).toImage();
-    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnMp3OrStatus))).toImage();
+    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)))).toImage();
+    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, ShownColumn(kColumnMp3OrStatus)))).toImage();
     EXPECT_EQ(done, other);
 }
 
@@ -303,13 +303,13 @@ TEST_F(SongListViewTest, BarFollowsTheRowsProgressNotItsText)
     songs.SetStatusWithProgress(ref, downloading);
     QCoreApplication::processEvents();
     QAbstractItemModel* model = window->SongView()->model();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnMp3OrStatus)));
-    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, ShownColumn(kColumnMp3OrStatus))));
+    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
 
     songs.SetCell(1, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     songs.SetProgress(ref, 70);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
+#include "gui/song_list_columns.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 
