@@ -121,11 +121,11 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
         outcome = resolved.empty() ? result.message : resolved;
         break;
     case SongDownloadOutcome::Failed:
-        outcome = DownloadStatus(result.outcome);
+        outcome = DownloadStatus(result);
         break;
     case SongDownloadOutcome::Downloaded:
     case SongDownloadOutcome::RenameByHand:
-        outcome = DownloadStatus(result.outcome);
+        outcome = DownloadStatus(result);
         done = true;
         break;
     }
@@ -211,16 +211,15 @@ int RunCommand(const Options& options)
     const SearchResult searched = session.Search();
     if (searched.outcome == SearchOutcome::NoKeyword)
         return kExitUsage;
-    const std::vector<SongListStore::Row> rows = session.Songs().Snapshot();
-    if (searched.outcome != SearchOutcome::Found || rows.empty())
+    if (searched.outcome != SearchOutcome::Found)
         return kExitFailed;
-    const int rowCount = static_cast<int>(rows.size());
+    const int rowCount = searched.songCount;
     switch (options.command) {
     case Command::Search: {
         const ListingFormat format = options.json ? ListingFormat::Json
                                      : IsLiveTerminal(stdout) ? ListingFormat::Table
                                                               : ListingFormat::TabSeparated;
-        WriteSongListing(rows, format, std::cout);
+        WriteSongListing(session.Songs().Snapshot(), format, std::cout);
         std::cout.flush();
         return kExitDone;
     }
