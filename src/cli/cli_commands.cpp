@@ -184,8 +184,8 @@ int RunUrl(Session& session, const Options& options, int rowCount)
     if (address.find(".mp3") == Text::npos) {
         // What the window would show: the row's status, then the copy's refusal.
         if (!address.empty())
-            session.Context().messages.MessageBox(address, kIconInformation);
-        session.Context().messages.MessageBox(NeedAddressMessage(), kIconInformation);
+            session.Context().messages.MessageBox(address, MessageIcon::Information);
+        session.Context().messages.MessageBox(NeedAddressMessage(), MessageIcon::Information);
         return kExitFailed;
     }
     // What the window would copy: byte for byte in a pipe; never a raw control character on

@@ -9,10 +9,8 @@
 
 namespace zevo {
 
-// Message box icons by the flag values the program passes.
-inline constexpr int kIconInformation = 64;
-inline constexpr int kIconWarning = 48;
-inline constexpr int kIconError = 16;
+// Message box icons, by the flag values the program passes.
+enum class MessageIcon : int { Error = 16, Warning = 48, Information = 64 };
 
 struct ScreenPoint {
     int x = 0;
@@ -29,7 +27,7 @@ public:
 
     // Caption "信息："; one OK button; blocks the windows of the calling thread until closed.
     // Any thread.
-    virtual void MessageBox(const Text& text, int iconFlag) = 0;
+    virtual void MessageBox(const Text& text, MessageIcon icon) = 0;
 };
 
 // The window's services. Any thread, except where noted.

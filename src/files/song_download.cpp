@@ -132,7 +132,7 @@ bool RequireAddress(AppContext& context, int column, const Text& marker)
     const int row = context.songs.SelectedRow();
     if (FindText(context.songs.GetCell(row, column), marker) > 0)
         return true;
-    context.messages.MessageBox(NeedAddressMessage(), kIconInformation);
+    context.messages.MessageBox(NeedAddressMessage(), MessageIcon::Information);
     return false;
 }
 
@@ -247,7 +247,7 @@ void DownloadSong(AppContext& context, const DownloadEnded& ended)
     if (ended)
         ended(result);
     if (!result.message.empty())
-        context.messages.MessageBox(result.message, kIconInformation);
+        context.messages.MessageBox(result.message, MessageIcon::Information);
 }
 
 } // namespace zevo

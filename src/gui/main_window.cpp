@@ -133,7 +133,7 @@ void MainWindow::ShowSongMenu()
 void MainWindow::ShowJoke()
 {
     static const Text joke = Gbk("对不起，我已经有女朋友了！");
-    m_desktop.MessageBox(joke, kIconWarning);
+    m_desktop.MessageBox(joke, MessageIcon::Warning);
 }
 
 void MainWindow::ChangeFolder()

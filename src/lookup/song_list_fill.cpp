@@ -28,7 +28,7 @@ SearchResult FillSongList(AppContext& context, const Text& response, bool servic
     SongList& songs = context.songs;
     songs.ClearRows();
     if (!regex.Create(kSongPattern, response, false, false, true, true)) {
-        context.messages.MessageBox(patternFailed, kIconError);
+        context.messages.MessageBox(patternFailed, MessageIcon::Error);
         return {SearchOutcome::PatternFailed, 0};
     }
     const int matches = regex.MatchCount();
@@ -36,10 +36,10 @@ SearchResult FillSongList(AppContext& context, const Text& response, bool servic
         // A service that could not be reached is no answer without songs: changing the
         // keyword would not help.
         if (serviceFailed) {
-            context.messages.MessageBox(serviceUnreachable, kIconWarning);
+            context.messages.MessageBox(serviceUnreachable, MessageIcon::Warning);
             return {SearchOutcome::ServiceFailed, 0};
         }
-        context.messages.MessageBox(nothingFound, kIconInformation);
+        context.messages.MessageBox(nothingFound, MessageIcon::Information);
         return {SearchOutcome::NothingFound, 0};
     }
     for (int match = 1; match <= matches; ++match) {

@@ -139,7 +139,7 @@ void PreviewWindow::StartPreview()
         return;
     m_loading = false;
     if (!opened) {
-        m_context.messages.MessageBox(kPlayFailed, kIconInformation);
+        m_context.messages.MessageBox(kPlayFailed, MessageIcon::Information);
         return;
     }
     m_track.lengthSeconds = length;

@@ -108,7 +108,7 @@ std::vector<Text> SongFilesTest::MessageTexts() const
 {
     std::vector<Text> texts;
     for (const RecordedMessage& message : m_desktop.Messages()) {
-        EXPECT_EQ(message.icon, kIconInformation) << message.text;
+        EXPECT_EQ(message.icon, MessageIcon::Information) << message.text;
         texts.push_back(message.text);
     }
     return texts;

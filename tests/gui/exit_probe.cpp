@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     zevo::LocalSystem& system = program.System();
     zevo::Messages& messages = program.Context().messages;
     system.StartThread([address] { zevo::HttpReadFile(address); });
-    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::kIconInformation); });
+    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::MessageIcon::Information); });
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {

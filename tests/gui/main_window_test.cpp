@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
     ASSERT_EQ(messages.size(), 2u);
     for (const RecordedMessage& message : messages) {
         EXPECT_EQ(message.text, Gbk("对不起，我已经有女朋友了！"));
-        EXPECT_EQ(message.icon, 48);
+        EXPECT_EQ(static_cast<int>(message.icon), 48);
     }
     EXPECT_EQ(saveFolder.Get(), FilePath("/kept"));
     EXPECT_TRUE(desktop.FolderPrompts().empty());

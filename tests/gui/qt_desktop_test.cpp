@@ -73,7 +73,7 @@ TEST(QtDesktopTest, MessageBoxOnTheGuiThreadIsModal)
             EXPECT_EQ(box->parentWidget(), nullptr);
             box->button(QMessageBox::Ok)->click();
         });
-        desktop.MessageBox(Gbk("请先获取歌曲地址"), c.flag);
+        desktop.MessageBox(Gbk("请先获取歌曲地址"), static_cast<MessageIcon>(c.flag));
         EXPECT_TRUE(seen);
     }
 }
@@ -83,7 +83,7 @@ TEST(QtDesktopTest, MessageBoxFromAWorkerBlocksOnlyTheWorker)
     QtDesktop desktop;
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-        desktop.MessageBox(Gbk("下载失败"), 16);
+        desktop.MessageBox(Gbk("下载失败"), MessageIcon::Error);
         returned = true;
     });
     QMessageBox* box = nullptr;

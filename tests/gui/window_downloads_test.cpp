@@ -41,7 +41,7 @@ namespace {
 // Message boxes that note how many downloads still counted when each one showed.
 class CountingBoxes : public Messages {
 public:
-    void MessageBox(const Text& text, int) override
+    void MessageBox(const Text& text, MessageIcon) override
     {
         std::lock_guard lock(m_mutex);
         texts.push_back(text);

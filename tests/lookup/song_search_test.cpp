@@ -223,7 +223,7 @@ TEST_F(LookupTest, SearchWithoutResultEmptiesTheListAndSaysSo)
     const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NothingFound());
-    EXPECT_EQ(messages[0].icon, kIconInformation);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Information);
 }
 
 TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
@@ -240,7 +240,7 @@ TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
     const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, AskForKeyword());
-    EXPECT_EQ(messages[0].icon, kIconInformation);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Information);
 }
 
 // A service that cannot be reached, or answers with an error status and no song, is no
@@ -272,14 +272,14 @@ TEST_F(LookupTest, FailedSearchSaysSoAndAnAnswerWithoutSongsFoundNothing)
         const char* keyword;
         SearchOutcome outcome;
         Text message;
-        int icon;
+        MessageIcon icon;
         int rows;
     } cases[] = {
-        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, 0, 1},
-        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), kIconInformation, 0},
+        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, {}, 1},
+        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), MessageIcon::Information, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -127,7 +127,7 @@ protected:
     {
         std::vector<Text> texts;
         for (const auto& message : desktop.Messages()) {
-            EXPECT_EQ(message.icon, kIconInformation);
+            EXPECT_EQ(message.icon, MessageIcon::Information);
             texts.push_back(message.text);
         }
         return texts;

@@ -12,14 +12,14 @@ namespace zevo::test {
 
 struct RecordedMessage {
     Text text;
-    int icon = 0;
+    MessageIcon icon = MessageIcon::Information;
 };
 
 class FakeDesktop : public Desktop {
 public:
-    void MessageBox(const Text& text, int iconFlag) override
+    void MessageBox(const Text& text, MessageIcon icon) override
     {
-        Record(m_messages, RecordedMessage{text, iconFlag});
+        Record(m_messages, RecordedMessage{text, icon});
     }
     void SetClipboardText(const Text& text) override { Record(m_clipboard, text); }
     FilePath BrowseForFolder(const Text& prompt) override
