@@ -50,7 +50,7 @@ Program::Program()
     m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
                                    LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);
-    m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_saveFolder, m_songs,
+    m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
     m_search = new WindowSearch(*m_context, m_window.get());
     m_downloads = new WindowDownloads(*m_context, m_window.get());

@@ -1,20 +1,22 @@
 #pragma once
 
-// What the window shows, over Qt. Services marked "GUI thread only" in Desktop do nothing
-// useful elsewhere; the others may be called from any thread.
+// What the window shows, over Qt: the core's Desktop and the widgets' WindowServices.
+// Services marked "GUI thread only" do nothing useful elsewhere; the others may be called
+// from any thread.
 
 #include <QPointer>
 
 #include <map>
 
 #include "core/front_end.h"
+#include "player/window_services.h"
 
 class QMenu;
 class QWidget;
 
 namespace zevo {
 
-class QtDesktop : public Desktop {
+class QtDesktop : public Desktop, public WindowServices {
 public:
     QtDesktop() = default;
     QtDesktop(const QtDesktop&) = delete;

@@ -25,6 +25,7 @@
 #include "player/preview_window.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "text/gbk.h"
 
 #include <unistd.h>
@@ -34,13 +35,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
+    zevo::test::FakeWindows windows;
     zevo::SongListStore songs;
     zevo::SaveFolder saveFolder;
     zevo::AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
 
-    zevo::MainWindow window(system, desktop, saveFolder, songs, {});
+    zevo::MainWindow window(system, desktop, windows, saveFolder, songs, {});
     window.show();
-    auto* preview = new zevo::PreviewWindow(&window, context, desktop,
+    auto* preview = new zevo::PreviewWindow(&window, context, windows,
                                             std::make_unique<zevo::test::FakeMediaPlayer>());
     const int row = songs.AppendRow();
     songs.SetCell(row, zevo::kColumnName, zevo::Gbk("晴天"));

@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, MenuKeyOpensTheMenuWhoseEntriesTheKeyboardChooses)
         ++downloads;
         selected.push_back(songs.SelectedRow());
     };
-    MainWindow keyboardWindow(system, shown, saveFolder, songs, handlers);
+    MainWindow keyboardWindow(system, shown, shown, saveFolder, songs, handlers);
     shown.RegisterMenu(ProgramMenu::Song, keyboardWindow.SongMenu());
     keyboardWindow.show();
     keyboardWindow.activateWindow();

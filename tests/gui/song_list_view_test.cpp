@@ -55,7 +55,7 @@ TEST_F(SongListViewTest, LeftClicksSelectThenStartResolution)
         EXPECT_EQ(songs.SelectedRow(), click.row);
         EXPECT_EQ(view->selectionModel()->selectedRows().size(), click.row == kNoRow ? 0 : 1);
     }
-    EXPECT_EQ(desktop.PopupCount(), 0);
+    EXPECT_EQ(windows.PopupCount(), 0);
 }
 
 TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
@@ -63,12 +63,12 @@ TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    desktop.mousePosition = {321, 123};
+    windows.mousePosition = {321, 123};
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, RowCentre(view, 1));
-    EXPECT_EQ(desktop.PopupCount(), 1);
+    EXPECT_EQ(windows.PopupCount(), 1);
     EXPECT_EQ(songs.SelectedRow(), 1);
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, EmptySpace(view));
-    EXPECT_EQ(desktop.PopupCount(), 2);
+    EXPECT_EQ(windows.PopupCount(), 2);
     EXPECT_EQ(songs.SelectedRow(), kNoRow);
     EXPECT_EQ(calls.startResolution, 0);
 }
@@ -103,7 +103,7 @@ TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
         EXPECT_EQ(songs.SelectedRow(), k.row);
     }
     EXPECT_EQ(calls.startResolution, 1);
-    EXPECT_EQ(desktop.PopupCount(), 0);
+    EXPECT_EQ(windows.PopupCount(), 0);
 }
 
 // Where the menu of a row opened from the keyboard belongs: the row's lower left corner.
@@ -122,7 +122,7 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     FillRows(6);
     SongListView* view = window->SongView();
     view->setFocus(Qt::TabFocusReason);
-    desktop.mousePosition = {321, 123};
+    windows.mousePosition = {321, 123};
     QTest::keyClick(view, Qt::Key_Home);
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
@@ -146,18 +146,18 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     } menuKeys[] = {{"Menu key", 4, Qt::Key_Menu, {}}, {"Shift+F10", 1, Qt::Key_F10, Qt::ShiftModifier}};
     for (const auto& k : menuKeys) {
         SCOPED_TRACE(k.what);
-        const int popups = desktop.PopupCount();
+        const int popups = windows.PopupCount();
         view->selectionModel()->setCurrentIndex(view->model()->index(k.row, ShownColumn(kColumnName)),
                                                 QItemSelectionModel::NoUpdate);
         QTest::keyClick(view, k.key, k.modifiers);
-        ASSERT_EQ(desktop.PopupCount(), popups + 1);
-        const ScreenPoint at = desktop.PopupPoints().back();
+        ASSERT_EQ(windows.PopupCount(), popups + 1);
+        const ScreenPoint at = windows.PopupPoints().back();
         EXPECT_EQ(QPoint(at.x, at.y), RowMenuCorner(view, k.row));
         EXPECT_EQ(songs.SelectedRow(), k.row);
     }
     // F10 alone is no menu key.
     QTest::keyClick(view, Qt::Key_F10);
-    EXPECT_EQ(desktop.PopupCount(), 2);
+    EXPECT_EQ(windows.PopupCount(), 2);
     EXPECT_EQ(calls.startResolution, 2);
 
 }

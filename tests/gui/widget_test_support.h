@@ -17,6 +17,7 @@
 #include "gui/song_list_columns.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 
 namespace zevo::test {
 
@@ -45,7 +46,7 @@ protected:
         handlers.download = [this] { ++calls.download; };
         handlers.copyAddress = [this] { ++calls.copyAddress; };
         handlers.locateFile = [this] { ++calls.locateFile; };
-        window = std::make_unique<MainWindow>(system, desktop, saveFolder, songs, handlers);
+        window = std::make_unique<MainWindow>(system, desktop, windows, saveFolder, songs, handlers);
     }
     void TearDown() override { window.reset(); }
 
@@ -71,6 +72,7 @@ protected:
     FakeSystem system;
 
     FakeDesktop desktop;
+    FakeWindows windows;
     SaveFolder saveFolder;
     SongListStore songs;
     HandlerCalls calls;

@@ -30,6 +30,7 @@
 #include "player/preview_window.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -78,7 +79,7 @@ protected:
         ASSERT_TRUE(desktop->isConnected());
         auto player = std::make_unique<test::FakeMediaPlayer>();
         media = player.get();
-        window = new PreviewWindow(&owner, context, shown, std::move(player));
+        window = new PreviewWindow(&owner, context, windows, std::move(player));
         system.httpReadFile = [this](const Text&) { return pictureBytes; };
         ASSERT_TRUE(desktop->connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                      QStringLiteral("PropertiesChanged"), &recorder,
@@ -181,6 +182,7 @@ protected:
     test::FakeSystem system;
     test::FakeDesktop shown;
     SongListStore songs;
+    test::FakeWindows windows;
     SaveFolder saveFolder;
     AppContext context{system, shown, songs, saveFolder, {}, {}, {}};
     QWidget owner;

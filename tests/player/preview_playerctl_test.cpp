@@ -20,6 +20,7 @@
 #include "player/qt_media_player.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "support/raw_http_server.h"
 
 namespace zevo {
@@ -56,7 +57,7 @@ protected:
             GTEST_SKIP() << "no session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
-        window = new PreviewWindow(&owner, context, desktop,
+        window = new PreviewWindow(&owner, context, windows,
                                    std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
         const int row = songs.AppendRow();
         songs.SetCell(row, kColumnName, "Tone");
@@ -108,6 +109,7 @@ protected:
     }};
     test::FakeSystem system;
     test::FakeDesktop desktop;
+    test::FakeWindows windows;
     SongListStore songs;
     SaveFolder saveFolder;
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};

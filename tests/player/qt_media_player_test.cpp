@@ -25,6 +25,7 @@
 #include "player/qt_media_player.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "support/raw_http_server.h"
 
 // The real player over Qt Multimedia, silent under ctest (fakeaudiosink ranked first).
@@ -283,12 +284,13 @@ struct RealPlayerPreview {
 
     test::FakeSystem system;
     test::FakeDesktop desktop;
+    test::FakeWindows windows;
     SongListStore songs;
     SaveFolder saveFolder;
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, windows, std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
