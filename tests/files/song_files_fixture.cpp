@@ -74,7 +74,7 @@ SongFilesTest::~SongFilesTest()
 int SongFilesTest::AddSelectedRow(const Text& songName, const Text& singer, const Text& rid,
                                   const Text& status)
 {
-    const int row = m_songs.AppendRow();
+    const int row = m_songs.AppendRow({});
     m_songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
     m_songs.SetCell(row, kColumnName, songName);
     m_songs.SetCell(row, kColumnSinger, singer);

@@ -44,12 +44,12 @@ int main(int argc, char** argv)
     window.show();
     auto* preview = new zevo::PreviewWindow(&window, context, windows,
                                             std::make_unique<zevo::test::FakeMediaPlayer>());
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, zevo::kColumnName, zevo::Gbk("晴天"));
     songs.SetCell(row, zevo::kColumnSinger, zevo::Gbk("周杰伦"));
     songs.SetCell(row, zevo::kColumnAac, "http://media.test/qingtian.aac");
     songs.SetCell(row, zevo::kColumnRid, "MUSIC_1");
-    const int second = songs.AppendRow();
+    const int second = songs.AppendRow({});
     songs.SetCell(second, zevo::kColumnName, zevo::Gbk("稻香"));
     songs.SetCell(second, zevo::kColumnSinger, zevo::Gbk("周杰伦"));
     songs.SetCell(second, zevo::kColumnRid, "MUSIC_2");
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         }
         if (std::strncmp(line, "search", 6) == 0) {
             songs.ClearRows();
-            const int only = songs.AppendRow();
+            const int only = songs.AppendRow({});
             songs.SetCell(only, zevo::kColumnName, zevo::Gbk("七里香"));
             songs.SetCell(only, zevo::kColumnRid, "MUSIC_3");
             return;

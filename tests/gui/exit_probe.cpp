@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         zevo::PostToGuiThread([&program, inPump, inSearch, inPreview, host] {
             if (inPreview) {
                 zevo::SongListStore& songs = program.Songs();
-                const int row = songs.AppendRow();
+                const int row = songs.AppendRow({});
                 songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/never.aac");
                 program.Window().SongView()->SongModel()->SyncWithStore();
                 program.Window().SongView()->selectRow(row);

@@ -62,7 +62,7 @@ void FillSearchResult(SongListStore& store, int rows)
 {
     store.ClearRows();
     for (int i = 0; i < rows; ++i) {
-        const int row = store.AppendRow();
+        const int row = store.AppendRow({});
         store.SetCell(row, kColumnNumber, std::to_string(row + 1));
         store.SetCell(row, kColumnName, Gbk("歌曲") + std::to_string(row));
         store.SetCell(row, kColumnSinger, Gbk("歌手"));
@@ -115,7 +115,7 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     store.SetCell(3, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     store.SetCell(7, kColumnAac, "http://x/y.aac");
-    store.AppendRow();
+    store.AppendRow({});
     QCoreApplication::processEvents();
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(inserts.count(), 1);
@@ -187,7 +187,7 @@ TEST(SongListModelTest, WritesFromWorkersWhileTheGuiSyncs)
                     store.SetCell(i % 25, kColumnMp3OrStatus, "w" + std::to_string(t));
                     break;
                 case 1:
-                    store.AppendRow();
+                    store.AppendRow({});
                     break;
                 case 2:
                     if (t == 0 && i % 500 == 2)

@@ -62,7 +62,7 @@ protected:
     {
         songs.ClearRows();
         for (int i = 0; i < count; ++i) {
-            const int row = songs.AppendRow();
+            const int row = songs.AppendRow({});
             songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
             songs.SetCell(row, kColumnName, "song " + std::to_string(row + 1));
         }

@@ -100,7 +100,7 @@ protected:
         };
         QObject::connect(&downloads, &WindowDownloads::ended, &downloads,
                          [this](const SongDownloadResult& result) { ended.push_back(result); });
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, Gbk("晴天"));
         songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
         songs.SetCell(row, kColumnRid, "MUSIC_1");
@@ -167,7 +167,7 @@ TEST_F(WindowDownloadsTest, ADownloadWhoseRowANewSearchReplacedStillEnds)
     downloads.Start();
     transfer.WaitUntilStarted();
     songs.ClearRows();
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, kColumnName, Gbk("七里香"));
     songs.SetCell(row, kColumnMp3OrStatus, Gbk("点击召唤地址"));
     transfer.Release();
@@ -198,7 +198,7 @@ TEST(ProgramDownloadTest, ASongStoredAfterANewSearchIsStillAnnounced)
     program.Folder().Set(FilePath(scratch.Path()));
     program.Context().writeTags = false;
     SongListStore& songs = program.Songs();
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, kColumnName, Gbk("晴天"));
     songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
     songs.SetCell(row, kColumnRid, "MUSIC_1");
@@ -217,7 +217,7 @@ TEST(ProgramDownloadTest, ASongStoredAfterANewSearchIsStillAnnounced)
     // The download has read its row and asks for the song: now the search comes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requests().empty(); }, 5000));
     songs.ClearRows();
-    songs.SetCell(songs.AppendRow(), kColumnName, Gbk("七里香"));
+    songs.SetCell(songs.AppendRow({}), kColumnName, Gbk("七里香"));
 
     const std::string stored = scratch.Path() + "/周杰伦 - 晴天.mp3";
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(stored); }, 10000));

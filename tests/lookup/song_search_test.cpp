@@ -87,6 +87,33 @@ TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
     EXPECT_TRUE(desktop.Messages().empty());
 }
 
+// A reader of the list (the window's model, on another thread) hears of the clear and of
+// each row once, and never finds a row half filled.
+TEST_F(LookupTest, EachRowReachesTheListWholeInOneChange)
+{
+    std::vector<FakeSong> found;
+    for (const std::string number : {"1", "2", "3"})
+        found.push_back(SongNamed("MUSIC_94" + number, "Song " + number, "Singer", "Album"));
+    int changes = 0;
+    std::vector<std::string> halfRows;
+    songs.SetObserver([this, &changes, &halfRows] {
+        ++changes;
+        for (const SongListStore::Row& row : songs.Snapshot()) {
+            if (row[kColumnNumber].empty() || row[kColumnName].empty() || row[kColumnRid].empty()
+                || row[kColumnMp3OrStatus] != ClickToResolve())
+                halfRows.push_back(row[kColumnNumber] + "|" + row[kColumnName]);
+        }
+    });
+    const SearchResult result =
+        FillSongList(context, Utf8ToAnsi(FakeMusicService::FormatSearchAnswer(found)));
+    songs.SetObserver({});
+
+    EXPECT_EQ(result.songCount, 3);
+    EXPECT_EQ(changes, 1 + 3) << "one for the clear, one per row";
+    EXPECT_TRUE(halfRows.empty()) << halfRows.front();
+    EXPECT_EQ(songs.GetCell(2, kColumnNumber), "3");
+}
+
 // The window sends the request on a worker and fills the list on its GUI thread: the steps
 // joined across two threads come to what SearchSongs does on one, and the request touches
 // nothing of the context.

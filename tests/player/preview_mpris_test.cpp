@@ -97,7 +97,7 @@ protected:
 
     void PreviewSong()
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, Gbk("晴天"));
         songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
         songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));

@@ -59,7 +59,7 @@ protected:
             GTEST_SKIP() << "playerctl is not installed";
         window = new PreviewWindow(&owner, context, windows,
                                    std::make_unique<QtMediaPlayer>(kLoadTimeoutMs));
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
         songs.SetCell(row, kColumnAac, server.Url("/long.aac"));

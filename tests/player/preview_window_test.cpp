@@ -83,7 +83,7 @@ protected:
     // Appends the song as a resolved row and selects it.
     int SelectSong(const Song& song)
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, Gbk(song.nameUtf8));
         songs.SetCell(row, kColumnSinger, Gbk(song.singerUtf8));
         songs.SetCell(row, kColumnRid, "MUSIC_1");

@@ -271,7 +271,7 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
 struct RealPlayerPreview {
     explicit RealPlayerPreview(const std::string& aac)
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
         songs.SetCell(row, kColumnAac, aac);
