@@ -40,8 +40,6 @@ public:
     WindowSearch& Search() { return *m_search; }
     // The downloads of "下载歌曲", owned by MainWindow.
     WindowDownloads& Downloads() { return *m_downloads; }
-    // Downloads of "下载歌曲" still running.
-    int RunningDownloads() const { return m_downloads->Running(); }
 
 private:
     MainWindowHandlers CreateHandlers();

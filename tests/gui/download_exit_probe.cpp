@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (!HasPartialFile(folder) || program.RunningDownloads() != 1)
+        if (!HasPartialFile(folder) || program.Downloads().Running() != 1)
             return;
         poll.stop();
         std::printf("ready\n");

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             // A routine on the GUI thread that pumps events until its work is done.
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             for (;;) {
-                zevo::ProcessGuiEvents();
+                QCoreApplication::processEvents();
                 QThread::msleep(5);
             }
         });

@@ -17,7 +17,6 @@
 #include <functional>
 #include <thread>
 
-#include "gui/gui_thread.h"
 #include "gui/qt_desktop.h"
 #include "qt_text/qt_text.h"
 #include "support/menu_clicks.h"
@@ -113,17 +112,6 @@ TEST(QtDesktopTest, ClipboardFromAnyThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     worker.join();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://b/2.mp3"));
-}
-
-TEST(QtDesktopTest, ProcessGuiEventsOnlyOnTheGuiThread)
-{
-    bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-    std::thread worker([] { ProcessGuiEvents(); });
-    worker.join();
-    EXPECT_FALSE(ran);
-    ProcessGuiEvents();
-    EXPECT_TRUE(ran);
 }
 
 TEST(QtDesktopTest, PopupMenuOpensAtThePointAndTakesEitherButton)

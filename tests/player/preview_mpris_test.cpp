@@ -1,6 +1,7 @@
 // The preview as a desktop sees it over MPRIS 2: a second connection to the private session
 // bus plays the desktop, calling methods and reading properties through the bus daemon.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -442,10 +443,12 @@ TEST_F(PreviewMprisTest, ASecondZevoTakesANameOfItsOwn)
     // Another program already holds the plain name.
     ASSERT_TRUE(desktop->interface()->registerService(kService).isValid());
     window->show();
-    auto* mpris = window->findChild<PreviewMpris*>();
-    ASSERT_NE(mpris, nullptr);
-    EXPECT_TRUE(mpris->IsOpen());
-    EXPECT_TRUE(mpris->ServiceName().startsWith(kService + QStringLiteral(".instance")));
+    // What a client on the bus sees: the window under a name of its own beside the plain one.
+    const QStringList names = desktop->interface()->registeredServiceNames().value();
+    const auto own = std::count_if(names.begin(), names.end(), [](const QString& name) {
+        return name.startsWith(kService + QStringLiteral(".instance"));
+    });
+    EXPECT_EQ(own, 1) << names.join(QLatin1Char(' ')).toStdString();
     desktop->interface()->unregisterService(kService);
 }
 
