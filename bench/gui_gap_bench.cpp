@@ -216,7 +216,7 @@ void MeasureWaits(zevo::Program& program, int rounds, std::vector<double>& searc
 
         zevo::SongListStore& songs = program.Songs();
         songs.ClearRows();
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, zevo::kColumnName, "Trickle");
         songs.SetCell(row, zevo::kColumnSinger, "Gap Singer");
         songs.SetCell(row, zevo::kColumnPicture, "http://" + host + "/picture/" + std::to_string(round));
@@ -313,7 +313,7 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
     for (const fake::FakeSong& song : service.Songs()) {
         if (song.rid.rfind("MUSIC_9", 0) != 0)
             continue;
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, zevo::kColumnNumber, std::to_string(row + 1));
         songs.SetCell(row, zevo::kColumnName, song.name);
         songs.SetCell(row, zevo::kColumnSinger, song.artist);

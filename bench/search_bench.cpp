@@ -295,6 +295,9 @@ void BM_FillObservedSongListInMemory(benchmark::State& state)
     if (changes.load() == 0)
         state.SkipWithError("the observer never heard of a change");
     state.counters["rows"] = songs.RowCount();
+    // What the observer hears per fill: one change for the clear and each row written.
+    state.counters["changes"] =
+        benchmark::Counter(static_cast<double>(changes.load()), benchmark::Counter::kAvgIterations);
 }
 
 constexpr int kResolutions = 100;
@@ -309,7 +312,7 @@ void BM_Resolve100(benchmark::State& state)
     zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     zevo::AppContext context{system, desktop, songs, folder, {service.Host(), service.Host()},
                              [] { return true; }, [] { return Text(); }};
-    songs.SetCell(songs.AppendRow(), zevo::kColumnRid, song.rid);
+    songs.SetCell(songs.AppendRow({}), zevo::kColumnRid, song.rid);
     songs.SetSelectedRow(0);
     for (auto _ : state)
         for (int i = 0; i < kResolutions; ++i)

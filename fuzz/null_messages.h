@@ -8,7 +8,7 @@ namespace zevo::fuzz {
 
 class NullMessages : public Messages {
 public:
-    void MessageBox(const Text&, int) override {}
+    void MessageBox(const Text&, MessageIcon) override {}
 };
 
 } // namespace zevo::fuzz

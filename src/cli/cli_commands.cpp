@@ -121,11 +121,11 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
         outcome = resolved.empty() ? result.message : resolved;
         break;
     case SongDownloadOutcome::Failed:
-        outcome = DownloadStatus(result.outcome);
+        outcome = DownloadStatus(result);
         break;
     case SongDownloadOutcome::Downloaded:
     case SongDownloadOutcome::RenameByHand:
-        outcome = DownloadStatus(result.outcome);
+        outcome = DownloadStatus(result);
         done = true;
         break;
     }
@@ -184,8 +184,8 @@ int RunUrl(Session& session, const Options& options, int rowCount)
     if (address.find(".mp3") == Text::npos) {
         // What the window would show: the row's status, then the copy's refusal.
         if (!address.empty())
-            session.Context().messages.MessageBox(address, kIconInformation);
-        session.Context().messages.MessageBox(NeedAddressMessage(), kIconInformation);
+            session.Context().messages.MessageBox(address, MessageIcon::Information);
+        session.Context().messages.MessageBox(NeedAddressMessage(), MessageIcon::Information);
         return kExitFailed;
     }
     // What the window would copy: byte for byte in a pipe; never a raw control character on
@@ -211,16 +211,15 @@ int RunCommand(const Options& options)
     const SearchResult searched = session.Search();
     if (searched.outcome == SearchOutcome::NoKeyword)
         return kExitUsage;
-    const std::vector<SongListStore::Row> rows = session.Songs().Snapshot();
-    if (searched.outcome != SearchOutcome::Found || rows.empty())
+    if (searched.outcome != SearchOutcome::Found)
         return kExitFailed;
-    const int rowCount = static_cast<int>(rows.size());
+    const int rowCount = searched.songCount;
     switch (options.command) {
     case Command::Search: {
         const ListingFormat format = options.json ? ListingFormat::Json
                                      : IsLiveTerminal(stdout) ? ListingFormat::Table
                                                               : ListingFormat::TabSeparated;
-        WriteSongListing(rows, format, std::cout);
+        WriteSongListing(session.Songs().Snapshot(), format, std::cout);
         std::cout.flush();
         return kExitDone;
     }

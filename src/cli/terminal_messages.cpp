@@ -6,7 +6,7 @@
 
 namespace zevo::cli {
 
-void TerminalMessages::MessageBox(const Text& text, int /*iconFlag*/)
+void TerminalMessages::MessageBox(const Text& text, MessageIcon /*icon*/)
 {
     const std::string line = ShownMessage(text) + "\n";
     std::lock_guard lock(m_stderr);

@@ -10,7 +10,7 @@ namespace zevo::cli {
 
 class TerminalMessages : public Messages {
 public:
-    void MessageBox(const Text& text, int iconFlag) override;
+    void MessageBox(const Text& text, MessageIcon icon) override;
 
 private:
     std::mutex m_stderr;

@@ -92,7 +92,7 @@ void ChangeSaveFolder(SystemServices& system, Desktop& desktop, SaveFolder& save
     // settings file (a [hosts] section, say). Such a folder is refused; the current one stays.
     if (!IsStorableIniValue(folder.Native())) {
         desktop.MessageBox(Gbk("文件夹名称含有换行符，不能作为保存目录，请另选一个文件夹"),
-                           kIconWarning);
+                           MessageIcon::Warning);
         return;
     }
     saveFolder.Set(folder);

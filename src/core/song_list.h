@@ -54,7 +54,9 @@ public:
     virtual ~SongList() = default;
 
     virtual void ClearRows() = 0;
-    virtual int AppendRow() = 0;
+    // Adds a whole row at the end in one step, so no reader sees it half filled; returns its
+    // index.
+    virtual int AppendRow(SongRow row) = 0;
     virtual Text GetCell(int row, int column) const = 0;
     virtual void SetCell(int row, int column, const Text& text) = 0;
     virtual int SelectedRow() const = 0;

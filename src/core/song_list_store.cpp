@@ -76,14 +76,15 @@ void SongListStore::ClearRows()
     Notify(observer);
 }
 
-int SongListStore::AppendRow()
+int SongListStore::AppendRow(SongRow row)
 {
     int index = 0;
     ObserverPtr observer;
     {
         std::lock_guard lock(m_mutex);
         index = static_cast<int>(m_rows.size());
-        m_rows.emplace_back();
+        // A row the reader does not have yet reaches it whole: nothing to mark.
+        m_rows.push_back(Entry{std::move(row), 0});
         observer = m_observer;
     }
     Notify(observer);

@@ -39,7 +39,7 @@ public:
     using Row = std::array<Text, kSongColumns>;
 
     void ClearRows() override;
-    int AppendRow() override;
+    int AppendRow(SongRow row) override;
     Text GetCell(int row, int column) const override;
     void SetCell(int row, int column, const Text& text) override;
     int SelectedRow() const override;

@@ -32,7 +32,7 @@ void LocateSongFile(AppContext& context, Desktop& desktop)
                             songs.GetCell(row, kColumnName));
     }
     if (!OpenFolderAndSelect(desktop, path))
-        desktop.MessageBox(kLocateFailed, kIconInformation);
+        desktop.MessageBox(kLocateFailed, MessageIcon::Information);
 }
 
 bool OpenFolderAndSelect(Desktop& desktop, const FilePath& path)

@@ -106,9 +106,16 @@ FinalName StoreDurably(PartialFile& song, const std::optional<FilePath>& songFil
     return stored;
 }
 
-SongDownloadResult Ended(SongDownloadOutcome outcome, const FilePath& storedFile = {})
+// The final status of the download on its row, and where its song lies; nothing for a
+// download that downloaded nothing.
+void ShowOnRow(SongList& songs, const RowRef& ref, const SongDownloadResult& result)
 {
-    return SongDownloadResult{outcome, storedFile, {}, false};
+    const Text& status = DownloadStatus(result);
+    if (status.empty())
+        return;
+    if (!result.storedFile.IsEmpty())
+        songs.SetStoredFile(ref, result.storedFile);
+    songs.SetCell(ref, kColumnMp3OrStatus, status);
 }
 
 } // namespace
@@ -124,7 +131,7 @@ bool RequireAddress(AppContext& context, int column, const Text& marker)
     const int row = context.songs.SelectedRow();
     if (FindText(context.songs.GetCell(row, column), marker) > 0)
         return true;
-    context.messages.MessageBox(NeedAddressMessage(), kIconInformation);
+    context.messages.MessageBox(NeedAddressMessage(), MessageIcon::Information);
     return false;
 }
 
@@ -148,17 +155,22 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
 
     const Text singer = songs.GetCell(ref, kColumnSinger);
     const Text songName = songs.GetCell(ref, kColumnName);
+    const auto resultOf = [&singer, &songName](SongDownloadOutcome outcome,
+                                               const FilePath& storedFile = {},
+                                               const Text& message = {}) {
+        return SongDownloadResult{outcome, storedFile, message, false, singer, songName};
+    };
     const FilePath songFile = SongFileName(folder, singer, songName);
     // A download of this song that runs already (here or in another process) is waited for:
     // the check below then finds its song. Until then this row stays as it is.
     const SongLock songLock(folder, songFile);
-    const SongDownloadResult alreadyThere{SongDownloadOutcome::AlreadyThere, songFile,
-                                          kAlreadyDownloaded, false};
+    const SongDownloadResult alreadyThere =
+        resultOf(SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded);
     if (PathExists(songFile))
         return alreadyThere;
     const Text address = songs.GetCell(ref, kColumnMp3OrStatus);
     if (FindText(address, kMp3Marker) <= 0)
-        return SongDownloadResult{SongDownloadOutcome::NoAddress, {}, NeedAddressMessage(), false};
+        return resultOf(SongDownloadOutcome::NoAddress, {}, NeedAddressMessage());
     // The bar starts from 0 the moment the row reads "歌曲下载中...", and the next status
     // written ends it.
     ProgressReporter reporter(songs, ref, onTransfer);
@@ -166,11 +178,11 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
 
     const Text rid = songs.GetCell(ref, kColumnRid);
     if (!IsUsableRid(rid))
-        return Ended(SongDownloadOutcome::Failed);
+        return resultOf(SongDownloadOutcome::Failed);
 
     PartialFile partial(folder);
     if (!partial.Valid())
-        return Ended(SongDownloadOutcome::Failed);
+        return resultOf(SongDownloadOutcome::Failed);
     // A song stored as served goes to the device while it arrives, so its sync costs little;
     // one that is tagged is stored as a new copy, and the served file never needs writing.
     EarlyWriteback writeback(partial.Fd());
@@ -181,7 +193,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
             writeback.Grown(received);
     };
     if (!context.system.DownloadToFile(address, partial.Fd(), progress).complete)
-        return Ended(SongDownloadOutcome::Failed);
+        return resultOf(SongDownloadOutcome::Failed);
     // Tagging never costs the song: without a tagged copy the song goes on as served.
     const TaggedSong tagged = TagDownloadedSong(context, ref, partial, folder);
     PartialFile& song = tagged.file ? *tagged.file : partial;
@@ -197,16 +209,16 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
         return result;
     }
     if (stored.name.IsEmpty())
-        return Ended(SongDownloadOutcome::Failed);
-    return Ended(stored.name == songFile ? SongDownloadOutcome::Downloaded
+        return resultOf(SongDownloadOutcome::Failed);
+    return resultOf(stored.name == songFile ? SongDownloadOutcome::Downloaded
                                          : SongDownloadOutcome::RenameByHand,
                  stored.name);
 }
 
-const Text& DownloadStatus(SongDownloadOutcome outcome)
+const Text& DownloadStatus(const SongDownloadResult& result)
 {
     static const Text none;
-    switch (outcome) {
+    switch (result.outcome) {
     case SongDownloadOutcome::Failed:
         return StatusDownloadFailed();
     case SongDownloadOutcome::Downloaded:
@@ -214,31 +226,26 @@ const Text& DownloadStatus(SongDownloadOutcome outcome)
     case SongDownloadOutcome::RenameByHand:
         return StatusRenameByHand();
     case SongDownloadOutcome::AlreadyThere:
+        // The song file appeared while this row was downloading: the row stops reading
+        // "歌曲下载中..." and points at the song, which lies under its name.
+        return result.transferred ? StatusDownloaded() : none;
     case SongDownloadOutcome::NoAddress:
         break;
     }
     return none;
 }
 
-void DownloadSong(AppContext& context)
+void DownloadSong(AppContext& context, const DownloadEnded& ended)
 {
     // The row is read once; a later search starts a new generation and the writes below
     // then land nowhere instead of on a stranger's row.
     const RowRef ref = context.songs.SelectedRowRef();
     const SongDownloadResult result = DownloadSongRow(context, ref);
-    if (!result.message.empty()) {
-        // The song file appeared while this row was downloading: the row stops reading
-        // "歌曲下载中..." and points at the song, which lies under its name.
-        if (result.transferred) {
-            context.songs.SetStoredFile(ref, result.storedFile);
-            context.songs.SetCell(ref, kColumnMp3OrStatus, StatusDownloaded());
-        }
-        context.messages.MessageBox(result.message, kIconInformation);
-        return;
-    }
-    if (!result.storedFile.IsEmpty())
-        context.songs.SetStoredFile(ref, result.storedFile);
-    context.songs.SetCell(ref, kColumnMp3OrStatus, DownloadStatus(result.outcome));
+    ShowOnRow(context.songs, ref, result);
+    if (ended)
+        ended(result);
+    if (!result.message.empty())
+        context.messages.MessageBox(result.message, MessageIcon::Information);
 }
 
 } // namespace zevo

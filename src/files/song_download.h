@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/app_context.h"
 #include "web/download_outcome.h"
 
@@ -23,7 +25,13 @@ struct SongDownloadResult {
     // AlreadyThere after this download had transferred the song (the row reads
     // "歌曲下载中..."): the song file name was taken meanwhile, and this copy was dropped.
     bool transferred = false;
+    // The song, as its row named it when the download started.
+    Text singer;
+    Text songName;
 };
+
+// Whoever hears of a download that ended, on the download's worker.
+using DownloadEnded = std::function<void(const SongDownloadResult&)>;
 
 // True when the selected row's `column` contains `marker`; otherwise shows
 // "请先获取歌曲地址" and returns false. Runs on its caller's thread.
@@ -45,11 +53,13 @@ void StartDownload(AppContext& context);
 // file left behind, and so does a rid that would leave SaveFolder. Runs on a worker.
 SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
                                    const DownloadProgress& onTransfer = {});
-// The status column 5 shows for a download that stored or lost the song; empty for the
-// outcomes that leave the row alone.
-const Text& DownloadStatus(SongDownloadOutcome outcome);
-// The selected row's download: DownloadSongRow, then its message box, or the row's final
-// status and stored file. Runs on a worker.
-void DownloadSong(AppContext& context);
+// The status a download leaves in column 5: "下载成功" (also for a song that someone else
+// stored while this download transferred it), "需手动定位修改歌名！" or "下载失败"; empty when
+// it downloaded nothing and leaves the row as it was.
+const Text& DownloadStatus(const SongDownloadResult& result);
+// The selected row's download: DownloadSongRow, then the row's final status and stored file,
+// then `ended` hears of the result, and last the message box, if any, is shown (the worker
+// waits for it). Runs on a worker.
+void DownloadSong(AppContext& context, const DownloadEnded& ended = {});
 
 } // namespace zevo

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QAbstractItemModel>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -11,79 +10,34 @@
 #include <QVariantMap>
 
 #include "core/settings_switch.h"
-#include "core/song_list.h"
+#include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/local_file_url.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
-namespace {
 
-bool IsDownloadOutcome(const QString& status)
-{
-    static const QString outcomes[] = {ToQString(StatusDownloaded()), ToQString(StatusRenameByHand()),
-                                       ToQString(StatusDownloadFailed())};
-    for (const QString& outcome : outcomes)
-        if (status == outcome)
-            return true;
-    return false;
-}
-
-} // namespace
-
-DownloadNotifier::DownloadNotifier(QAbstractItemModel& model, std::function<bool()> windowActive,
-                                   QString appIcon, QObject* parent)
+DownloadNotifier::DownloadNotifier(std::function<bool()> windowActive, QString appIcon,
+                                   std::chrono::milliseconds gather, QObject* parent)
     : QObject(parent)
-    , m_model(model)
     , m_windowActive(std::move(windowActive))
     , m_appIcon(std::move(appIcon))
 {
     m_gather.setSingleShot(true);
-    m_gather.setInterval(kGatherMs);
+    m_gather.setInterval(gather);
     connect(&m_gather, &QTimer::timeout, this, &DownloadNotifier::Send);
-    // A new list (a search) ends nothing; rows coming in or cells changing may.
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
-        m_statuses.clear();
-        TakeStatuses(0, m_model.rowCount() - 1, false);
-    });
-    connect(&model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { TakeStatuses(first, last, false); });
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                if (from.column() <= kColumnMp3OrStatus && to.column() >= kColumnMp3OrStatus)
-                    TakeStatuses(from.row(), to.row(), true);
-            });
-    TakeStatuses(0, m_model.rowCount() - 1, false);
 }
 
-void DownloadNotifier::TakeStatuses(int firstRow, int lastRow, bool announce)
+void DownloadNotifier::DownloadEnded(const SongDownloadResult& result)
 {
-    if (lastRow >= static_cast<int>(m_statuses.size()))
-        m_statuses.resize(static_cast<size_t>(lastRow) + 1);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        QString status = m_model.index(row, kColumnMp3OrStatus).data().toString();
-        QString& seen = m_statuses[static_cast<size_t>(row)];
-        // A row reaches an outcome from anything else (an address, the progress of its
-        // download): the download ended.
-        if (announce && IsDownloadOutcome(status) && !IsDownloadOutcome(seen))
-            DownloadEnded(SongOfRow(row), status);
-        seen = std::move(status);
-    }
-}
-
-// "singer - name", as the song's file is named; the name alone for a row without a singer.
-QString DownloadNotifier::SongOfRow(int row) const
-{
-    const QString name = m_model.index(row, kColumnName).data().toString();
-    const QString singer = m_model.index(row, kColumnSinger).data().toString();
-    return singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name;
-}
-
-void DownloadNotifier::DownloadEnded(const QString& song, const QString& outcome)
-{
-    if (m_windowActive())
+    const Text& outcome = DownloadStatus(result);
+    if (outcome.empty() || m_windowActive())
         return;
-    m_ended.push_back({song, outcome});
+    // "singer - name", as the song's file is named; the name alone for a song without a singer.
+    const QString name = ToQString(result.songName);
+    const QString singer = ToQString(result.singer);
+    m_ended.push_back({singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name,
+                       ToQString(outcome)});
     if (!m_gather.isActive())
         m_gather.start();
 }

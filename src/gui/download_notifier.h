@@ -3,9 +3,9 @@
 // Tells the desktop (org.freedesktop.Notifications) when downloads end while zevo is not the
 // active window: the outcome in the row's own words and the song as "singer - name", with
 // the category of a finished or a failed transfer. Downloads that end within a short while
-// of each other make one notification. It watches the song list's model, so it sees the
-// row's status as the window shows it, on the GUI thread.
+// of each other make one notification. It hears of each download's result on the GUI thread.
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -15,25 +15,26 @@
 
 #include "os/file_path.h"
 
-class QAbstractItemModel;
-
 namespace zevo {
 
 class IniFile;
+struct SongDownloadResult;
 
 class DownloadNotifier : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kGatherMs = 1000;
+    // How long a notification waits for more downloads to end with it.
+    static constexpr std::chrono::milliseconds kGather{1000};
 
     // `windowActive` tells whether one of zevo's windows has the focus; `appIcon` is the
     // icon the notifications show (see NotificationIcon).
-    DownloadNotifier(QAbstractItemModel& model, std::function<bool()> windowActive,
-                     QString appIcon, QObject* parent = nullptr);
+    DownloadNotifier(std::function<bool()> windowActive, QString appIcon,
+                     std::chrono::milliseconds gather = kGather, QObject* parent = nullptr);
 
-    // A download of `song` ("singer - name") ended with `outcome` (a status text of the row).
-    void DownloadEnded(const QString& song, const QString& outcome);
+    // A download ended; one that downloaded nothing (its song was there, its row had no
+    // address) is no news.
+    void DownloadEnded(const SongDownloadResult& result);
 
 private:
     struct Ended {
@@ -41,14 +42,10 @@ private:
         QString outcome;
     };
 
-    void TakeStatuses(int firstRow, int lastRow, bool announce);
-    QString SongOfRow(int row) const;
     void Send();
 
-    QAbstractItemModel& m_model;
     std::function<bool()> m_windowActive;
     QString m_appIcon;
-    std::vector<QString> m_statuses; // column 5 of each row as last seen
     std::vector<Ended> m_ended;
     QTimer m_gather;
 };

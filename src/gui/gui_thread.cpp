@@ -38,10 +38,4 @@ void RunOnGuiThread(const std::function<void()>& work)
     InvokeOnGuiThread(work, Qt::BlockingQueuedConnection);
 }
 
-void ProcessGuiEvents()
-{
-    if (OnGuiThread())
-        QCoreApplication::processEvents();
-}
-
 } // namespace zevo

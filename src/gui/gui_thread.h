@@ -14,8 +14,5 @@ void PostToGuiThread(std::function<void()> work);
 // Runs `work` on the GUI thread and returns when it is done. Does nothing when there is no
 // application object.
 void RunOnGuiThread(const std::function<void()>& work);
-// The window's event pump: runs the pending events on the GUI thread; elsewhere there are
-// none to run and it does nothing.
-void ProcessGuiEvents();
 
 } // namespace zevo

@@ -36,12 +36,14 @@ Control* Place(Control* control, const char* name, int x, int y, int width, int 
 
 } // namespace
 
-MainWindow::MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder,
-                       SongListStore& songs, MainWindowHandlers handlers, QWidget* parent)
+MainWindow::MainWindow(SystemServices& system, Desktop& desktop, WindowServices& windows,
+                       SaveFolder& saveFolder, SongListStore& songs, MainWindowHandlers handlers,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_system(system)
     , m_desktop(desktop)
+    , m_windows(windows)
     , m_saveFolder(saveFolder)
     , m_handlers(std::move(handlers))
 {
@@ -99,7 +101,7 @@ void MainWindow::CreateControls(SongListStore& songs)
             [this] { Run(m_handlers.startResolution); });
     connect(m_songView, &SongListView::rightClicked, this, &MainWindow::ShowSongMenu);
     connect(m_songView, &SongListView::menuKeyPressed, this, [this](QPoint at) {
-        m_desktop.PopupMenu(ProgramMenu::Song, ScreenPoint{at.x(), at.y()});
+        m_windows.PopupMenu(ProgramMenu::Song, ScreenPoint{at.x(), at.y()});
     });
 
     // The search box clears itself when it gets the focus; start with the focus elsewhere.
@@ -127,13 +129,13 @@ void MainWindow::CreateSongMenu()
 
 void MainWindow::ShowSongMenu()
 {
-    m_desktop.PopupMenu(ProgramMenu::Song, m_desktop.MousePosition());
+    m_windows.PopupMenu(ProgramMenu::Song, m_windows.MousePosition());
 }
 
 void MainWindow::ShowJoke()
 {
     static const Text joke = Gbk("对不起，我已经有女朋友了！");
-    m_desktop.MessageBox(joke, kIconWarning);
+    m_desktop.MessageBox(joke, MessageIcon::Warning);
 }
 
 void MainWindow::ChangeFolder()

@@ -14,6 +14,7 @@
 #include "core/song_list_store.h"
 #include "core/system_services.h"
 #include "player/form_frame.h"
+#include "player/window_services.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,8 +49,9 @@ public:
     // A Chinese font at the 12-pixel size the layout was made for.
     static QFont ProgramFont();
 
-    MainWindow(SystemServices& system, Desktop& desktop, SaveFolder& saveFolder,
-               SongListStore& songs, MainWindowHandlers handlers, QWidget* parent = nullptr);
+    MainWindow(SystemServices& system, Desktop& desktop, WindowServices& windows,
+               SaveFolder& saveFolder, SongListStore& songs, MainWindowHandlers handlers,
+               QWidget* parent = nullptr);
 
     SongListView* SongView() const { return m_songView; }
     QMenu* SongMenu() const { return m_songMenu; }
@@ -79,6 +81,7 @@ private:
 
     SystemServices& m_system;
     Desktop& m_desktop;
+    WindowServices& m_windows;
     SaveFolder& m_saveFolder;
     MainWindowHandlers m_handlers;
     bool m_centred = false;

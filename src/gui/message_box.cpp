@@ -13,20 +13,17 @@
 namespace zevo {
 namespace {
 
-QMessageBox::Icon IconForFlag(int iconFlag)
+QMessageBox::Icon BoxIcon(MessageIcon icon)
 {
-    switch (iconFlag) {
-    case kIconInformation:
+    switch (icon) {
+    case MessageIcon::Information:
         return QMessageBox::Information;
-    case kIconWarning:
+    case MessageIcon::Warning:
         return QMessageBox::Warning;
-    case kIconError:
+    case MessageIcon::Error:
         return QMessageBox::Critical;
-    case 32:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::NoIcon;
     }
+    return QMessageBox::NoIcon;
 }
 
 QString Caption()
@@ -35,9 +32,9 @@ QString Caption()
 }
 
 // No owner window: the box is a top-level window of its own.
-QMessageBox* CreateBox(const Text& text, int iconFlag)
+QMessageBox* CreateBox(const Text& text, MessageIcon icon)
 {
-    auto* box = new QMessageBox(IconForFlag(iconFlag), Caption(), ToQString(text), QMessageBox::Ok);
+    auto* box = new QMessageBox(BoxIcon(icon), Caption(), ToQString(text), QMessageBox::Ok);
     box->setObjectName(QStringLiteral("zevoMessageBox"));
     return box;
 }
@@ -60,12 +57,12 @@ struct BoxWait {
 
 } // namespace
 
-void ShowMessageBox(const Text& text, int iconFlag)
+void ShowMessageBox(const Text& text, MessageIcon icon)
 {
     if (!QCoreApplication::instance())
         return;
     if (OnGuiThread()) {
-        std::unique_ptr<QMessageBox> box(CreateBox(text, iconFlag));
+        std::unique_ptr<QMessageBox> box(CreateBox(text, icon));
         box->exec();
         return;
     }
@@ -73,8 +70,8 @@ void ShowMessageBox(const Text& text, int iconFlag)
     // A worker's box must not block MainWindow: it is shown non-modal, and only the worker
     // waits for it.
     auto wait = std::make_shared<BoxWait>();
-    PostToGuiThread([text, iconFlag, wait] {
-        QMessageBox* box = CreateBox(text, iconFlag);
+    PostToGuiThread([text, icon, wait] {
+        QMessageBox* box = CreateBox(text, icon);
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QObject::destroyed, box, [wait] { wait->Finish(); });

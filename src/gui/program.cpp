@@ -17,12 +17,10 @@
 #include "core/partial_file_signals.h"
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
-#include "gui/song_list_view.h"
 #include "gui/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
 #include "files/song_actions.h"
-#include "files/song_download.h"
 #include "files/song_tags.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
@@ -49,12 +47,13 @@ Program::Program()
     QApplication::setFont(MainWindow::ProgramFont());
     // Every setting of this start comes from one read of the settings file.
     const IniFile settings = ReadIniFile(m_saveFolder.Settings().file);
-    m_context.reset(new AppContext{m_system, m_messages, m_songs, m_saveFolder,
+    m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
                                    LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);
-    m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_saveFolder, m_songs,
+    m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
     m_search = new WindowSearch(*m_context, m_window.get());
+    m_downloads = new WindowDownloads(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     // The player comes from its module, loaded at the first preview.
     m_preview = new PreviewWindow(m_window.get(), *m_context, m_desktop,
@@ -84,10 +83,13 @@ Program::Program()
     QObject::connect(m_window.get(), &MainWindow::closing, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
 
-    if (LoadDownloadNotifications(settings))
-        new DownloadNotifier(*m_window->SongView()->model(),
-                             [] { return QApplication::activeWindow() != nullptr; },
-                             NotificationIcon(m_system.ProgramDirectory()), m_window.get());
+    if (LoadDownloadNotifications(settings)) {
+        auto* notifier = new DownloadNotifier([] { return QApplication::activeWindow() != nullptr; },
+                                              NotificationIcon(m_system.ProgramDirectory()),
+                                              DownloadNotifier::kGather, m_window.get());
+        QObject::connect(m_downloads, &WindowDownloads::ended, notifier,
+                         &DownloadNotifier::DownloadEnded);
+    }
 
     // The window's controls exist: load the download folder before the loop runs.
     LoadSaveFolder(m_system, settings, m_saveFolder);
@@ -104,9 +106,7 @@ MainWindowHandlers Program::CreateHandlers()
     handlers.search = [this] { m_search->Start(); };
     handlers.startResolution = [this] { StartAddressResolution(*m_context); };
     handlers.preview = [this] { m_preview->PreviewSong(); };
-    handlers.download = [this] {
-        m_system.StartThread(m_downloads.Counted([this] { DownloadSong(*m_context); }));
-    };
+    handlers.download = [this] { m_downloads->Start(); };
     handlers.copyAddress = [this] { CopySongAddress(*m_context, m_desktop); };
     handlers.locateFile = [this] { LocateSongFile(*m_context, m_desktop); };
     handlers.mayClose = [this] { return MayClose(); };
@@ -115,7 +115,7 @@ MainWindowHandlers Program::CreateHandlers()
 
 bool Program::MayClose()
 {
-    const int running = m_downloads.Running();
+    const int running = m_downloads->Running();
     if (running == 0)
         return true;
     const Text question =

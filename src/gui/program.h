@@ -10,9 +10,9 @@
 #include "core/app_context.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
-#include "gui/download_count.h"
 #include "gui/main_window.h"
 #include "gui/qt_desktop.h"
+#include "gui/window_downloads.h"
 #include "gui/window_search.h"
 #include "player/preview_window.h"
 
@@ -38,8 +38,8 @@ public:
     PreviewWindow& Preview() { return *m_preview; }
     // The search of 按钮_搜索 and Enter, owned by MainWindow.
     WindowSearch& Search() { return *m_search; }
-    // Downloads of "下载歌曲" still running.
-    int RunningDownloads() const { return m_downloads.Running(); }
+    // The downloads of "下载歌曲", owned by MainWindow.
+    WindowDownloads& Downloads() { return *m_downloads; }
 
 private:
     MainWindowHandlers CreateHandlers();
@@ -48,8 +48,6 @@ private:
 
     LocalSystem m_system;
     QtDesktop m_desktop;
-    DownloadCount m_downloads;
-    CountingMessages m_messages{m_desktop, m_downloads};
     SongListStore m_songs;
     SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
     // Mirror of 单选框1 for workers, which never touch the widgets.
@@ -58,6 +56,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     PreviewWindow* m_preview = nullptr;
     WindowSearch* m_search = nullptr;
+    WindowDownloads* m_downloads = nullptr;
 };
 
 // Ends the process at once with `code`, removing the partial files of downloads cut off.

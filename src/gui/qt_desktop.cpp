@@ -51,9 +51,9 @@ FileManagerAnswer AskFileManagerToShow(const QUrl& localFile)
 
 } // namespace
 
-void QtDesktop::MessageBox(const Text& text, int iconFlag)
+void QtDesktop::MessageBox(const Text& text, MessageIcon icon)
 {
-    ShowMessageBox(text, iconFlag);
+    ShowMessageBox(text, icon);
 }
 
 void QtDesktop::SetClipboardText(const Text& text)

@@ -1,26 +1,28 @@
 #pragma once
 
-// What the window shows, over Qt. Services marked "GUI thread only" in Desktop do nothing
-// useful elsewhere; the others may be called from any thread.
+// What the window shows, over Qt: the core's Desktop and the widgets' WindowServices.
+// Services marked "GUI thread only" do nothing useful elsewhere; the others may be called
+// from any thread.
 
 #include <QPointer>
 
 #include <map>
 
 #include "core/front_end.h"
+#include "player/window_services.h"
 
 class QMenu;
 class QWidget;
 
 namespace zevo {
 
-class QtDesktop : public Desktop {
+class QtDesktop : public Desktop, public WindowServices {
 public:
     QtDesktop() = default;
     QtDesktop(const QtDesktop&) = delete;
     QtDesktop& operator=(const QtDesktop&) = delete;
 
-    void MessageBox(const Text& text, int iconFlag) override;
+    void MessageBox(const Text& text, MessageIcon icon) override;
     void SetClipboardText(const Text& text) override;
     FilePath BrowseForFolder(const Text& prompt) override;
     ScreenPoint MousePosition() override;
@@ -37,10 +39,10 @@ private:
     std::map<ProgramWindow, QPointer<QWidget>> m_windows;
 };
 
-// The message box of the window: caption "信息：", one OK button, the icon picked by the
-// flag (64 information, 48 warning, 16 error). Modal on the GUI thread; from any other
-// thread it is shown non-modal on the GUI thread and the caller waits until it is closed.
-void ShowMessageBox(const Text& text, int iconFlag);
+// The message box of the window: caption "信息：", one OK button and the icon. Modal on the
+// GUI thread; from any other thread it is shown non-modal on the GUI thread and the caller
+// waits until it is closed.
+void ShowMessageBox(const Text& text, MessageIcon icon);
 // A question with the caption "信息：" and the buttons Yes and No (the default), modal on
 // `owner`; true for Yes. GUI thread.
 bool AskYesNo(const Text& text, QWidget* owner);

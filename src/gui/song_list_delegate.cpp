@@ -7,13 +7,14 @@
 #include <QWidget>
 
 #include "core/song_list.h"
+#include "gui/song_list_columns.h"
 #include "gui/song_list_model.h"
 
 namespace zevo {
 
 bool SongListDelegate::ShowsProgress(const QModelIndex& index)
 {
-    return index.column() == kColumnMp3OrStatus
+    return index.column() == ShownColumn(kColumnMp3OrStatus)
            && index.data(SongListModel::ProgressShownRole).toBool();
 }
 

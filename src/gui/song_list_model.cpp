@@ -12,6 +12,20 @@
 #include "gui/song_list_columns.h"
 
 namespace zevo {
+namespace {
+
+// The shown columns among the store's columns `columns` (bit c for column c), as bits of
+// the model's columns.
+std::uint32_t ShownColumns(std::uint32_t columns)
+{
+    std::uint32_t shown = 0;
+    for (int column = 0; column < kShownColumns; ++column)
+        if (columns & (std::uint32_t{1} << StoreColumn(column)))
+            shown |= std::uint32_t{1} << column;
+    return shown;
+}
+
+} // namespace
 
 SongListModel::SongListModel(SongListStore& store, QObject* parent)
     : QAbstractTableModel(parent)
@@ -52,7 +66,7 @@ int SongListModel::rowCount(const QModelIndex& parent) const
 
 int SongListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kSongColumns;
+    return parent.isValid() ? 0 : kShownColumns;
 }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const
@@ -62,7 +76,7 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
     const auto row = static_cast<size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ToQString(m_rows[row].cells[static_cast<size_t>(index.column())]);
+        return ToQString(m_rows[row].cells[static_cast<size_t>(StoreColumn(index.column()))]);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case ProgressRole:
@@ -76,7 +90,7 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
 
 QVariant SongListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kSongColumns)
+    if (orientation != Qt::Horizontal || section < 0 || section >= kShownColumns)
         return {};
     if (role == Qt::DisplayRole)
         return ColumnTitle(section);
@@ -135,14 +149,16 @@ void SongListModel::SignalChanges(const std::vector<SongListChanges::Changed>& c
     auto lastColumn = [](std::uint32_t columns) { return 31 - std::countl_zero(columns); };
     size_t start = 0;
     while (start < changed.size()) {
-        // A run: rows next to each other with the same changed columns.
+        // A run: rows next to each other with the same changed columns shown. A change of
+        // the columns the list does not show (the addresses of a resolution) needs none.
+        const std::uint32_t columns = ShownColumns(changed[start].columns);
         size_t end = start + 1;
         while (end < changed.size() && changed[end].index == changed[end - 1].index + 1
-               && changed[end].columns == changed[start].columns)
+               && ShownColumns(changed[end].columns) == columns)
             ++end;
-        const std::uint32_t columns = changed[start].columns;
-        emit dataChanged(index(changed[start].index, firstColumn(columns)),
-                         index(changed[end - 1].index, lastColumn(columns)));
+        if (columns != 0)
+            emit dataChanged(index(changed[start].index, firstColumn(columns)),
+                             index(changed[end - 1].index, lastColumn(columns)));
         start = end;
     }
 }

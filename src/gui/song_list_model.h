@@ -1,6 +1,7 @@
 #pragma once
 
-// The table model of 超级列表框1 over SongListStore. The store may change on any thread;
+// The table model of 超级列表框1 over SongListStore: its rows, with the columns the list shows
+// (song_list_columns.h), numbered as shown. The store may change on any thread;
 // each change schedules one coalesced sync on the GUI thread, which takes only the rows that
 // changed and signals only the cells that changed, so a loop iteration repaints no more. The
 // model serves only what it last synced, so its row count and cells always agree with the
@@ -40,7 +41,7 @@ public:
 
 private:
     // Signals the changed cells of existing rows: one signal per run of neighbouring rows
-    // with their changed columns.
+    // with their changed columns, where those are shown.
     void SignalChanges(const std::vector<SongListChanges::Changed>& changed);
 
     SongListStore& m_store;

@@ -10,7 +10,6 @@
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
 
-#include "gui/song_list_accessible.h"
 #include "gui/song_list_columns.h"
 #include "gui/song_list_delegate.h"
 #include "gui/song_list_model.h"
@@ -69,8 +68,6 @@ SongListView::SongListView(SongListStore& store, QWidget* parent)
     , m_store(store)
     , m_model(new SongListModel(store, this))
 {
-    static const bool accessible = (QAccessible::installFactory(&SongListAccessible::Create), true);
-    Q_UNUSED(accessible);
     setAccessibleName(QStringLiteral("歌曲列表"));
     setModel(m_model);
     setItemDelegate(new SongListDelegate(this));
@@ -106,11 +103,8 @@ SongListView::SongListView(SongListStore& store, QWidget* parent)
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(0);
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        const int width = ColumnWidth(column);
-        setColumnWidth(column, width);
-        setColumnHidden(column, width == 0);
-    }
+    for (int column = 0; column < kShownColumns; ++column)
+        setColumnWidth(column, ColumnWidth(column));
 
     // The store follows the selection as it changes, so a gesture handler already sees it.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -202,7 +196,7 @@ void SongListView::RequestMenuAtCurrentRow()
     if (current.isValid()) {
         SelectCurrentRow();
         scrollTo(current);
-        const QRect cell = visualRect(model()->index(current.row(), kColumnNumber));
+        const QRect cell = visualRect(model()->index(current.row(), ShownColumn(kColumnNumber)));
         corner = QPoint(cell.left(), cell.bottom() + 1);
     } else {
         // No row: the menu's actions then act on none, as after a right click on empty space.
@@ -241,43 +235,12 @@ void SongListView::focusOutEvent(QFocusEvent* event)
         ShowSelection(false);
 }
 
-// Qt's table view numbers its cells for screen readers over every column of the model; the
-// list's own numbering leaves the hidden ones out, so the events are sent here instead.
-void SongListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QAbstractItemView::currentChanged(current, previous);
-    if (current.isValid() && hasFocus())
-        AnnounceCell(QAccessible::Focus, current);
-}
-
-void SongListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    QAbstractItemView::selectionChanged(selected, deselected);
-    if (!selected.indexes().isEmpty())
-        AnnounceCell(QAccessible::SelectionAdd, selected.indexes().front());
-    if (!deselected.indexes().isEmpty())
-        AnnounceCell(QAccessible::SelectionRemove, deselected.indexes().front());
-}
-
-void SongListView::AnnounceCell(QAccessible::Event type, const QModelIndex& index)
-{
-    if (!QAccessible::isActive())
-        return;
-    auto* table = static_cast<SongListAccessible*>(QAccessible::queryAccessibleInterface(this));
-    const int child = table ? table->ChildIndex(index.row(), table->ShownColumn(index.column())) : -1;
-    if (child < 0)
-        return;
-    QAccessibleEvent event(this, type);
-    event.setChild(child);
-    QAccessible::updateAccessibility(&event);
-}
-
 QModelIndex SongListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // Home and End go to the first and last row, as in a list.
     const int rows = model()->rowCount();
     if (rows > 0 && (action == MoveHome || action == MoveEnd)) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : kColumnName;
+        const int column = currentIndex().isValid() ? currentIndex().column() : ShownColumn(kColumnName);
         return model()->index(action == MoveHome ? 0 : rows - 1, column);
     }
     return QTableView::moveCursor(action, modifiers);

@@ -7,7 +7,6 @@
 // row, Enter raises the left click's gesture and the Menu key or Shift+F10 asks for the
 // menu at the row, each with that row selected first.
 
-#include <QAccessible>
 #include <QTableView>
 
 #include "core/song_list_store.h"
@@ -40,8 +39,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void ReportSelection();
@@ -50,8 +47,6 @@ private:
     void RequestMenuAtCurrentRow();
     // Like a list without "show selection always": the selection shows only with the focus.
     void ShowSelection(bool visible);
-    // Tells a screen reader about the cell, numbered as SongListAccessible numbers it.
-    void AnnounceCell(QAccessible::Event type, const QModelIndex& index);
 
     SongListStore& m_store;
     SongListModel* m_model = nullptr;

@@ -28,7 +28,7 @@ SearchResult FillSongList(AppContext& context, const Text& response, bool servic
     SongList& songs = context.songs;
     songs.ClearRows();
     if (!regex.Create(kSongPattern, response, false, false, true, true)) {
-        context.messages.MessageBox(patternFailed, kIconError);
+        context.messages.MessageBox(patternFailed, MessageIcon::Error);
         return {SearchOutcome::PatternFailed, 0};
     }
     const int matches = regex.MatchCount();
@@ -36,24 +36,23 @@ SearchResult FillSongList(AppContext& context, const Text& response, bool servic
         // A service that could not be reached is no answer without songs: changing the
         // keyword would not help.
         if (serviceFailed) {
-            context.messages.MessageBox(serviceUnreachable, kIconWarning);
+            context.messages.MessageBox(serviceUnreachable, MessageIcon::Warning);
             return {SearchOutcome::ServiceFailed, 0};
         }
-        context.messages.MessageBox(nothingFound, kIconInformation);
+        context.messages.MessageBox(nothingFound, MessageIcon::Information);
         return {SearchOutcome::NothingFound, 0};
     }
+    // Each row goes in whole, in one step of the list. The list was emptied first, so match
+    // i becomes row i - 1 and is numbered i.
     for (int match = 1; match <= matches; ++match) {
-        const Text name = CleanSongName(regex.SubmatchText(match, kGroupName));
-        const Text singer = CleanSinger(regex.SubmatchText(match, kGroupArtist));
-        const Text album = CleanAlbum(regex.SubmatchText(match, kGroupAlbum));
-        const Text rid = regex.SubmatchText(match, kGroupRid);
-        const int row = songs.AppendRow();
-        songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
-        songs.SetCell(row, kColumnName, name);
-        songs.SetCell(row, kColumnSinger, singer);
-        songs.SetCell(row, kColumnAlbum, album);
-        songs.SetCell(row, kColumnRid, rid);
-        songs.SetCell(row, kColumnMp3OrStatus, clickToResolve);
+        SongRow row;
+        row.cells[kColumnNumber] = std::to_string(match);
+        row.cells[kColumnName] = CleanSongName(regex.SubmatchText(match, kGroupName));
+        row.cells[kColumnSinger] = CleanSinger(regex.SubmatchText(match, kGroupArtist));
+        row.cells[kColumnAlbum] = CleanAlbum(regex.SubmatchText(match, kGroupAlbum));
+        row.cells[kColumnRid] = regex.SubmatchText(match, kGroupRid);
+        row.cells[kColumnMp3OrStatus] = clickToResolve;
+        songs.AppendRow(std::move(row));
     }
     return {SearchOutcome::Found, matches};
 }

@@ -26,7 +26,7 @@ std::optional<Text> SearchAddress(AppContext& context)
 
     const std::string keyword = context.searchKeyword();
     if (keyword.empty()) {
-        context.messages.MessageBox(askForKeyword, kIconInformation);
+        context.messages.MessageBox(askForKeyword, MessageIcon::Information);
         return std::nullopt;
     }
     // Every byte of the keyword's UTF-8 form is escaped, letters and digits included. The

@@ -34,9 +34,6 @@ public:
     // a session bus both do nothing.
     void Open();
     void Close();
-    bool IsOpen() const { return m_open; }
-    // The bus name held; another zevo may hold the plain one.
-    QString ServiceName() const { return m_serviceName; }
 
     // A new song (new track id); its artist picture as the bytes the picture box got.
     void StartTrack();

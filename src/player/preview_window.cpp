@@ -28,11 +28,11 @@ const Text kResetTime = "0:00/0:00";
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context, Desktop& desktop,
+PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context, WindowServices& windows,
                              std::unique_ptr<MediaPlayer> player)
     : QWidget(owner, Qt::Window)
     , m_context(context)
-    , m_desktop(desktop)
+    , m_windows(windows)
 {
     BuildForm(std::move(player));
 }
@@ -112,7 +112,7 @@ void PreviewWindow::PreviewSong()
     m_track = {songs.GetCell(row, kColumnName), songs.GetCell(row, kColumnSinger),
                songs.GetCell(row, kColumnAlbum), -1};
     m_startAt = 0;
-    m_desktop.LoadWindow(ProgramWindow::Preview);
+    m_windows.LoadWindow(ProgramWindow::Preview);
     StartPreview();
 }
 
@@ -139,7 +139,7 @@ void PreviewWindow::StartPreview()
         return;
     m_loading = false;
     if (!opened) {
-        m_context.messages.MessageBox(kPlayFailed, kIconInformation);
+        m_context.messages.MessageBox(kPlayFailed, MessageIcon::Information);
         return;
     }
     m_track.lengthSeconds = length;

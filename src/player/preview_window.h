@@ -12,6 +12,7 @@
 
 #include "core/app_context.h"
 #include "player/media_player.h"
+#include "player/window_services.h"
 
 class QLabel;
 class QPushButton;
@@ -48,9 +49,9 @@ class PreviewWindow : public QWidget {
 public:
     static constexpr int kTickMs = 2000;
 
-    // A top-level window owned by `owner`, not modal, that `desktop` loads. `player` becomes
+    // A top-level window owned by `owner`, not modal, that `windows` loads. `player` becomes
     // the media player control's.
-    PreviewWindow(QWidget* owner, AppContext& context, Desktop& desktop,
+    PreviewWindow(QWidget* owner, AppContext& context, WindowServices& windows,
                   std::unique_ptr<MediaPlayer> player);
     ~PreviewWindow() override;
 
@@ -97,7 +98,7 @@ private:
     void ShowArtistPicture(const Bytes& picture);
 
     AppContext& m_context;
-    Desktop& m_desktop;
+    WindowServices& m_windows;
     PreviewState m_state;
     PreviewTrack m_track;
     int m_timerPeriod = 0;

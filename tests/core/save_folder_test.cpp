@@ -136,7 +136,7 @@ TEST(SaveFolderTest, ChangeRefusesAFolderWithALineBreak)
         EXPECT_EQ(folder.Get(), FilePath("/srv/music"));
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(desktop.Messages().size(), 1u);
-        EXPECT_EQ(desktop.Messages().front().icon, kIconWarning);
+        EXPECT_EQ(desktop.Messages().front().icon, MessageIcon::Warning);
         SaveFolder reloaded(FindSettingsLocation(system));
         LoadSaveFolder(system, ReadIniFile(reloaded.Settings().file), reloaded);
         EXPECT_EQ(reloaded.Get(), FilePath("/srv/music"));

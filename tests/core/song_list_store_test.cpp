@@ -13,8 +13,8 @@ namespace {
 TEST(SongListStoreTest, OperationsOnMissingRowsAreHarmless)
 {
     SongListStore store;
-    EXPECT_EQ(store.AppendRow(), 0);
-    EXPECT_EQ(store.AppendRow(), 1);
+    EXPECT_EQ(store.AppendRow({}), 0);
+    EXPECT_EQ(store.AppendRow({}), 1);
     store.SetCell(1, kColumnMp3OrStatus, "x");
     const struct {
         int row;
@@ -32,14 +32,14 @@ TEST(SongListStoreTest, OperationsOnMissingRowsAreHarmless)
 TEST(SongListStoreTest, StaleGenerationWritesAreDropped)
 {
     SongListStore store;
-    store.AppendRow();
+    store.AppendRow({});
     store.SetSelectedRow(0);
     const RowRef old = store.SelectedRowRef();
     store.SetCell(old, kColumnMp3OrStatus, "first");
     EXPECT_EQ(store.GetCell(old, kColumnMp3OrStatus), "first");
 
     store.ClearRows();
-    store.AppendRow();
+    store.AppendRow({});
     store.SetCell(0, kColumnMp3OrStatus, "new search");
     store.SetCell(old, kColumnMp3OrStatus, "late write");
     store.SetProgress(old, 50);
@@ -57,7 +57,7 @@ TEST(SongListStoreTest, SnapshotIsConsistentWithProgress)
 {
     SongListStore store;
     for (int i = 0; i < 3; ++i)
-        store.SetCell(store.AppendRow(), kColumnNumber, std::to_string(i + 1));
+        store.SetCell(store.AppendRow({}), kColumnNumber, std::to_string(i + 1));
     store.SetSelectedRow(2);
     store.SetProgress(store.SelectedRowRef(), -1);
     std::uint64_t generation = 0;
@@ -76,8 +76,8 @@ TEST(SongListStoreTest, SnapshotIsConsistentWithProgress)
 TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrite)
 {
     SongListStore store;
-    store.AppendRow();
-    store.AppendRow();
+    store.AppendRow({});
+    store.AppendRow({});
     store.SetSelectedRow(0);
     const RowRef ref = store.SelectedRowRef();
     auto shown = [&store](int row) { return store.Rows()[static_cast<size_t>(row)].progress.shown; };
@@ -103,9 +103,32 @@ TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrit
 
     // A write through a reference of an earlier list shows nothing in the new one.
     store.ClearRows();
-    store.AppendRow();
+    store.AppendRow({});
     store.SetStatusWithProgress(ref, "downloading");
     EXPECT_EQ(store.Rows()[0], SongRow{});
+}
+
+// A whole row goes in at once: one change for the observer, and a reader that takes the
+// changes right then finds it complete, after the rows already there.
+TEST(SongListStoreTest, AWholeRowIsAppendedInOneChange)
+{
+    SongListStore store;
+    store.AppendRow({});
+    (void)store.TakeChanges();
+    std::vector<SongListChanges> seen;
+    store.SetObserver([&store, &seen] { seen.push_back(store.TakeChanges()); });
+    SongRow row;
+    row.cells = {"2", "name", "singer", "album", "MUSIC_2", "status", "", ""};
+    EXPECT_EQ(store.AppendRow(row), 1);
+    store.SetObserver({});
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].reset);
+    EXPECT_EQ(seen[0].rowCount, 2);
+    ASSERT_EQ(seen[0].rows.size(), 1u);
+    EXPECT_EQ(seen[0].rows[0].index, 1);
+    EXPECT_EQ(seen[0].rows[0].row, row);
+    EXPECT_EQ(store.Rows()[1], row);
 }
 
 // The reader takes each change once: the rows written since it last looked, with the columns
@@ -114,7 +137,7 @@ TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
 {
     SongListStore store;
     for (int i = 0; i < 4; ++i)
-        store.AppendRow();
+        store.AppendRow({});
     SongListChanges first = store.TakeChanges();
     EXPECT_TRUE(first.reset);
     EXPECT_EQ(first.rows.size(), 4u);
@@ -125,7 +148,7 @@ TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
     store.SetProgress(row2, 5);
     store.SetCell(RowRef{0, store.Generation()}, kColumnPicture, "p");
     store.SetStoredFile(RowRef{1, store.Generation()}, FilePath("/x.mp3"));
-    store.SetCell(store.AppendRow(), kColumnName, "new");
+    store.SetCell(store.AppendRow({}), kColumnName, "new");
     const SongListChanges next = store.TakeChanges();
     EXPECT_FALSE(next.reset);
     EXPECT_EQ(next.rowCount, 5);
@@ -140,7 +163,7 @@ TEST(SongListStoreTest, TakeChangesHandsOverEachChangeOnce)
     EXPECT_TRUE(store.TakeChanges().rows.empty());
 
     store.ClearRows();
-    store.AppendRow();
+    store.AppendRow({});
     const SongListChanges cleared = store.TakeChanges();
     EXPECT_TRUE(cleared.reset);
     EXPECT_EQ(cleared.rows.size(), 1u);
@@ -169,7 +192,7 @@ TEST(SongListStoreTest, HammeredFromSeveralThreads)
     }
     threads.emplace_back([&store] {
         for (int i = 0; i < kRounds; ++i)
-            store.AppendRow();
+            store.AppendRow({});
     });
     threads.emplace_back([&store] {
         for (int i = 0; i < 50; ++i) {

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "core/song_list.h"
+#include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
+#include "gui/song_list_columns.h"
 #include "gui/song_list_view.h"
 #include "support/menu_clicks.h"
 
@@ -74,8 +76,12 @@ int ProgramDriver::RowCount() const
 
 QString ProgramDriver::Cell(int row, int column) const
 {
+    // The columns the list does not show are read from the store.
+    const int shown = ShownColumn(column);
+    if (shown < 0)
+        return ToQString(m_program.Songs().GetCell(row, column));
     const QAbstractItemModel* model = m_program.Window().SongView()->model();
-    return model->index(row, column).data(Qt::DisplayRole).toString();
+    return model->index(row, shown).data(Qt::DisplayRole).toString();
 }
 
 int ProgramDriver::RowOf(const QString& name) const
@@ -90,7 +96,7 @@ int ProgramDriver::RowOf(const QString& name) const
 void ProgramDriver::ClickRow(int row, Qt::MouseButton button)
 {
     SongListView* view = m_program.Window().SongView();
-    const QModelIndex index = view->model()->index(row, kColumnName);
+    const QModelIndex index = view->model()->index(row, ShownColumn(kColumnName));
     view->scrollTo(index);
     const QPoint centre = view->visualRect(index).center();
     MovePointerTo(view->viewport()->mapToGlobal(centre));

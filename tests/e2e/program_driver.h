@@ -41,7 +41,8 @@ public:
     QString Search(const QString& keyword);
 
     int RowCount() const;
-    // What the list shows in a cell; hidden columns read through the same model.
+    // What the list shows in a cell (store column numbers); the columns it does not show
+    // are read from the store.
     QString Cell(int row, int column) const;
     // The first row showing `name` in 歌曲名称, or -1.
     int RowOf(const QString& name) const;

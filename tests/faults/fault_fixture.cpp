@@ -186,7 +186,7 @@ void FaultTest::PointHostsAt(const std::string& host)
 int FaultTest::AddSelectedRow(const std::string& name, const std::string& singer,
                               const std::string& rid, const Text& status)
 {
-    const int row = m_songs.AppendRow();
+    const int row = m_songs.AppendRow({});
     m_songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
     m_songs.SetCell(row, kColumnName, Gbk(name));
     m_songs.SetCell(row, kColumnSinger, Gbk(singer));

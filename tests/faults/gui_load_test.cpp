@@ -29,6 +29,7 @@
 #include "gui/program.h"
 #include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
+#include "gui/song_list_columns.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
 #include "fault_fixture.h"
@@ -225,7 +226,7 @@ protected:
     void ClickRow(int row)
     {
         View()->SongModel()->SyncWithStore();
-        const QModelIndex index = View()->model()->index(row, kColumnName);
+        const QModelIndex index = View()->model()->index(row, ShownColumn(kColumnName));
         View()->scrollTo(index);
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->visualRect(index).center());
     }
@@ -394,9 +395,9 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     View()->SongModel()->SyncWithStore();
     ASSERT_EQ(View()->model()->rowCount(), store.RowCount());
     for (int row = 0; row < store.RowCount(); ++row)
-        for (int column = 0; column <= kColumnMp3OrStatus; ++column)
+        for (int column = 0; column < kShownColumns; ++column)
             EXPECT_EQ(View()->model()->index(row, column).data().toString(),
-                      ToQString(store.GetCell(row, column)));
+                      ToQString(store.GetCell(row, StoreColumn(column))));
 
     int boxes = 0;
     for (const auto& [text, count] : closer.Texts())

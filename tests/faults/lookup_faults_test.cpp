@@ -163,7 +163,7 @@ TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
     EXPECT_EQ(m_songs.RowCount(), 0);
     ASSERT_EQ(m_desktop.Messages().size(), 1u);
     EXPECT_EQ(m_desktop.Messages()[0].text, Gbk("连接音乐服务失败，请检查网络后重试"));
-    EXPECT_EQ(m_desktop.Messages()[0].icon, kIconWarning);
+    EXPECT_EQ(m_desktop.Messages()[0].icon, MessageIcon::Warning);
 }
 
 struct DocumentRow {

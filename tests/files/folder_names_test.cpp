@@ -72,7 +72,7 @@ TEST_P(FolderNamesTest, WindowDownloadsIntoTheFolderAndLocatesTheFile)
     saveFolder.Set(FilePath(m_folder));
     AppContext context{m_system, m_desktop, songs, saveFolder, {}, {}, {}};
     context.writeTags = false;
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, kColumnName, Gbk("晴天"));
     songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
     songs.SetCell(row, kColumnRid, "MUSIC_42");

@@ -74,7 +74,7 @@ SongFilesTest::~SongFilesTest()
 int SongFilesTest::AddSelectedRow(const Text& songName, const Text& singer, const Text& rid,
                                   const Text& status)
 {
-    const int row = m_songs.AppendRow();
+    const int row = m_songs.AppendRow({});
     m_songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
     m_songs.SetCell(row, kColumnName, songName);
     m_songs.SetCell(row, kColumnSinger, singer);
@@ -108,7 +108,7 @@ std::vector<Text> SongFilesTest::MessageTexts() const
 {
     std::vector<Text> texts;
     for (const RecordedMessage& message : m_desktop.Messages()) {
-        EXPECT_EQ(message.icon, kIconInformation) << message.text;
+        EXPECT_EQ(message.icon, MessageIcon::Information) << message.text;
         texts.push_back(message.text);
     }
     return texts;

@@ -1,47 +1,96 @@
 // Shows both windows as a screen reader meets them, for a dump through the desktop's own
-// accessibility bus: MainWindow with a song in its list, and PreviewWindow playing that song
-// (a fake player, 3:5 long) with its slider at 1:5. Prints "ready" once both are shown and
-// runs until it is ended.
+// accessibility bus: MainWindow with two songs in its list, and PreviewWindow playing the
+// first (a fake player, 3:5 long) with its slider at 1:5. Prints "ready" once both are shown
+// and runs until it is ended. A line "down" on stdin gives the list the focus on its first
+// row and presses the Down key there, as a user moving through the list does; a line
+// "search" fills the list anew with one song, as a search does.
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "core/app_context.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
+#include "gui/song_list_columns.h"
+#include "gui/song_list_view.h"
 #include "player/fake_media_player.h"
 #include "player/preview_window.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "text/gbk.h"
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     zevo::test::FakeSystem system;
     zevo::test::FakeDesktop desktop;
+    zevo::test::FakeWindows windows;
     zevo::SongListStore songs;
     zevo::SaveFolder saveFolder{zevo::FindSettingsLocation(system)};
     zevo::AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
 
-    zevo::MainWindow window(system, desktop, saveFolder, songs, {});
+    zevo::MainWindow window(system, desktop, windows, saveFolder, songs, {});
     window.show();
-    auto* preview = new zevo::PreviewWindow(&window, context, desktop,
+    auto* preview = new zevo::PreviewWindow(&window, context, windows,
                                             std::make_unique<zevo::test::FakeMediaPlayer>());
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, zevo::kColumnName, zevo::Gbk("晴天"));
     songs.SetCell(row, zevo::kColumnSinger, zevo::Gbk("周杰伦"));
     songs.SetCell(row, zevo::kColumnAac, "http://media.test/qingtian.aac");
+    songs.SetCell(row, zevo::kColumnRid, "MUSIC_1");
+    const int second = songs.AppendRow({});
+    songs.SetCell(second, zevo::kColumnName, zevo::Gbk("稻香"));
+    songs.SetCell(second, zevo::kColumnSinger, zevo::Gbk("周杰伦"));
+    songs.SetCell(second, zevo::kColumnRid, "MUSIC_2");
     songs.SetSelectedRow(row);
     preview->show();
     preview->PreviewSong();
     // Paused, so the place holds still for the dump.
     preview->OnPausePlayClicked();
     preview->MoveSliderTo(65);
+
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&window, &commands, &songs] {
+        char line[64] = {};
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (got <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        if (std::strncmp(line, "search", 6) == 0) {
+            songs.ClearRows();
+            const int only = songs.AppendRow({});
+            songs.SetCell(only, zevo::kColumnName, zevo::Gbk("七里香"));
+            songs.SetCell(only, zevo::kColumnRid, "MUSIC_3");
+            return;
+        }
+        if (std::strncmp(line, "down", 4) != 0)
+            return;
+        zevo::SongListView* view = window.SongView();
+        window.activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+        view->selectionModel()->setCurrentIndex(view->model()->index(0, zevo::ShownColumn(zevo::kColumnName)),
+                                                QItemSelectionModel::ClearAndSelect
+                                                    | QItemSelectionModel::Rows);
+        // Once the focus has settled: the key as the keyboard sends it.
+        QTimer::singleShot(300, view, [view] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(view, &release);
+        });
+    });
 
     QTimer::singleShot(0, &app, [] {
         std::printf("ready\n");

@@ -112,8 +112,11 @@ TEST_F(MainWindowAccessibilityTest, TheListAnnouncesOnlyItsVisibleColumns)
     EXPECT_EQ(Name(table->cellAt(2, 4)), "");
     EXPECT_EQ(table->cellAt(0, 5), nullptr);
 
-    // A new search gives new rows.
+    // A new search gives new rows. A screen reader's bridge hands the list's reset to the
+    // table as it happens; the offscreen platform has no bridge, so the test hands it on.
     FillRows(1);
+    QAccessibleTableModelChangeEvent reset(window->SongView(), QAccessibleTableModelChangeEvent::ModelReset);
+    table->modelChange(&reset);
     EXPECT_EQ(table->rowCount(), 1);
     EXPECT_EQ(Name(table->cellAt(0, 1)), "song 1");
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Both windows as the desktop's accessibility bus (AT-SPI, at-spi2-core) shows them to a
 screen reader, read with pyatspi: starts an X server (Xvfb), the accessibility bus and the
-probe program (both windows, the preview paused at 1:5 of 3:5), dumps what the bus says and
-checks it: each window a "frame" under its title, the slider "播放位置" with the place in the
-song as its text, also after a screen reader moved it.
+probe program (both windows, two songs in the list, the preview paused at 1:5 of 3:5), dumps
+what the bus says and checks it: each window a "frame" under its title, the list "歌曲列表" a
+table of its five shown columns with no rid or address in any cell, the cell the Down key
+reaches announced as focused, the rows of a new search, the slider "播放位置" with the place in the song as its text,
+also after a screen reader moved it.
 
   atspi_dump.py PROBE        run inside a private session bus (dbus-run-session)
 
@@ -88,8 +90,87 @@ def find(accessible, role, name):
     return None
 
 
-def check(probe_pid):
+SHOWN_COLUMNS = ["id", "歌曲名称", "歌手", "专辑", "音质选择    标准   高品"]
+
+
+def check_list(app):
+    """The list as a table of the shown columns, its cells without the hidden ones."""
+    failures = []
+    table = find(app, "table", "歌曲列表")
+    if table is None:
+        return ["no table 歌曲列表"]
+    shape = table.queryTable()
+    if (shape.nRows, shape.nColumns) != (2, 5):
+        failures.append("the list has %d rows of %d columns, not 2 of 5" % (shape.nRows, shape.nColumns))
+    headers = [shape.getColumnDescription(column) for column in range(shape.nColumns)]
+    if headers != SHOWN_COLUMNS:
+        failures.append("the list's columns are %r" % headers)
+    rows = [[(cell.getRoleName(), cell.name) if cell is not None else None
+             for cell in (shape.getAccessibleAt(row, column) for column in range(shape.nColumns))]
+            for row in range(shape.nRows)]
+    expected = [[("table cell", name) for name in ("", song, "周杰伦", "", "")]
+                for song in ("晴天", "稻香")]
+    if rows != expected:
+        failures.append("the list's rows are %r" % rows)
+    # Whatever way a reader walks the list, no child holds the rid or an address.
+    for child in table:
+        if child is not None and ("MUSIC_" in child.name or "://" in child.name):
+            failures.append("a %s names a hidden column: %r" % (child.getRoleName(), child.name))
+    return failures
+
+
+def check_keyboard_focus(probe):
+    """The Down key on the list's first row: the reader hears of the second row's cell."""
+    from gi.repository import Atspi, GLib
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 == 1 and event.source is not None:
+            focused.append((event.source.getRoleName(), event.source.name))
+
+    listener = Atspi.EventListener.new(on_focus)
+    listener.register("object:state-changed:focused")
+    probe.stdin.write("down\n")
+    probe.stdin.flush()
+    context = GLib.MainContext.default()
+
+    def reached():
+        while context.iteration(False):
+            pass
+        return focused and focused[-1] == ("table cell", "稻香")
+
+    try:
+        wait_for(reached, "the focus on the second row", 5)
+    except RuntimeError:
+        return ["the Down key announced %r, not the cell 稻香" % focused]
+    finally:
+        listener.deregister("object:state-changed:focused")
+    hidden = [name for _, name in focused if "MUSIC_" in name or "://" in name]
+    return ["the focus went to hidden cells %r" % hidden] if hidden else []
+
+
+def check_new_search(app, probe):
+    """A search fills the list anew: the reader finds the new rows."""
+    probe.stdin.write("search\n")
+    probe.stdin.flush()
+    table = find(app, "table", "歌曲列表")
+
+    def refilled():
+        shape = table.queryTable()
+        cell = shape.getAccessibleAt(0, 1) if shape.nRows == 1 else None
+        return cell is not None and cell.name == "七里香"
+
+    try:
+        wait_for(refilled, "the rows of the new search", 5)
+    except RuntimeError:
+        shape = table.queryTable()
+        return ["after a new search the list has %d rows" % shape.nRows]
+    return []
+
+
+def check(probe):
     import pyatspi
+    probe_pid = probe.pid
 
     def probe_app():
         for app in pyatspi.Registry.getDesktop(0):
@@ -104,6 +185,9 @@ def check(probe_pid):
     for title in ("芷檀音乐V2.2", "周杰伦 - 晴天"):
         if ("frame", title) not in windows:
             failures.append("no frame %r among the windows %r" % (title, windows))
+    failures += check_list(app)
+    failures += check_keyboard_focus(probe)
+    failures += check_new_search(app, probe)
     slider = find(app, "slider", "播放位置")
     if slider is None:
         failures.append("no slider 播放位置")
@@ -144,13 +228,13 @@ def main():
                                          start_new_session=True))
         wait_for(lambda: session_bus_has("org.a11y.Bus"), "the accessibility bus")
         probe_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        probe = subprocess.Popen([sys.argv[1]], env=probe_env, stdout=subprocess.PIPE,
-                                 start_new_session=True, text=True)
+        probe = subprocess.Popen([sys.argv[1]], env=probe_env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, start_new_session=True, text=True)
         children.append(probe)
         started, _, _ = select.select([probe.stdout], [], [], DEADLINE_S)
         if not started or probe.stdout.readline().strip() != "ready":
             raise RuntimeError("the probe did not start")
-        failures = check(probe.pid)
+        failures = check(probe)
     finally:
         for child in reversed(children):
             try:
@@ -165,7 +249,8 @@ def main():
     for failure in failures:
         print("FAILED:", failure)
     if not failures:
-        print("the windows are frames and the slider reads the place in the song")
+        print("the windows are frames, the list shows its five columns to the keyboard and the "
+              "slider reads the place in the song")
     return 1 if failures else 0
 
 

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     program.Context().hosts = zevo::ServiceHosts{host, host};
     program.Folder().Set(zevo::FilePath(folder));
     zevo::SongListStore& songs = program.Songs();
-    const int row = songs.AppendRow();
+    const int row = songs.AppendRow({});
     songs.SetCell(row, zevo::kColumnName, "Held Song");
     songs.SetCell(row, zevo::kColumnSinger, "Probe");
     songs.SetCell(row, zevo::kColumnRid, "MUSIC_1");
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (!HasPartialFile(folder) || program.RunningDownloads() != 1)
+        if (!HasPartialFile(folder) || program.Downloads().Running() != 1)
             return;
         poll.stop();
         std::printf("ready\n");

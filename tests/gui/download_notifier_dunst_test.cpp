@@ -16,10 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/song_list_store.h"
+#include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/download_notifier.h"
-#include "gui/song_list_model.h"
 #include "support/test_files.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
@@ -71,12 +70,6 @@ protected:
         dunst.start(QStringLiteral("dunst"),
                     {QStringLiteral("-config"), QString::fromStdString(folder.Path() + "/dunstrc")});
         ASSERT_TRUE(QTest::qWaitFor(NameOwned, 10000)) << "dunst did not start";
-
-        const int row = songs.AppendRow();
-        songs.SetCell(row, kColumnName, Gbk("晴天"));
-        songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
-        songs.SetCell(row, kColumnMp3OrStatus, "http://files.test/a.mp3");
-        model = std::make_unique<SongListModel>(songs);
     }
 
     void TearDown() override
@@ -124,8 +117,6 @@ protected:
     test::ScratchFolder folder{"zevo-dunst-"};
     QProcess xServer;
     QProcess dunst;
-    SongListStore songs;
-    std::unique_ptr<SongListModel> model;
     std::unique_ptr<DownloadNotifier> notifier;
 };
 
@@ -133,23 +124,26 @@ TEST_F(DunstTest, ShowsTheIconFileTheCategoryAndTheSinger)
 {
     // A portable folder: the icon file beside the program, no icon theme that knows zevo.
     test::WriteFileBytes(folder.Path() + "/zevo.png", test::ReadFileBytes(ZEVO_ICON_FILE));
-    notifier = std::make_unique<DownloadNotifier>(*model, [] { return false; },
-                                                  NotificationIcon(FilePath(folder.Path())));
+    constexpr std::chrono::milliseconds gather{20};
+    notifier = std::make_unique<DownloadNotifier>(
+        [] { return false; }, NotificationIcon(FilePath(folder.Path())), gather);
     const struct {
+        SongDownloadOutcome ended;
         const Text* outcome;
         const char* category;
     } rows[] = {
-        {&StatusDownloaded(), "transfer.complete"},
-        {&StatusDownloadFailed(), "transfer.error"},
+        {SongDownloadOutcome::Downloaded, &StatusDownloaded(), "transfer.complete"},
+        {SongDownloadOutcome::Failed, &StatusDownloadFailed(), "transfer.error"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.category);
         Dunstctl({QStringLiteral("history-clear")});
-        songs.SetCell(0, kColumnMp3OrStatus, "http://files.test/a.mp3");
-        QCoreApplication::processEvents();
-        songs.SetCell(0, kColumnMp3OrStatus, *row.outcome);
-        QCoreApplication::processEvents();
-        QTest::qWait(DownloadNotifier::kGatherMs + 200);
+        SongDownloadResult result;
+        result.outcome = row.ended;
+        result.songName = Gbk("晴天");
+        result.singer = Gbk("周杰伦");
+        notifier->DownloadEnded(result);
+        QTest::qWait(static_cast<int>(gather.count()) + 200);
         const QJsonObject taken = Taken();
         ASSERT_FALSE(taken.isEmpty()) << "dunst took no notification";
         EXPECT_EQ(Field(taken, "appname"), "zevo");

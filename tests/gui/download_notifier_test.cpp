@@ -16,10 +16,10 @@
 
 #include "core/ini_file.h"
 #include "core/save_folder.h"
-#include "core/song_list_store.h"
+#include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/download_notifier.h"
-#include "gui/song_list_model.h"
+#include "fake_notification_service.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 #include "support/test_files.h"
@@ -29,34 +29,22 @@
 namespace zevo {
 namespace {
 
-struct Notification {
-    std::string appName;
-    std::string appIcon;
-    std::string summary;
-    std::string body;
-    QVariantMap hints;
-};
+using test::FakeNotificationService;
+using test::Notification;
 
-// org.freedesktop.Notifications as a desktop runs it, recording what it is asked to show.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+// Short, so the tests do not wait out the program's gathering time; downloads that end
+// together end here without the loop turning in between.
+constexpr std::chrono::milliseconds kTestGather{20};
 
-public:
-    std::vector<Notification> shown;
-
-public slots:
-    uint Notify(const QString& appName, uint, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap& hints, int)
-    {
-        shown.push_back({appName.toStdString(), appIcon.toStdString(), summary.toStdString(),
-                         body.toStdString(), hints});
-        return static_cast<uint>(shown.size());
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-};
-
-const QString kName = QStringLiteral("org.freedesktop.Notifications");
+// What a download of `name` by `singer` came to, as the download routine hands it on.
+SongDownloadResult Ended(SongDownloadOutcome outcome, const char* name, const char* singer)
+{
+    SongDownloadResult result;
+    result.outcome = outcome;
+    result.songName = Gbk(name);
+    result.singer = Gbk(singer);
+    return result;
+}
 
 class DownloadNotifierTest : public ::testing::Test {
 protected:
@@ -64,56 +52,22 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
-        const std::pair<const char*, const char*> rows[] = {
-            {"晴天", "周杰伦"}, {"稻香", "周杰伦"}, {"A&B <live>", ""}};
-        for (const auto& [name, singer] : rows) {
-            const int row = songs.AppendRow();
-            songs.SetCell(row, kColumnName, Gbk(name));
-            songs.SetCell(row, kColumnSinger, Gbk(singer));
-            songs.SetCell(row, kColumnMp3OrStatus, "http://files.test/a.mp3");
-        }
-        model = std::make_unique<SongListModel>(songs);
-        notifier = std::make_unique<DownloadNotifier>(*model, [this] { return active; },
-                                                      QStringLiteral("file:///opt/zevo/zevo.png"));
+        notifier = std::make_unique<DownloadNotifier>([this] { return active; },
+                                                      QStringLiteral("file:///opt/zevo/zevo.png"),
+                                                      kTestGather);
     }
 
-    void TearDown() override
-    {
-        if (desktop) {
-            desktop->unregisterService(kName);
-            desktop.reset();
-            QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
-        }
-    }
-
-    // The desktop's notification service, on a connection of its own.
-    void StartService()
-    {
-        desktop = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop")));
-        ASSERT_TRUE(desktop->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                            QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(desktop->registerService(kName));
-    }
-
-    void SetStatus(int row, const Text& status)
-    {
-        songs.SetCell(row, kColumnMp3OrStatus, status);
-        QCoreApplication::processEvents(); // the model's sync
-    }
+    void StartService() { ASSERT_TRUE(service.Start()); }
 
     // Waits past the gathering time for what the service got.
     const std::vector<Notification>& Shown()
     {
-        QTest::qWait(DownloadNotifier::kGatherMs + 300);
+        QTest::qWait(static_cast<int>(kTestGather.count()) + 100);
         (void)QTest::qWaitFor([this] { return !service.shown.empty(); }, 2000);
         return service.shown;
     }
 
     FakeNotificationService service;
-    std::unique_ptr<QDBusConnection> desktop;
-    SongListStore songs;
-    std::unique_ptr<SongListModel> model;
     std::unique_ptr<DownloadNotifier> notifier;
     bool active = false;
 };
@@ -127,18 +81,19 @@ TEST_F(DownloadNotifierTest, EachOutcomeInTheRowsOwnWords)
 {
     StartService();
     const struct {
+        SongDownloadOutcome ended;
         const Text* outcome;
         std::string category;
     } rows[] = {
-        {&StatusDownloaded(), "transfer.complete"},
-        {&StatusRenameByHand(), "transfer.complete"}, // the song is there, under its rid
-        {&StatusDownloadFailed(), "transfer.error"},
+        {SongDownloadOutcome::Downloaded, &StatusDownloaded(), "transfer.complete"},
+        // the song is there, under its rid
+        {SongDownloadOutcome::RenameByHand, &StatusRenameByHand(), "transfer.complete"},
+        {SongDownloadOutcome::Failed, &StatusDownloadFailed(), "transfer.error"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(GbkToUtf8(*row.outcome));
         service.shown.clear();
-        SetStatus(0, StatusDownloading());
-        SetStatus(0, *row.outcome);
+        notifier->DownloadEnded(Ended(row.ended, "晴天", "周杰伦"));
         ASSERT_EQ(Shown().size(), 1u);
         EXPECT_EQ(service.shown[0].appName, "zevo");
         EXPECT_EQ(service.shown[0].appIcon, "file:///opt/zevo/zevo.png");
@@ -173,9 +128,9 @@ TEST(NotificationIconTest, TheFileBesideTheProgramElseTheThemesName)
 TEST_F(DownloadNotifierTest, DownloadsEndingTogetherMakeOneNotification)
 {
     StartService();
-    SetStatus(0, StatusDownloaded());
-    SetStatus(1, StatusDownloadFailed());
-    SetStatus(2, StatusDownloaded());
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "晴天", "周杰伦"));
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Failed, "稻香", "周杰伦"));
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "A&B <live>", ""));
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(service.shown[0].summary, "芷檀音乐");
     EXPECT_EQ(service.shown[0].body,
@@ -185,40 +140,66 @@ TEST_F(DownloadNotifierTest, DownloadsEndingTogetherMakeOneNotification)
 
     // The same outcome for all: it is the summary, the songs are the body.
     service.shown.clear();
-    SetStatus(0, "http://files.test/a.mp3");
-    SetStatus(1, "http://files.test/b.mp3");
-    SetStatus(0, StatusDownloaded());
-    SetStatus(1, StatusDownloaded());
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "晴天", "周杰伦"));
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "稻香", "周杰伦"));
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(service.shown[0].summary, "下载成功");
     EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天\n周杰伦 - 稻香");
     EXPECT_EQ(Category(service.shown[0]), "transfer.complete");
 }
 
-TEST_F(DownloadNotifierTest, NothingWhileTheWindowIsActiveOrForANewList)
+TEST_F(DownloadNotifierTest, NothingWhileTheWindowIsActiveOrForADownloadOfNothing)
 {
     StartService();
     active = true;
-    SetStatus(0, StatusDownloaded());
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "晴天", "周杰伦"));
     active = false;
-    // A search fills a new list, some rows reading an outcome from the start: nothing ended.
-    songs.ClearRows();
-    const int row = songs.AppendRow();
-    songs.SetCell(row, kColumnMp3OrStatus, StatusDownloaded());
-    QCoreApplication::processEvents();
-    // Rows already at an outcome that change otherwise say nothing either.
-    songs.SetCell(row, kColumnName, Gbk("晴天"));
-    QCoreApplication::processEvents();
+    // Downloads that downloaded nothing (the song was there, the row had no address) and
+    // left their rows as they were: nothing ended.
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::AlreadyThere, "晴天", "周杰伦"));
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::NoAddress, "稻香", "周杰伦"));
     EXPECT_TRUE(Shown().empty());
+}
+
+// A song that someone else stored while this download transferred it: the row reads
+// "下载成功", and so does the notification.
+TEST_F(DownloadNotifierTest, ASongStoredMeanwhileEndsAsDownloaded)
+{
+    StartService();
+    SongDownloadResult taken = Ended(SongDownloadOutcome::AlreadyThere, "晴天", "周杰伦");
+    taken.transferred = true;
+    notifier->DownloadEnded(taken);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(service.shown[0].summary, GbkToUtf8(StatusDownloaded()));
+    EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天");
+}
+
+// The program's own gathering time: downloads ending within a second of each other share
+// one notification.
+TEST_F(DownloadNotifierTest, TheProgramGathersWhatEndsWithinASecond)
+{
+    StartService();
+    DownloadNotifier program([] { return false; }, QStringLiteral("zevo"));
+    program.DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "晴天", "周杰伦"));
+    QTest::qWait(300);
+    EXPECT_TRUE(service.shown.empty()) << "sent before the gathering time was over";
+    program.DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "稻香", "周杰伦"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !service.shown.empty(); }, 3000));
+    QTest::qWait(100);
+    ASSERT_EQ(service.shown.size(), 1u);
+    EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天\n周杰伦 - 稻香");
 }
 
 TEST_F(DownloadNotifierTest, NoServiceNoNotificationAndNoWait)
 {
-    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(kName).value());
+    ASSERT_FALSE(QDBusConnection::sessionBus()
+                     .interface()
+                     ->isServiceRegistered(FakeNotificationService::Name())
+                     .value());
     QElapsedTimer clock;
     clock.start();
-    SetStatus(0, StatusDownloaded());
-    QTest::qWait(DownloadNotifier::kGatherMs + 300);
+    notifier->DownloadEnded(Ended(SongDownloadOutcome::Downloaded, "晴天", "周杰伦"));
+    QTest::qWait(static_cast<int>(kTestGather.count()) + 300);
     // Sending with nobody to answer must not hold up the GUI thread (a blocking call would
     // wait for the bus's 25 s timeout).
     EXPECT_LT(clock.elapsed(), 10000);
@@ -245,4 +226,3 @@ TEST_F(DownloadNotifierTest, SettingTurnsNotificationsOff)
 } // namespace
 } // namespace zevo
 
-#include "download_notifier_test.moc"

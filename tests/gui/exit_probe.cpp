@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     zevo::LocalSystem& system = program.System();
     zevo::Messages& messages = program.Context().messages;
     system.StartThread([address] { zevo::HttpReadFile(address); });
-    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::kIconInformation); });
+    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::MessageIcon::Information); });
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         zevo::PostToGuiThread([&program, inPump, inSearch, inPreview, host] {
             if (inPreview) {
                 zevo::SongListStore& songs = program.Songs();
-                const int row = songs.AppendRow();
+                const int row = songs.AppendRow({});
                 songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/never.aac");
                 program.Window().SongView()->SongModel()->SyncWithStore();
                 program.Window().SongView()->selectRow(row);
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             // A routine on the GUI thread that pumps events until its work is done.
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             for (;;) {
-                zevo::ProcessGuiEvents();
+                QCoreApplication::processEvents();
                 QThread::msleep(5);
             }
         });

@@ -20,12 +20,14 @@ target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui zevo_te
 zevo_add_test(test_gui
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/widget_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/fake_notification_service.h
     ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_environment_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_dunst_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_downloads_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp

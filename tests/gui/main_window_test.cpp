@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <vector>
+
 #include "core/ini_file.h"
 #include "core/file_services.h"
 #include "qt_text/qt_text.h"
@@ -118,15 +120,24 @@ TEST_F(MainWindowTest, ListColumns)
     };
     SongListView* view = window->SongView();
     QAbstractItemModel* model = view->model();
-    ASSERT_EQ(model->columnCount(), 8);
+    // The columns of width 0 are not in the view at all; the others in their order.
+    std::vector<QString> shownTitles;
+    for (int column = 0; column < 8; ++column) {
+        if (columns[column].width > 0)
+            shownTitles.push_back(U(columns[column].title));
+    }
+    ASSERT_EQ(model->columnCount(), static_cast<int>(shownTitles.size()));
     for (int column = 0; column < 8; ++column) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), U(columns[column].title));
-        EXPECT_EQ(view->isColumnHidden(column), columns[column].width == 0);
-        if (columns[column].width > 0) {
-            EXPECT_EQ(view->columnWidth(column), columns[column].width);
-        }
-        EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+        const int shown = ShownColumn(column);
+        ASSERT_EQ(shown < 0, columns[column].width == 0);
+        if (shown < 0)
+            continue;
+        EXPECT_EQ(model->headerData(shown, Qt::Horizontal).toString(), U(columns[column].title));
+        EXPECT_EQ(shownTitles[static_cast<size_t>(shown)], U(columns[column].title));
+        EXPECT_FALSE(view->isColumnHidden(shown));
+        EXPECT_EQ(view->columnWidth(shown), columns[column].width);
+        EXPECT_EQ(model->headerData(shown, Qt::Horizontal, Qt::TextAlignmentRole)
                       .value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
                   Qt::AlignLeft);
     }
@@ -149,7 +160,7 @@ TEST_F(MainWindowTest, HeaderClickChangesNothing)
     QCoreApplication::processEvents();
     QAbstractItemModel* model = window->SongView()->model();
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(model->index(row, kColumnName).data().toString(),
+        EXPECT_EQ(model->index(row, ShownColumn(kColumnName)).data().toString(),
                   QStringLiteral("song %1").arg(row + 1));
     EXPECT_EQ(songs.SelectedRow(), kNoRow);
     EXPECT_EQ(calls.startResolution, 0);
@@ -264,7 +275,7 @@ TEST_F(MainWindowTest, JokeEntryShowsItsMessageAndChangesNothing)
     ASSERT_EQ(messages.size(), 2u);
     for (const RecordedMessage& message : messages) {
         EXPECT_EQ(message.text, Gbk("对不起，我已经有女朋友了！"));
-        EXPECT_EQ(message.icon, 48);
+        EXPECT_EQ(static_cast<int>(message.icon), 48);
     }
     EXPECT_EQ(saveFolder.Get(), FilePath("/kept"));
     EXPECT_TRUE(desktop.FolderPrompts().empty());
@@ -359,7 +370,7 @@ TEST_F(MainWindowTest, MenuKeyOpensTheMenuWhoseEntriesTheKeyboardChooses)
         ++downloads;
         selected.push_back(songs.SelectedRow());
     };
-    MainWindow keyboardWindow(system, shown, saveFolder, songs, handlers);
+    MainWindow keyboardWindow(system, shown, shown, saveFolder, songs, handlers);
     shown.RegisterMenu(ProgramMenu::Song, keyboardWindow.SongMenu());
     keyboardWindow.show();
     keyboardWindow.activateWindow();
@@ -367,9 +378,9 @@ TEST_F(MainWindowTest, MenuKeyOpensTheMenuWhoseEntriesTheKeyboardChooses)
     FillRows(4);
     SongListView* view = keyboardWindow.SongView();
     view->setFocus(Qt::TabFocusReason);
-    view->selectionModel()->setCurrentIndex(view->model()->index(3, kColumnName),
+    view->selectionModel()->setCurrentIndex(view->model()->index(3, ShownColumn(kColumnName)),
                                             QItemSelectionModel::NoUpdate);
-    const QRect cell = view->visualRect(view->model()->index(3, kColumnNumber));
+    const QRect cell = view->visualRect(view->model()->index(3, ShownColumn(kColumnNumber)));
     const QPoint corner = view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
 
     QPoint menuAt;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <thread>
 
-#include "gui/gui_thread.h"
 #include "gui/qt_desktop.h"
 #include "qt_text/qt_text.h"
 #include "support/menu_clicks.h"
@@ -73,7 +72,7 @@ TEST(QtDesktopTest, MessageBoxOnTheGuiThreadIsModal)
             EXPECT_EQ(box->parentWidget(), nullptr);
             box->button(QMessageBox::Ok)->click();
         });
-        desktop.MessageBox(Gbk("请先获取歌曲地址"), c.flag);
+        desktop.MessageBox(Gbk("请先获取歌曲地址"), static_cast<MessageIcon>(c.flag));
         EXPECT_TRUE(seen);
     }
 }
@@ -83,7 +82,7 @@ TEST(QtDesktopTest, MessageBoxFromAWorkerBlocksOnlyTheWorker)
     QtDesktop desktop;
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-        desktop.MessageBox(Gbk("下载失败"), 16);
+        desktop.MessageBox(Gbk("下载失败"), MessageIcon::Error);
         returned = true;
     });
     QMessageBox* box = nullptr;
@@ -113,17 +112,6 @@ TEST(QtDesktopTest, ClipboardFromAnyThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     worker.join();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://b/2.mp3"));
-}
-
-TEST(QtDesktopTest, ProcessGuiEventsOnlyOnTheGuiThread)
-{
-    bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-    std::thread worker([] { ProcessGuiEvents(); });
-    worker.join();
-    EXPECT_FALSE(ran);
-    ProcessGuiEvents();
-    EXPECT_TRUE(ran);
 }
 
 TEST(QtDesktopTest, PopupMenuOpensAtThePointAndTakesEitherButton)

@@ -11,22 +11,28 @@
 
 #include "core/song_list_store.h"
 #include "qt_text/qt_text.h"
+#include "gui/song_list_columns.h"
 #include "gui/song_list_model.h"
 #include "text/gbk.h"
 
 namespace zevo {
 namespace {
 
-// The model must show exactly the store's content once the pending sync ran.
+// Where the model shows the store's status column.
+const int kStatus = ShownColumn(kColumnMp3OrStatus);
+
+// The model must show exactly the store's content in the shown columns once the pending sync
+// ran.
 void ExpectModelMatchesStore(const SongListModel& model, const SongListStore& store)
 {
     std::vector<int> progress;
     const auto rows = store.Snapshot(nullptr, &progress);
     ASSERT_EQ(model.rowCount(), static_cast<int>(rows.size()));
+    ASSERT_EQ(model.columnCount(), kShownColumns);
     for (size_t row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < kSongColumns; ++column) {
+        for (int column = 0; column < kShownColumns; ++column) {
             const QModelIndex index = model.index(static_cast<int>(row), column);
-            ASSERT_EQ(ToText(index.data().toString()), rows[row][static_cast<size_t>(column)])
+            ASSERT_EQ(ToText(index.data().toString()), rows[row][static_cast<size_t>(StoreColumn(column))])
                 << row << "," << column;
         }
         ASSERT_EQ(model.index(static_cast<int>(row), 0).data(SongListModel::ProgressRole).toInt(),
@@ -56,7 +62,7 @@ void FillSearchResult(SongListStore& store, int rows)
 {
     store.ClearRows();
     for (int i = 0; i < rows; ++i) {
-        const int row = store.AppendRow();
+        const int row = store.AppendRow({});
         store.SetCell(row, kColumnNumber, std::to_string(row + 1));
         store.SetCell(row, kColumnName, Gbk("歌曲") + std::to_string(row));
         store.SetCell(row, kColumnSinger, Gbk("歌手"));
@@ -82,7 +88,7 @@ TEST(SongListModelTest, FiveHundredRowsFromTheGuiThreadAreOneSync)
     EXPECT_EQ(resets.count() + inserts.count(), 1);
     EXPECT_EQ(changes.count(), 0);
     ExpectModelMatchesStore(model, store);
-    EXPECT_EQ(model.index(499, kColumnRid).data().toString(), QStringLiteral("MUSIC_1499"));
+    EXPECT_EQ(ToText(model.index(499, ShownColumn(kColumnName)).data().toString()), Gbk("歌曲499"));
 }
 
 // A model over a store that holds a search result of `rows` rows, synced; the tester checks
@@ -109,14 +115,15 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     store.SetCell(3, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     store.SetCell(7, kColumnAac, "http://x/y.aac");
-    store.AppendRow();
+    store.AppendRow({});
     QCoreApplication::processEvents();
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(inserts.count(), 1);
     EXPECT_EQ(inserts.at(0).at(1).toInt(), 10);
     EXPECT_EQ(inserts.at(0).at(2).toInt(), 10);
-    // The changed cells of rows 3 and 7, no more: not the rows between, nor other columns.
-    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{3, kColumnMp3OrStatus}, {7, kColumnAac}}));
+    // The changed cell of row 3, no more: not the rows between, nor other columns, nor row 7,
+    // whose changed cell the list does not show.
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{3, kStatus}}));
     ExpectModelMatchesStore(model, store);
 
     // Progress alone is a change too, of the status cell it is drawn in.
@@ -124,12 +131,13 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     store.SetSelectedRow(2);
     store.SetProgress(store.SelectedRowRef(), 42);
     QCoreApplication::processEvents();
-    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{2, kColumnMp3OrStatus}}));
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{2, kStatus}}));
     ExpectModelMatchesStore(model, store);
 }
 
 // Many writes between two loop iterations: one sync, one signal per run of neighbouring
-// rows, each covering only the cells written; the status cell carries whether its bar shows.
+// rows, each covering only the shown cells written; the status cell carries whether its bar
+// shows.
 TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
 {
     SyncedModel synced(30);
@@ -146,13 +154,12 @@ TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
     store.SetCell(RowRef{13, generation}, kColumnPicture, "http://x/p.jpg");
     EXPECT_EQ(changes.count(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(changes.count(), 4);
+    EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(SignalledCells(changes),
-              (std::vector<Cell>{{4, kColumnMp3OrStatus}, {5, kColumnMp3OrStatus}, {6, kColumnMp3OrStatus},
-                                 {12, kColumnMp3OrStatus}, {13, kColumnPicture}, {20, kColumnMp3OrStatus}}));
-    EXPECT_EQ(model.index(5, kColumnMp3OrStatus).data(SongListModel::ProgressRole).toInt(), 49);
-    EXPECT_TRUE(model.index(12, kColumnMp3OrStatus).data(SongListModel::ProgressShownRole).toBool());
-    EXPECT_FALSE(model.index(5, kColumnMp3OrStatus).data(SongListModel::ProgressShownRole).toBool());
+              (std::vector<Cell>{{4, kStatus}, {5, kStatus}, {6, kStatus}, {12, kStatus}, {20, kStatus}}));
+    EXPECT_EQ(model.index(5, kStatus).data(SongListModel::ProgressRole).toInt(), 49);
+    EXPECT_TRUE(model.index(12, kStatus).data(SongListModel::ProgressShownRole).toBool());
+    EXPECT_FALSE(model.index(5, kStatus).data(SongListModel::ProgressShownRole).toBool());
     ExpectModelMatchesStore(model, store);
 
     // Nothing written, nothing signalled.
@@ -180,7 +187,7 @@ TEST(SongListModelTest, WritesFromWorkersWhileTheGuiSyncs)
                     store.SetCell(i % 25, kColumnMp3OrStatus, "w" + std::to_string(t));
                     break;
                 case 1:
-                    store.AppendRow();
+                    store.AppendRow({});
                     break;
                 case 2:
                     if (t == 0 && i % 500 == 2)

@@ -20,14 +20,14 @@ using SongListViewTest = MainWindowFixture;
 
 QPoint RowCentre(SongListView* view, int row)
 {
-    return view->visualRect(view->model()->index(row, kColumnName)).center();
+    return view->visualRect(view->model()->index(row, ShownColumn(kColumnName))).center();
 }
 
 // Below the last row: empty space of the list.
 QPoint EmptySpace(SongListView* view)
 {
     const int rows = view->model()->rowCount();
-    const QRect last = view->visualRect(view->model()->index(rows - 1, kColumnName));
+    const QRect last = view->visualRect(view->model()->index(rows - 1, ShownColumn(kColumnName)));
     return QPoint(last.center().x(), last.bottom() + 30);
 }
 
@@ -55,7 +55,7 @@ TEST_F(SongListViewTest, LeftClicksSelectThenStartResolution)
         EXPECT_EQ(songs.SelectedRow(), click.row);
         EXPECT_EQ(view->selectionModel()->selectedRows().size(), click.row == kNoRow ? 0 : 1);
     }
-    EXPECT_EQ(desktop.PopupCount(), 0);
+    EXPECT_EQ(windows.PopupCount(), 0);
 }
 
 TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
@@ -63,12 +63,12 @@ TEST_F(SongListViewTest, RightClickAnywhereOpensTheMenu)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    desktop.mousePosition = {321, 123};
+    windows.mousePosition = {321, 123};
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, RowCentre(view, 1));
-    EXPECT_EQ(desktop.PopupCount(), 1);
+    EXPECT_EQ(windows.PopupCount(), 1);
     EXPECT_EQ(songs.SelectedRow(), 1);
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, EmptySpace(view));
-    EXPECT_EQ(desktop.PopupCount(), 2);
+    EXPECT_EQ(windows.PopupCount(), 2);
     EXPECT_EQ(songs.SelectedRow(), kNoRow);
     EXPECT_EQ(calls.startResolution, 0);
 }
@@ -103,13 +103,13 @@ TEST_F(SongListViewTest, KeyboardMovesSelectionWithoutGestures)
         EXPECT_EQ(songs.SelectedRow(), k.row);
     }
     EXPECT_EQ(calls.startResolution, 1);
-    EXPECT_EQ(desktop.PopupCount(), 0);
+    EXPECT_EQ(windows.PopupCount(), 0);
 }
 
 // Where the menu of a row opened from the keyboard belongs: the row's lower left corner.
 QPoint RowMenuCorner(SongListView* view, int row)
 {
-    const QRect cell = view->visualRect(view->model()->index(row, kColumnNumber));
+    const QRect cell = view->visualRect(view->model()->index(row, ShownColumn(kColumnNumber)));
     return view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
 }
 
@@ -122,7 +122,7 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     FillRows(6);
     SongListView* view = window->SongView();
     view->setFocus(Qt::TabFocusReason);
-    desktop.mousePosition = {321, 123};
+    windows.mousePosition = {321, 123};
     QTest::keyClick(view, Qt::Key_Home);
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
@@ -146,18 +146,18 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     } menuKeys[] = {{"Menu key", 4, Qt::Key_Menu, {}}, {"Shift+F10", 1, Qt::Key_F10, Qt::ShiftModifier}};
     for (const auto& k : menuKeys) {
         SCOPED_TRACE(k.what);
-        const int popups = desktop.PopupCount();
-        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, kColumnName),
+        const int popups = windows.PopupCount();
+        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, ShownColumn(kColumnName)),
                                                 QItemSelectionModel::NoUpdate);
         QTest::keyClick(view, k.key, k.modifiers);
-        ASSERT_EQ(desktop.PopupCount(), popups + 1);
-        const ScreenPoint at = desktop.PopupPoints().back();
+        ASSERT_EQ(windows.PopupCount(), popups + 1);
+        const ScreenPoint at = windows.PopupPoints().back();
         EXPECT_EQ(QPoint(at.x, at.y), RowMenuCorner(view, k.row));
         EXPECT_EQ(songs.SelectedRow(), k.row);
     }
     // F10 alone is no menu key.
     QTest::keyClick(view, Qt::Key_F10);
-    EXPECT_EQ(desktop.PopupCount(), 2);
+    EXPECT_EQ(windows.PopupCount(), 2);
     EXPECT_EQ(calls.startResolution, 2);
 
 }
@@ -183,7 +183,7 @@ TEST_F(SongListViewTest, SelectionIsDrawnOnlyWhileFocused)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    const QRect cell = view->visualRect(view->model()->index(1, kColumnAlbum));
+    const QRect cell = view->visualRect(view->model()->index(1, ShownColumn(kColumnAlbum)));
     // Empty album cell: only background, no text, at its centre.
     const QPoint probe = cell.center();
     const QColor unselected = PixelAt(view->viewport(), probe);
@@ -237,7 +237,7 @@ TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
         songs.SetProgress(ref, c.percent);
         QCoreApplication::processEvents();
         recorder.bars.clear();
-        view->viewport()->grab(view->visualRect(view->model()->index(0, kColumnMp3OrStatus)));
+        view->viewport()->grab(view->visualRect(view->model()->index(0, ShownColumn(kColumnMp3OrStatus))));
         ASSERT_FALSE(recorder.bars.empty());
         EXPECT_TRUE(recorder.bars.back().textVisible);
         EXPECT_EQ(recorder.bars.back().text, QString::fromUtf8(c.text));
@@ -257,10 +257,10 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
 
     SongListView* view = window->SongView();
     QAbstractItemModel* model = view->model();
-    const QModelIndex busy = model->index(0, kColumnMp3OrStatus);
+    const QModelIndex busy = model->index(0, ShownColumn(kColumnMp3OrStatus));
     EXPECT_TRUE(SongListDelegate::ShowsProgress(busy));
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnName)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, ShownColumn(kColumnName))));
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), downloading);
 
     // Paint the cell at several progress values: the drawing follows the progress.
@@ -270,8 +270,8 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     auto render = [&](int percent) {
         songs.SetProgress(ref, percent);
         QCoreApplication::processEvents();
-        EXPECT_EQ(model->index(0, kColumnMp3OrStatus).data(SongListModel::ProgressRole).toInt(), percent);
-        const QRect cell = view->visualRect(model->index(0, kColumnMp3OrStatus));
+        EXPECT_EQ(model->index(0, ShownColumn(kColumnMp3OrStatus)).data(SongListModel::ProgressRole).toInt(), percent);
+        const QRect cell = view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)));
         return view->viewport()->grab(cell).toImage();
     };
     const QImage empty = render(0);
@@ -286,8 +286,8 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     // A finished download shows its status text again: the cell looks like plain text.
     songs.SetCell(0, kColumnMp3OrStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
-    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, kColumnMp3OrStatus))).toImage();
-    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, kColumnMp3OrStatus))).toImage();
+    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)))).toImage();
+    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, ShownColumn(kColumnMp3OrStatus)))).toImage();
     EXPECT_EQ(done, other);
 }
 
@@ -303,13 +303,13 @@ TEST_F(SongListViewTest, BarFollowsTheRowsProgressNotItsText)
     songs.SetStatusWithProgress(ref, downloading);
     QCoreApplication::processEvents();
     QAbstractItemModel* model = window->SongView()->model();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, kColumnMp3OrStatus)));
-    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(0, ShownColumn(kColumnMp3OrStatus))));
+    EXPECT_TRUE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
 
     songs.SetCell(1, kColumnMp3OrStatus, Gbk("歌曲获取中..."));
     songs.SetProgress(ref, 70);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, kColumnMp3OrStatus)));
+    EXPECT_FALSE(SongListDelegate::ShowsProgress(model->index(1, ShownColumn(kColumnMp3OrStatus))));
 }
 
 } // namespace

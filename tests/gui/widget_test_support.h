@@ -14,8 +14,10 @@
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "gui/main_window.h"
+#include "gui/song_list_columns.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 
 namespace zevo::test {
 
@@ -44,7 +46,7 @@ protected:
         handlers.download = [this] { ++calls.download; };
         handlers.copyAddress = [this] { ++calls.copyAddress; };
         handlers.locateFile = [this] { ++calls.locateFile; };
-        window = std::make_unique<MainWindow>(system, desktop, saveFolder, songs, handlers);
+        window = std::make_unique<MainWindow>(system, desktop, windows, saveFolder, songs, handlers);
     }
     void TearDown() override { window.reset(); }
 
@@ -60,7 +62,7 @@ protected:
     {
         songs.ClearRows();
         for (int i = 0; i < count; ++i) {
-            const int row = songs.AppendRow();
+            const int row = songs.AppendRow({});
             songs.SetCell(row, kColumnNumber, std::to_string(row + 1));
             songs.SetCell(row, kColumnName, "song " + std::to_string(row + 1));
         }
@@ -70,6 +72,7 @@ protected:
     FakeSystem system;
 
     FakeDesktop desktop;
+    FakeWindows windows;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     SongListStore songs;
     HandlerCalls calls;

@@ -87,6 +87,33 @@ TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
     EXPECT_TRUE(desktop.Messages().empty());
 }
 
+// A reader of the list (the window's model, on another thread) hears of the clear and of
+// each row once, and never finds a row half filled.
+TEST_F(LookupTest, EachRowReachesTheListWholeInOneChange)
+{
+    std::vector<FakeSong> found;
+    for (const std::string number : {"1", "2", "3"})
+        found.push_back(SongNamed("MUSIC_94" + number, "Song " + number, "Singer", "Album"));
+    int changes = 0;
+    std::vector<std::string> halfRows;
+    songs.SetObserver([this, &changes, &halfRows] {
+        ++changes;
+        for (const SongListStore::Row& row : songs.Snapshot()) {
+            if (row[kColumnNumber].empty() || row[kColumnName].empty() || row[kColumnRid].empty()
+                || row[kColumnMp3OrStatus] != ClickToResolve())
+                halfRows.push_back(row[kColumnNumber] + "|" + row[kColumnName]);
+        }
+    });
+    const SearchResult result =
+        FillSongList(context, Utf8ToAnsi(FakeMusicService::FormatSearchAnswer(found)));
+    songs.SetObserver({});
+
+    EXPECT_EQ(result.songCount, 3);
+    EXPECT_EQ(changes, 1 + 3) << "one for the clear, one per row";
+    EXPECT_TRUE(halfRows.empty()) << halfRows.front();
+    EXPECT_EQ(songs.GetCell(2, kColumnNumber), "3");
+}
+
 // The window sends the request on a worker and fills the list on its GUI thread: the steps
 // joined across two threads come to what SearchSongs does on one, and the request touches
 // nothing of the context.
@@ -223,7 +250,7 @@ TEST_F(LookupTest, SearchWithoutResultEmptiesTheListAndSaysSo)
     const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, NothingFound());
-    EXPECT_EQ(messages[0].icon, kIconInformation);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Information);
 }
 
 TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
@@ -240,7 +267,7 @@ TEST_F(LookupTest, EmptyKeywordAsksForOneAndSendsNothing)
     const std::vector<RecordedMessage> messages = desktop.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, AskForKeyword());
-    EXPECT_EQ(messages[0].icon, kIconInformation);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Information);
 }
 
 // A service that cannot be reached, or answers with an error status and no song, is no
@@ -272,14 +299,14 @@ TEST_F(LookupTest, FailedSearchSaysSoAndAnAnswerWithoutSongsFoundNothing)
         const char* keyword;
         SearchOutcome outcome;
         Text message;
-        int icon;
+        MessageIcon icon;
         int rows;
     } cases[] = {
-        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, kIconWarning, 0},
-        {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, 0, 1},
-        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), kIconInformation, 0},
+        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, {}, 1},
+        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), MessageIcon::Information, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

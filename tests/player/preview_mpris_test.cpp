@@ -1,6 +1,7 @@
 // The preview as a desktop sees it over MPRIS 2: a second connection to the private session
 // bus plays the desktop, calling methods and reading properties through the bus daemon.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "player/preview_window.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -78,7 +80,7 @@ protected:
         ASSERT_TRUE(desktop->isConnected());
         auto player = std::make_unique<test::FakeMediaPlayer>();
         media = player.get();
-        window = new PreviewWindow(&owner, context, shown, std::move(player));
+        window = new PreviewWindow(&owner, context, windows, std::move(player));
         system.httpReadFile = [this](const Text&) { return pictureBytes; };
         ASSERT_TRUE(desktop->connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                      QStringLiteral("PropertiesChanged"), &recorder,
@@ -96,7 +98,7 @@ protected:
 
     void PreviewSong()
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, Gbk("晴天"));
         songs.SetCell(row, kColumnSinger, Gbk("周杰伦"));
         songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));
@@ -181,6 +183,7 @@ protected:
     test::FakeSystem system;
     test::FakeDesktop shown;
     SongListStore songs;
+    test::FakeWindows windows;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, shown, songs, saveFolder, {}, {}, {}};
     QWidget owner;
@@ -440,10 +443,12 @@ TEST_F(PreviewMprisTest, ASecondZevoTakesANameOfItsOwn)
     // Another program already holds the plain name.
     ASSERT_TRUE(desktop->interface()->registerService(kService).isValid());
     window->show();
-    auto* mpris = window->findChild<PreviewMpris*>();
-    ASSERT_NE(mpris, nullptr);
-    EXPECT_TRUE(mpris->IsOpen());
-    EXPECT_TRUE(mpris->ServiceName().startsWith(kService + QStringLiteral(".instance")));
+    // What a client on the bus sees: the window under a name of its own beside the plain one.
+    const QStringList names = desktop->interface()->registeredServiceNames().value();
+    const auto own = std::count_if(names.begin(), names.end(), [](const QString& name) {
+        return name.startsWith(kService + QStringLiteral(".instance"));
+    });
+    EXPECT_EQ(own, 1) << names.join(QLatin1Char(' ')).toStdString();
     desktop->interface()->unregisterService(kService);
 }
 

@@ -20,6 +20,7 @@
 #include "player/qt_media_player.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "support/raw_http_server.h"
 
 namespace zevo {
@@ -56,9 +57,9 @@ protected:
             GTEST_SKIP() << "no session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
-        window = new PreviewWindow(&owner, context, desktop,
+        window = new PreviewWindow(&owner, context, windows,
                                    std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
         songs.SetCell(row, kColumnAac, server.Url("/long.aac"));
@@ -106,6 +107,7 @@ protected:
     }};
     test::FakeSystem system;
     test::FakeDesktop desktop;
+    test::FakeWindows windows;
     SongListStore songs;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};

@@ -26,6 +26,7 @@
 #include "player/preview_window.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -46,7 +47,7 @@ protected:
     {
         auto player = std::make_unique<FakeMediaPlayer>();
         media = player.get();
-        window = new PreviewWindow(&owner, context, desktop, std::move(player));
+        window = new PreviewWindow(&owner, context, windows, std::move(player));
         system.httpReadFile = [this](const Text& address) {
             std::unique_lock lock(pictureMutex);
             pictureRequests.push_back(address);
@@ -82,7 +83,7 @@ protected:
     // Appends the song as a resolved row and selects it.
     int SelectSong(const Song& song)
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, Gbk(song.nameUtf8));
         songs.SetCell(row, kColumnSinger, Gbk(song.singerUtf8));
         songs.SetCell(row, kColumnRid, "MUSIC_1");
@@ -127,7 +128,7 @@ protected:
     {
         std::vector<Text> texts;
         for (const auto& message : desktop.Messages()) {
-            EXPECT_EQ(message.icon, kIconInformation);
+            EXPECT_EQ(message.icon, MessageIcon::Information);
             texts.push_back(message.text);
         }
         return texts;
@@ -143,6 +144,7 @@ protected:
     test::FakeSystem system;
 
     test::FakeDesktop desktop;
+    test::FakeWindows windows;
     SongListStore songs;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
@@ -213,7 +215,7 @@ TEST_F(PreviewWindowTest, SongOf185SecondsRunsToItsEndAndStops)
     SelectSong(kSong);
     window->PreviewSong();
 
-    EXPECT_EQ(desktop.LoadWindowCount(), 1);
+    EXPECT_EQ(windows.LoadWindowCount(), 1);
     EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"stop", "close",
                                                        "open http://media.test/qingtian.aac",
                                                        "play -1"}));
@@ -333,7 +335,7 @@ TEST_F(PreviewWindowTest, SecondPreviewStopsAndClosesTheFirstBeforeOpening)
     EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
                                                             "open http://media.test/daoxiang.aac",
                                                             "play -1"}));
-    EXPECT_EQ(desktop.LoadWindowCount(), 2);
+    EXPECT_EQ(windows.LoadWindowCount(), 2);
     EXPECT_EQ(Slider()->Maximum(), 100);
     EXPECT_EQ(window->State().TotalTimeText, "1:40");
     EXPECT_EQ(window->State().PlayPosition, 0);
@@ -411,7 +413,7 @@ TEST_F(PreviewWindowTest, NoAddressShowsTheMessageAndOpensNothing)
         ASSERT_EQ(desktop.Messages().size(), messages + 1);
         EXPECT_EQ(MessageTexts().back(), Gbk("请先获取歌曲地址"));
     }
-    EXPECT_EQ(desktop.LoadWindowCount(), 0);
+    EXPECT_EQ(windows.LoadWindowCount(), 0);
     EXPECT_TRUE(media->calls.empty());
     EXPECT_TRUE(window->State().PreviewAddress.empty());
 }
@@ -559,7 +561,7 @@ TEST_F(PreviewWindowTest, PausePlayAfterAStopRestartsThePreview)
                                                             "play -1"}));
     EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(Label(), "0:00/0:00");
-    EXPECT_EQ(desktop.LoadWindowCount(), 1);
+    EXPECT_EQ(windows.LoadWindowCount(), 1);
 }
 
 TEST_F(PreviewWindowTest, PlayerStoppedAtTheEndWhileTheEstimateRuns)

@@ -25,6 +25,7 @@
 #include "support/event_wait.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
+#include "support/fake_windows.h"
 #include "support/raw_http_server.h"
 
 // The real player over Qt Multimedia, silent under ctest (fakeaudiosink ranked first).
@@ -304,7 +305,7 @@ TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
 struct RealPlayerPreview {
     explicit RealPlayerPreview(const std::string& aac)
     {
-        const int row = songs.AppendRow();
+        const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
         songs.SetCell(row, kColumnAac, aac);
@@ -317,12 +318,13 @@ struct RealPlayerPreview {
 
     test::FakeSystem system;
     test::FakeDesktop desktop;
+    test::FakeWindows windows;
     SongListStore songs;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =
-        new PreviewWindow(&owner, context, desktop, std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, windows, std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so

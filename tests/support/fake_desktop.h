@@ -1,7 +1,7 @@
 #pragma once
 
 // A recording desktop for tests: what the window would show is recorded, with set answers
-// for the folder browser, the pointer and the file manager. Safe to call from any thread.
+// for the folder browser and the file manager. Safe to call from any thread.
 
 #include <mutex>
 #include <vector>
@@ -12,32 +12,20 @@ namespace zevo::test {
 
 struct RecordedMessage {
     Text text;
-    int icon = 0;
+    MessageIcon icon = MessageIcon::Information;
 };
 
 class FakeDesktop : public Desktop {
 public:
-    void MessageBox(const Text& text, int iconFlag) override
+    void MessageBox(const Text& text, MessageIcon icon) override
     {
-        Record(m_messages, RecordedMessage{text, iconFlag});
+        Record(m_messages, RecordedMessage{text, icon});
     }
     void SetClipboardText(const Text& text) override { Record(m_clipboard, text); }
     FilePath BrowseForFolder(const Text& prompt) override
     {
         Record(m_prompts, prompt);
         return folderBrowserAnswer;
-    }
-    ScreenPoint MousePosition() override { return mousePosition; }
-    // Menus and windows are only counted.
-    void PopupMenu(ProgramMenu, ScreenPoint at) override
-    {
-        Count(m_popups);
-        Record(m_popupPoints, at);
-    }
-    bool LoadWindow(ProgramWindow) override
-    {
-        Count(m_loads);
-        return true;
     }
     bool ShowFileInFolder(const FilePath& path) override
     {
@@ -49,13 +37,9 @@ public:
     std::vector<Text> ClipboardWrites() const { return Read(m_clipboard); }
     std::vector<Text> FolderPrompts() const { return Read(m_prompts); }
     std::vector<FilePath> ShownFiles() const { return Read(m_shownFiles); }
-    int PopupCount() const { return Read(m_popups); }
-    std::vector<ScreenPoint> PopupPoints() const { return Read(m_popupPoints); }
-    int LoadWindowCount() const { return Read(m_loads); }
 
     // Settings of the fake, set before use.
     FilePath folderBrowserAnswer;   // what the folder browser returns (empty = cancel)
-    ScreenPoint mousePosition{};
     bool showFileResult = true;
 
 private:
@@ -64,11 +48,6 @@ private:
     {
         std::lock_guard lock(m_mutex);
         list.push_back(std::move(entry));
-    }
-    void Count(int& counter)
-    {
-        std::lock_guard lock(m_mutex);
-        ++counter;
     }
     template <typename T>
     T Read(const T& recorded) const
@@ -82,9 +61,6 @@ private:
     std::vector<Text> m_clipboard;
     std::vector<Text> m_prompts;
     std::vector<FilePath> m_shownFiles;
-    int m_popups = 0;
-    std::vector<ScreenPoint> m_popupPoints;
-    int m_loads = 0;
 };
 
 } // namespace zevo::test
