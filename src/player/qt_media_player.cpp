@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAudioOutput>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "player/adts_length.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -113,6 +115,7 @@ bool QtMediaPlayer::MediaOpen(const Text& address)
             CloseBody();
             return false;
         }
+        m_countedLengthMs = CountedLengthMs();
         // The memory file by a name that any reader of local files can open.
         source = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_body));
     } else if (!source.isLocalFile()) {
@@ -244,7 +247,9 @@ int QtMediaPlayer::MediaLength()
 {
     if (!m_open)
         return 0;
-    const qint64 seconds = m_player->duration() / 1000;
+    const long long seconds =
+        (m_countedLengthMs ? *m_countedLengthMs : static_cast<long long>(m_player->duration()))
+        / 1000;
     if (seconds <= 0)
         return 0;
     return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
@@ -330,6 +335,24 @@ void QtMediaPlayer::CloseBody()
     if (m_body >= 0)
         ::close(m_body);
     m_body = -1;
+    m_countedLengthMs.reset();
+}
+
+// An AAC song in ADTS frames carries no length: the framework estimates one from the first
+// frames' bit rate. Read whole, the song's frames give it exactly.
+std::optional<long long> QtMediaPlayer::CountedLengthMs() const
+{
+    struct stat info = {};
+    if (m_body < 0 || ::fstat(m_body, &info) != 0 || info.st_size <= 0)
+        return std::nullopt;
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_body, 0);
+    if (bytes == MAP_FAILED)
+        return std::nullopt;
+    const std::optional<long long> length =
+        AdtsLengthMs(std::string_view(static_cast<const char*>(bytes), size));
+    ::munmap(bytes, size);
+    return length;
 }
 
 } // namespace zevo

@@ -8,6 +8,7 @@
 // failed; a close (or another open) during that wait cancels the read and makes it fail.
 
 #include <memory>
+#include <optional>
 
 #include <QtGlobal>
 
@@ -49,6 +50,7 @@ private:
     void LearnDuration();
     void CancelRead();
     void CloseBody();
+    std::optional<long long> CountedLengthMs() const;
 
     MediaReader m_reader;
     int m_loadTimeoutMs;
@@ -62,6 +64,8 @@ private:
     std::shared_ptr<Read> m_read;
     // The song read from the network, in an anonymous memory file; -1 when none.
     int m_body = -1;
+    // The song's length as its frames give it, where the framework can only estimate it.
+    std::optional<long long> m_countedLengthMs;
 };
 
 } // namespace zevo

@@ -2,6 +2,7 @@
 # player, and the Qt Multimedia player on local files and a loopback HTTP server.
 zevo_add_test(test_player GUI REAL_MEDIA TIMEOUT 180
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/adts_length_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake_media_player.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_samples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_decoder_test.cpp
