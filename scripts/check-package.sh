@@ -2,7 +2,7 @@
 # Builds the Debian package from a build tree and checks it as software centres and Debian
 # would: lintian (errors and warnings fail; overrides in packaging/lintian-overrides say why
 # each is there), apt's dry run of installing it here, appstreamcli on the AppStream
-# metadata, and the changelog's version against the package's.
+# metadata, the changelog's version against the package's, and `reuse lint` over the tree.
 #   scripts/check-package.sh BUILD_DIR          (./test runs it after its first stage)
 set -euo pipefail
 
@@ -60,4 +60,7 @@ changelog_version=$(dpkg-parsechangelog -l "$SOURCE_DIR/packaging/changelog" -S 
 [ "$package_version" = "$changelog_version" ] ||
   fail "package version $package_version, changelog's latest entry $changelog_version"
 
-zevo_check_end "package: lintian and appstreamcli clean"
+# Every file of the tree says its licence: reuse reads the files' own lines and .reuse/dep5.
+(cd "$SOURCE_DIR" && reuse lint) >"$WORK/reuse.out" 2>&1 || fail "reuse lint: $(cat "$WORK/reuse.out")"
+
+zevo_check_end "package: lintian, appstreamcli and reuse lint clean"
