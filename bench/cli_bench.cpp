@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zevo-cli's row numbers: ParseRowNumbers of "1-N", each number kept once, against the anchor
 // of writing 1..N into a vector. Sizes of 10000 and 100000 (the bound) show the growth.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads files of 50 MB and 200 MB from a loopback server, once with zevo::DownloadFile
 // and once with `curl -o`, each in a process of its own so that wall time and peak
 // resident memory (ru_maxrss from wait4) belong to that one download.

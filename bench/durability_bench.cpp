@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What durable downloads cost, and what the once-per-run clean-up saves.
 //
 // 1. A 10 MB mp3 served at 100 Mbit/s (a loopback server that paces its body) is downloaded

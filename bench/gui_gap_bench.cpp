@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long the GUI thread goes without running its event loop while workers are busy: the
 // program as main() builds it, MainWindow shown (offscreen), 50 address resolutions and 20
 // downloads running against the fake music service on loopback. A 1 ms timer on the GUI

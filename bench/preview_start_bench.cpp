@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long the preview takes from "试听歌曲" to sound, for a whole-song preview of 4 MB (what
 // the service serves) over lines of 2, 10 and 100 Mbit/s (a paced server on loopback): the
 // player reads the song whole through the program's own transfer, then plays it from memory

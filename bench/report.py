@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Turns the benchmarks' output (Google Benchmark JSON, `RESULT name value unit` and
 `ROUNDS name value...` lines) into one table: each figure with its anchor from the same run,
 the median and the worst of the paired per-round ratios, and the goal. Used by bench/run."""

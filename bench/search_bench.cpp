@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The search pipeline as the program runs it (SearchSongs into a SongListStore: loopback
 // fetch, Utf8ToAnsi, RegexObject, clean-up, one row per record) on answers of 500 and 5000
 // records, against an anchor of bare libcurl + ICU + PCRE2 16-bit JIT doing the same fetch,

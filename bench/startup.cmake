@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Start-up to MainWindow shown, against a bare QMainWindow program: both print "shown" after
 # their first paint on the offscreen platform, and the benchmark times exec to that line.
 add_executable(bench_startup_probe ${CMAKE_CURRENT_LIST_DIR}/startup_probe.cpp

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: exec to MainWindow shown with its settings loaded, against a bare QMainWindow
 // program, both on the offscreen platform. Each run is a process of its own that prints
 // "shown" after its window's first paint and exits; the time to that line and the peak

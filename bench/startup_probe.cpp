@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program started exactly as main() starts it (MainWindow built, its settings loaded,
 // shown centred by RunProgram), which prints "shown" after the window's first paint and
 // ends there.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads a 10 MB mp3 served at 100 Mbit/s (a loopback server that paces its body, as a
 // good home line would deliver it) into a partial file with zevo::DownloadIntoFile, then
 // tags it as a download does: the first bytes say mp3, the 100 KB cover is fetched (at the

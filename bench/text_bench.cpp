@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Matching a search answer: RegexObject (conversion, compile, match, GBK group texts) against
 // the anchor of bare PCRE2 16-bit JIT matching on a pre-converted subject; and Utf8ToAnsi of
 // the answer against bare ICU conversion. Sizes of 500 and 5000 records show the growth.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start-up anchor: the least a Qt 6 widgets program does to show a main window.
 
 #include <QApplication>

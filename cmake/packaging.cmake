@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installation (programs with their man pages, the desktop entry, icons, AppStream
 # metadata, copyright and changelog) and the Debian package:
 #   cmake --install <build> [--prefix <dir>]      cpack --config <build>/CPackConfig.cmake

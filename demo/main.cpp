@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zevo-demo-service [PORT]
 // Serves the demo catalogue on 127.0.0.1:PORT (any free port for 0 or none), prints
 // "zevo demo service on http://127.0.0.1:<port>" and runs until SIGINT or SIGTERM, then

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Artist pictures come from the service: any bytes must give a picture or an empty one.
 #include <cstddef>
 #include <cstdint>

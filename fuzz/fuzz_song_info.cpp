@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The address parts that resolution takes from a song-information document.
 #include "fuzz_input.h"
 #include "text/text_helpers.h"

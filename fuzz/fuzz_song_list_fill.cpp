@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Search answers as the service might send them, through conversion, matching and clean-up.
 #include "core/song_list_store.h"
 #include "fuzz_input.h"

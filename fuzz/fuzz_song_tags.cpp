@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A served song file as TagLib meets it: whatever the body, tagging either leaves the song
 // as served or writes the tag in front of the served audio.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # shellcheck shell=bash
 # Shared by the check scripts (sourced): a scratch folder removed at exit, and failures
 # that are all reported before the script ends.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds, tests and packages zevo on Debian 13 (trixie) in a chroot, as a new user there would:
 #   1. a minimal trixie system from debootstrap (made once, kept as minbase/, never changed);
 #   2. a copy of it (build/) with a clone of this checkout's HEAD in /root/zevo, where

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Fails when a folder of src/ includes a header or links a library of a higher floor, or
 installs a process-wide callback of a lower floor (a hook through which that floor would call
 up into this one unseen: the callback belongs with the call instead).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package from a build tree and checks it as software centres and Debian
 # would: lintian (errors and warnings fail; overrides in packaging/lintian-overrides say why
 # each is there), apt's dry run of installing it here, appstreamcli on the AppStream

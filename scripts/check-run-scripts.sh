@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks what ./run and the package installer of ./run and ./test do, without building or
 # installing anything: cmake, dpkg, apt-get and sudo are replaced by recording stand-ins.
 #   - ./run builds only the programs it starts (zevo; for ./run demo also the demo service

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every shell script of the tree passes shellcheck: the two commands, CI's entry, the
 # benchmarks' runner, scripts/, the tests' scripts and the bash completion.
 #   scripts/check-shell-scripts.sh

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The tree's C and C++ files in the one format .clang-format describes.
 #   scripts/format.sh          reformats them in place (also: cmake --build build --target format)
 #   scripts/format.sh --check  changes nothing; fails naming each file that differs

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Draws assets/zevo.png (256x256 RGBA), the raster twin of assets/zevo.svg.
 
 Plain Python (zlib only), 4x4 supersampling per pixel; rerun after changing the drawing.

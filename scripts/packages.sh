@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages the project needs, only those that are missing.
 # Sourced by ./run and ./test. The names are the same on Debian 12 and 13: where a package
 # carries a version (the clang runtime for the sanitizers and libFuzzer), the release's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs zevo against the bundled demo service on 127.0.0.1, offline:
 #   scripts/run-demo.sh BUILD_DIR      (./run demo builds first and calls this)
 # The program reads zevo.ini from its own directory, so a copy of it runs from a fresh demo

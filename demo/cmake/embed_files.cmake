@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes OUTPUT, a C++ file holding every file of FILES (names under MEDIA_DIR) as a byte
 # array in the table kEmbeddedFiles (see embedded_media.h).
 #   cmake -DOUTPUT=... -DMEDIA_DIR=... -DFILES=a;b -P embed_files.cmake

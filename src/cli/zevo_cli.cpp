@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zevo-cli: the program's search, address and download routines in a terminal.
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Title, artist, album and cover in a downloaded mp3, written with TagLib as ID3v2.3 (the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // MainWindow "芷檀音乐V2.2": a fixed window of 646 x 397 pixels with the song list, the two

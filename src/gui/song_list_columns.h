@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The columns 超级列表框1 shows, in order: the store's columns 0 to 3 and its status column 5,

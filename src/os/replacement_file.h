@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The new content of a file, written beside it and moved over it in one step: readers see

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // What the media player module offers the program: a factory of MediaPlayers. The module

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The media player module: QtMediaPlayer behind the factory the program loads at the first
 // preview.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The engine's multiline mode knows one line end, the line feed. Texts from Windows pages also

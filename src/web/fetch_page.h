@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // FetchPage: one complete HTTP or HTTPS request over libcurl, the body returned as GBK text.

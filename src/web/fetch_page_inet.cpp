@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "web/fetch_page_inet.h"
 
 // No CR or LF goes out but the line ends written here: the caller's header lines are cut at

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zevo-cli with folders whose names GBK cannot hold, and keywords GBK cannot hold: a
 // program folder with its zevo.ini, --to, and the keyword on the wire, against a loopback
 // server that plays the music service.

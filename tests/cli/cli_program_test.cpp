@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zevo-cli as a user runs it: a copy of the program in a folder of its own beside a
 // zevo.ini that points the hosts at the demo service (or a scripted loopback server) and
 // downloads into <folder>/downloads.

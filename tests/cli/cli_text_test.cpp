@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What zevo-cli prints, apart from any process: control characters escaped, columns counted
 // as a terminal counts them, the three listings, and the row numbers of the command line.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The bash completion of zevo-cli, run as bash runs it: the completion is registered for
 # zevo-cli, and for each command line its function gives the words a user would want.
 set -u

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Qt-free core: settings file, file services, the song list store.
 zevo_add_test(test_core
   SOURCES

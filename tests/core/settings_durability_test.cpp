@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file survives a power cut whole: its new content is synced before the rename
 // puts it in place, the folder after, and both before the writer says it is written.
 

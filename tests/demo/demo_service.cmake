@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The stand-alone demo service, run as a child process on a free loopback port.
 zevo_add_test(test_demo_service
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/demo_service_test.cpp

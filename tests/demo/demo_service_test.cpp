@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The demo service executable: its announced address, the catalogue with the real demo
 // media, ranges for the preview, and a clean exit on the usual stop signals.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The assembled program against the stand-alone demo service, driven only through its
 // widgets: the settings file beside the executable points it at the service and at a
 // download folder, and each step is checked by what the window, the disk, the clipboard

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The assembled program driven through its widgets against the stand-alone demo service,
 # as a user of `./run demo` would: search, resolve, download, copy, locate and preview.
 # With ZEVO_SCREENSHOT_DIR set it also saves the pictures of the README there, e.g.

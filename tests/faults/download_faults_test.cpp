@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads that cannot be stored: a SaveFolder that is a regular file, missing, under
 // /proc or immutable (the tests run as root, who ignores permission bits, so a folder's
 // mode cannot make it read-only); a transfer that breaks off; and a song file that appears

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Closing MainWindow ends the process promptly while forty workers are still busy: thirty
 // resolutions waiting for a document that never comes, six downloads stalled midway and
 // four downloads waiting for their message box. Files that were in SaveFolder before stay

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Fault injection: transport faults against every fetcher, hostile answers to the search
 # and the resolution, and downloads into folders that refuse them. Each case is bounded by
 # short limits in the code under test, so the whole run takes well under a minute.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Transport faults against the four ways the program fetches over HTTP: the page fetcher,
 // the text fetcher, the HTTP file read and the streamed download. Every case ends within
 // the short limits given here, or on a server that ends the connection itself: the text

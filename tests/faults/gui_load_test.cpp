@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The whole program under load, offscreen: 50 resolutions and 20 downloads started from
 // the list's gestures and menu on the same and on different rows while three searches
 // replace the list, then a second round of resolutions and doubled downloads on the final

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as main() builds it, pointed at the service host given as the first argument
 // and with the download folder given as the second. Once its loop runs it searches, starts
 // ten downloads (six of rows that hold an address, four of rows that do not, which wait for

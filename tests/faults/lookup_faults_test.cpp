@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hostile answers to the search and to the song-information request: huge answers, bytes
 // that are neither UTF-8 nor GBK, a zero byte in the middle, a server that refuses.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Song download, the streamed HTTP download beneath it, the tags of downloaded songs, and the
 # copy and locate actions.
 zevo_add_test(test_files

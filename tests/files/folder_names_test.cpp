@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Folders whose names GBK cannot hold (accents, Hangul, emoji, bytes that are no UTF-8 at
 // all) work as any other: the window's download, locate and change of folder, and a program
 // folder with its settings file, against a loopback server.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The streamed HTTP download: what counts as complete, what reaches the file, progress.
 
 #include <cstdio>

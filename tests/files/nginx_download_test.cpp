@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads from a real nginx on 127.0.0.1, started with a configuration of the test's own
 // on a free port. Skipped where nginx is not installed.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a download does with the files around it: names taken by symlinks and leftovers,
 // the lock on its partial file and the clean-up of stale ones, the cap on a song's size,
 // encoded bodies, file systems that can neither rename without replacing nor link, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // DownloadSong and RequireAddress over a loopback server and a temporary SaveFolder.
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tags of downloaded songs: what TagLib and an independent reader find in a tagged file,
 // that the audio stays byte for byte, and that a file that cannot be tagged stays as served.
 

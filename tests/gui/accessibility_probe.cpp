@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows both windows as a screen reader meets them, for a dump through the desktop's own
 // accessibility bus: MainWindow with two songs in its list, and PreviewWindow playing the
 // first (a fake player, 3:5 long) with its slider at 1:5. Prints "ready" once both are shown

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader finds in MainWindow: every control named, the list by its own name
 // with only the columns the window shows.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Both windows as the desktop's accessibility bus (AT-SPI, at-spi2-core) shows them to a
 screen reader, read with pyatspi: starts an X server (Xvfb), the accessibility bus and the
 probe program (both windows, two songs in the list, the preview paused at 1:5 of 3:5), dumps

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The media player that is built at the first open, so start-up does not open audio.
 zevo_add_test(test_deferred_media_player
   SOURCES

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as main() builds it, with one download running that the server given as the
 // first argument (host:port) holds open, into the folder given as the second. Prints
 // "ready" once the download's hidden partial file is there. A line on standard input closes

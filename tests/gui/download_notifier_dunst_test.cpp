@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Notifications of ended downloads as dunst, a real notification server, takes them: it
 // finds the program's icon file, and reads the category and the "singer - name" body. dunst
 // runs on an X server of its own (Xvfb) on the private session bus the tests run in.

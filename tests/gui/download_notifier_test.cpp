@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Notifications of ended downloads, sent to a fake notification service on the private
 // session bus the tests run in.
 

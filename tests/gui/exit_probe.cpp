@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as main() builds it, with two workers blocked at the moment its window is
 // closed: one in a network read that never gets an answer (the address comes as the only
 // argument), one waiting for a message box on the GUI thread. Prints "folder <SaveFolder>"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the program's own assembly and exit path with workers blocked, for the exit test.
 add_executable(gui_exit_probe ${CMAKE_CURRENT_LIST_DIR}/exit_probe.cpp)
 target_link_libraries(gui_exit_probe PRIVATE zevo_common_cfg zevo_gui)

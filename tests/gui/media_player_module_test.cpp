@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The media player module: the program starts without Qt Multimedia and the sound server's
 // libraries, and the first player built loads them with the module.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as main() builds it, on whatever platform it is started on (a Wayland
 // compositor, for the test). Prints "platform <name>" and "shown" once MainWindow is on
 // screen, then opens "菜单" and picks "厉害了我的歌" in it (directly, when the compositor

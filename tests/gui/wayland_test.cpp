@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program on a Wayland-only desktop: weston's headless backend as the compositor, no X
 // server, Qt's Wayland platform plugin. Skipped where weston is missing or cannot start.
 

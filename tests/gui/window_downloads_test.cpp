@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's downloads: what each one ended with reaches its row, the listeners of ended
 // downloads, the count that the question before closing names and, last, its message box;
 // and through the assembled program, the desktop's notification.

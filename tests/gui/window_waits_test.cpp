@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The assembled program, offscreen, against a search service on loopback that answers late,
 // never, or with a failure: the window goes on answering while a search waits, the newest
 // search decides the list, and a failed search says so.

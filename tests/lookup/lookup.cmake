@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 zevo_add_test(test_lookup
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/address_resolution_test.cpp

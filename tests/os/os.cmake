@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # File descriptors, whole reads and writes, files replaced in one step.
 zevo_add_test(test_os
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The preview player: picture decoding, play-time text, the slider, the window with a fake
 # player, and the Qt Multimedia player on local files and a loopback HTTP server.
 zevo_add_test(test_player GUI REAL_MEDIA TIMEOUT 180

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The preview as a desktop sees it over MPRIS 2: a second connection to the private session
 // bus plays the desktop, calling methods and reading properties through the bus daemon.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The preview driven by playerctl, the desktop's own MPRIS client, over the private session
 // bus the tests run on, with the real player streaming a song from a loopback server.
 

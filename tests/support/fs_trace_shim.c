@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Preloaded into a test process: writes the file-system calls that decide what survives a
  * crash to the file named by ZEVO_TRACE_FILE, one line per call, in the order they
  * returned, fields separated by tabs, names as absolute paths:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GoogleTest main for tests that need Qt's core event loop but no widgets.
 #include <QCoreApplication>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // GoogleTest main for tests of widgets. The platform comes from QT_QPA_PLATFORM (offscreen
 // under ctest), so a binary run by hand can still use a real display.
 #include <QApplication>

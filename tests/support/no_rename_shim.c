@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Preloaded into a test process: a file system that can neither rename without replacing
  * nor link, as some network and FUSE file systems are. renameat2 (also through syscall)
  * says EINVAL, link and linkat say EPERM; everything else goes through.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A small HTTP/1.1 server for tests, listening on 127.0.0.1 on an ephemeral port. It records

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Whole-file helpers, pattern content and refusing loopback ports for the file and network
 # tests; the line reader for tests that drive a child process.
 target_sources(zevo_test_support PRIVATE

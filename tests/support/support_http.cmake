@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The recording loopback HTTP server for the web tests.
 target_sources(zevo_test_support PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/raw_http_server.cpp)

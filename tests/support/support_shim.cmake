@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A library preloaded into a test process that refuses renameat2 and link (file systems
 # without no-replace renames), and the helper that reruns a test under it.
 add_library(zevo_no_rename_shim SHARED ${CMAKE_CURRENT_SOURCE_DIR}/no_rename_shim.c)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The HTTPS test server with its self-signed certificate, apart from the shared support
 # library so that only the tests that need TLS link cpp-httplib and OpenSSL.
 find_package(OpenSSL REQUIRED)

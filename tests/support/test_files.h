@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Whole-file reads and writes and deterministic content for the tests that handle files.

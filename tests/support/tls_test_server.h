@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // An HTTPS server for tests on 127.0.0.1 with a self-signed certificate made on the spot

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // HTML character references in names from the service, decoded to GBK.
 
 #include <gtest/gtest.h>

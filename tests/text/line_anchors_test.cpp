@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rewrite that lets the line anchors of multiline patterns match at carriage returns.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // RegexObject: settings and their defaults, 1-based matches and groups over GBK texts,
 // positions as byte offsets, failures as empty answers, copies.
 #include <gtest/gtest.h>

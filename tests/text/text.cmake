@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Text and code-page helpers, and the regular-expression object.
 zevo_add_test(test_text_helpers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_helpers_test.cpp

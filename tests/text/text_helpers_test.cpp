@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Percent-encoding, GBK/UTF-8 conversion, text between markers and replacement passes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cookie text operations: merging, collecting from response headers, and the list and
 // space helpers beneath them, including GBK character stepping.
 

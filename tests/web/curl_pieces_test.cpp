@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The libcurl pieces the fetchers share: address preparation, header lines, the capture.
 
 #include <gtest/gtest.h>

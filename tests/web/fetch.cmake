@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The page fetcher, page text decoding, the HTTP file read, and the loopback test server.
 zevo_add_test(test_web_raw_server
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/raw_http_server_test.cpp

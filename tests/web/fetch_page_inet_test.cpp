@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The second page fetcher on the wire, against recording servers on 127.0.0.1.
 
 #include <gtest/gtest.h>

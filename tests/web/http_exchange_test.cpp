@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one HTTP exchange every fetcher talks through, against servers on 127.0.0.1: how each
 // way of ending is reported, the head and body it hands back, its bounds (body cap, stall
 // time, redirect limit), its redirect rules and port 0; and the same rules as each fetcher

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cookie text operations and the second page fetcher.
 zevo_add_test(test_web_cookies
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cookies_test.cpp

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // DecodePageText: which bytes become the page text, and when a declared charset is used.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The loopback test server itself: what it records and what it puts on the wire.
 
 #include <arpa/inet.h>

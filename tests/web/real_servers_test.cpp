@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page fetchers against real third-party servers on 127.0.0.1: nginx as the origin and
 // tinyproxy as an HTTP proxy, each started for the test with a configuration of its own in a
 // temporary folder. A test is skipped when its server is not installed.

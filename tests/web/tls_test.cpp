@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Secure requests against a TLS server on 127.0.0.1. Its certificate is made for the run and
 // is trusted by nothing but the test's own exchanges, which name it: the page fetchers keep
 // checking certificates and must refuse it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Splitting an address into host, port and path, and the value after a header's colon.
 
 #include <gtest/gtest.h>

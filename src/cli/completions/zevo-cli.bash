@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 zevo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # bash completion for zevo-cli: its commands, and the options each command takes.
 
 _zevo_cli()

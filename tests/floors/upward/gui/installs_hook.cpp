@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 zevo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A higher floor installs the lower floor's hook: the floor check must catch it.
 
 #include "web/window_hook.h"
