@@ -61,7 +61,8 @@ Measurement RunProcess(const std::vector<std::string>& argv)
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid)
         return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakKb = usage.ru_maxrss;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -72,7 +73,6 @@ int FetchOnce(const char* url, const char* file)
     const zevo::DownloadOutcome outcome = zevo::DownloadFile(url, file, {});
     return outcome.complete ? 0 : 1;
 }
-
 
 struct Row {
     const char* tool;
@@ -98,8 +98,7 @@ int main(int argc, char** argv)
     server.Get(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
         const size_t size = static_cast<size_t>(std::stoll(request.matches[1])) * kMegabyte;
         response.set_content_provider(
-            size, "application/octet-stream",
-            [](size_t, size_t length, httplib::DataSink& sink) {
+            size, "application/octet-stream", [](size_t, size_t length, httplib::DataSink& sink) {
                 return sink.write(pattern.data(), std::min(length, kChunk));
             });
     });
@@ -130,9 +129,8 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round) {
             for (Row* row : {&ours, &curl}) {
                 std::filesystem::remove(out);
-                const Measurement m = row == &ours
-                    ? RunProcess({self, "--fetch", url, out})
-                    : RunProcess({"curl", "-s", "-o", out, url});
+                const Measurement m = row == &ours ? RunProcess({self, "--fetch", url, out})
+                                                   : RunProcess({"curl", "-s", "-o", out, url});
                 std::error_code error;
                 const auto size = std::filesystem::file_size(out, error);
                 if (!m.ok || error || static_cast<long long>(size) != megabytes * kMegabyte) {
@@ -156,9 +154,8 @@ int main(int argc, char** argv)
     for (const Row& row : rows) {
         if (row.rates.empty())
             continue;
-        std::printf("%-20s %8lld %12.1f %12.1f %14ld\n", row.tool, row.megabytes,
-                    Median(row.rates), *std::max_element(row.rates.begin(), row.rates.end()),
-                    row.peakKb);
+        std::printf("%-20s %8lld %12.1f %12.1f %14ld\n", row.tool, row.megabytes, Median(row.rates),
+                    *std::max_element(row.rates.begin(), row.rates.end()), row.peakKb);
     }
     // Each round runs both tools back to back; the median of those paired ratios is less
     // sensitive to other load on the machine than a ratio of medians.

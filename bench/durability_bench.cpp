@@ -44,7 +44,7 @@ using zevo::bench::PrintRounds;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kSongBytes = size_t{10} << 20;
-constexpr double kBytesPerSecond = 100e6 / 8;  // 100 Mbit/s
+constexpr double kBytesPerSecond = 100e6 / 8; // 100 Mbit/s
 constexpr size_t kChunk = 64 * 1024;
 constexpr int kFolderEntries = 100000;
 
@@ -57,12 +57,14 @@ void ServePaced(httplib::Response& response, const std::string& body)
 {
     const auto start = std::make_shared<Clock::time_point>();
     response.set_content_provider(
-        body.size(), "audio/mpeg", [&body, start](size_t offset, size_t length, httplib::DataSink& sink) {
+        body.size(), "audio/mpeg",
+        [&body, start](size_t offset, size_t length, httplib::DataSink& sink) {
             if (offset == 0)
                 *start = Clock::now();
             std::this_thread::sleep_until(
-                *start + std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(offset / kBytesPerSecond)));
+                *start
+                + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(offset / kBytesPerSecond)));
             return sink.write(body.data() + offset, std::min(length, kChunk));
         });
 }
@@ -82,8 +84,8 @@ double StoreDurably(zevo::PartialFile& song, const zevo::FilePath& name,
 struct SyncRounds {
     // Even rounds download as a tagged song does (no early writeback), odd ones as a song
     // stored as served.
-    std::vector<double> downloadMs, servedMs, servedLateMs, taggedMs, servedShare,
-        servedLateShare, taggedShare;
+    std::vector<double> downloadMs, servedMs, servedLateMs, taggedMs, servedShare, servedLateShare,
+        taggedShare;
 };
 
 bool MeasureSyncs(const std::string& base, const zevo::FilePath& folder, int rounds,
@@ -111,8 +113,7 @@ bool MeasureSyncs(const std::string& base, const zevo::FilePath& folder, int rou
         const zevo::SongTags tags{zevo::Utf8ToGbk("晴天"), zevo::Utf8ToGbk("周杰伦"),
                                   zevo::Utf8ToGbk("叶惠美"), zevo::test::SampleJpeg()};
         if (!copy.Valid()
-            || zevo::WriteTaggedCopy(partial, copy, tags)
-                   != zevo::TagWriteResult::Tagged)
+            || zevo::WriteTaggedCopy(partial, copy, tags) != zevo::TagWriteResult::Tagged)
             return false;
         const double taggedMs = StoreDurably(copy, tagged, folder);
         const double servedMs = StoreDurably(partial, served, folder);
@@ -167,8 +168,7 @@ int main(int argc, char** argv)
 {
     // Pairs of rounds: one with early writeback, one without.
     const int rounds = 2 * (argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
-    const std::string parent =
-        argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+    const std::string parent = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
 
     static const std::string song = zevo::test::SilentMp3(kSongBytes * 8.0 / 128000.0);
     httplib::Server server;
@@ -185,9 +185,9 @@ int main(int argc, char** argv)
     SyncRounds syncs;
     CleanRounds clean;
     const bool ok = folder
-        && MeasureSyncs("http://127.0.0.1:" + std::to_string(port), zevo::FilePath(folder), rounds,
-                        syncs)
-        && MeasureClean(folder, rounds, clean);
+                    && MeasureSyncs("http://127.0.0.1:" + std::to_string(port),
+                                    zevo::FilePath(folder), rounds, syncs)
+                    && MeasureClean(folder, rounds, clean);
     if (folder)
         std::filesystem::remove_all(folder);
     server.stop();

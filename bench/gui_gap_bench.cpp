@@ -34,17 +34,17 @@
 #include <time.h>
 #include <vector>
 
+#include "files/song_download.h"
+#include "files/song_file_names.h"
 #include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/qt_desktop.h"
 #include "gui/search_edit.h"
-#include "player/preview_window.h"
-#include "support/raw_http_server.h"
-#include "files/song_download.h"
-#include "files/song_file_names.h"
 #include "lookup/address_resolution.h"
-#include "service/fake_music_service.h"
+#include "player/preview_window.h"
 #include "rounds.h"
+#include "service/fake_music_service.h"
+#include "support/raw_http_server.h"
 #include "text/gbk.h"
 
 namespace {
@@ -180,7 +180,8 @@ double GapWhile(const std::function<void()>& start, int spanMs)
 fake::ScriptedResponse AnswerSlowly(const fake::RecordedRequest& request)
 {
     if (request.target.rfind("/picture", 0) == 0) {
-        fake::ScriptedResponse trickle = fake::ScriptedResponse::Ok(std::string(1000, 'p'), "image/jpeg");
+        fake::ScriptedResponse trickle =
+            fake::ScriptedResponse::Ok(std::string(1000, 'p'), "image/jpeg");
         trickle.trickleMs = 2;
         return trickle;
     }
@@ -211,10 +212,12 @@ void MeasureWaits(zevo::Program& program, int rounds, std::vector<double>& searc
                                 std::make_unique<InstantPlayer>());
     for (int round = 0; round < rounds; ++round) {
         program.Context().hosts = {host, host};
-        searchGaps.push_back(GapWhile([&program] {
-            program.Window().SearchBox()->setText(QStringLiteral("silent"));
-            program.Window().SearchButton()->click();
-        }, 3000));
+        searchGaps.push_back(GapWhile(
+            [&program] {
+                program.Window().SearchBox()->setText(QStringLiteral("silent"));
+                program.Window().SearchButton()->click();
+            },
+            3000));
         program.Context().hosts = hosts;
 
         zevo::SongListStore& songs = program.Songs();
@@ -222,13 +225,16 @@ void MeasureWaits(zevo::Program& program, int rounds, std::vector<double>& searc
         const int row = songs.AppendRow({});
         songs.SetCell(row, zevo::kColumnName, "Trickle");
         songs.SetCell(row, zevo::kColumnSinger, "Gap Singer");
-        songs.SetCell(row, zevo::kColumnPicture, "http://" + host + "/picture/" + std::to_string(round));
+        songs.SetCell(row, zevo::kColumnPicture,
+                      "http://" + host + "/picture/" + std::to_string(round));
         songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/a.aac");
         // Selected as a click selects it, after the list has shown the new row.
-        pictureGaps.push_back(GapWhile([&songs, &preview, row] {
-            songs.SetSelectedRow(row);
-            preview.PreviewSong();
-        }, 3000));
+        pictureGaps.push_back(GapWhile(
+            [&songs, &preview, row] {
+                songs.SetSelectedRow(row);
+                preview.PreviewSong();
+            },
+            3000));
         preview.StopPreview();
     }
 }
@@ -285,16 +291,16 @@ bool RunScenario(zevo::Program& program)
     }
     for (int i = 0; i < kResolutions - kDownloads; ++i) {
         const int row = kDownloads + i;
-        if (i < kDownloads
-            && !ClickRow(program, i, zevo::StartDownload, StatusOf(songs, i), limit))
+        if (i < kDownloads && !ClickRow(program, i, zevo::StartDownload, StatusOf(songs, i), limit))
             return false;
         if (!ClickRow(program, row, zevo::StartAddressResolution, clickToResolve, limit))
             return false;
     }
     for (int row = 0; row < kResolutions; ++row) {
-        const bool finished = row < kDownloads
-            ? WaitFor([&] { return StatusOf(songs, row) != zevo::StatusDownloading(); }, limit)
-            : WaitFor([&] { return resolved(row); }, limit);
+        const bool finished =
+            row < kDownloads
+                ? WaitFor([&] { return StatusOf(songs, row) != zevo::StatusDownloading(); }, limit)
+                : WaitFor([&] { return resolved(row); }, limit);
         if (!finished)
             return false;
         if (row < kDownloads && StatusOf(songs, row) != zevo::StatusDownloaded())
@@ -325,7 +331,6 @@ void PrepareRound(zevo::Program& program, const fake::FakeMusicService& service,
         songs.SetCell(row, zevo::kColumnMp3OrStatus, clickToResolve);
     }
 }
-
 
 } // namespace
 
@@ -405,7 +410,8 @@ int main(int argc, char** argv)
     PrintRounds("gui_gap_search_ms", searchGaps);
     PrintRounds("gui_gap_picture_ms", pictureGaps);
     std::printf("RESULT gui_gap_ms %.2f ms\n", Median(busyGaps));
-    std::printf("RESULT gui_gap_max_ms %.2f ms\n", *std::max_element(busyGaps.begin(), busyGaps.end()));
+    std::printf("RESULT gui_gap_max_ms %.2f ms\n",
+                *std::max_element(busyGaps.begin(), busyGaps.end()));
     std::printf("RESULT gui_gap_idle_ms %.2f ms\n", Median(idleGaps));
     std::fflush(stdout);
     // Workers are not joined by the program either; end without tearing anything down.

@@ -74,7 +74,8 @@ double StreamedMs(const std::string& url)
     player.setSource(QUrl(QString::fromStdString(url)));
     const auto loaded = [&] {
         const auto status = player.mediaStatus();
-        return (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && player.hasAudio();
+        return (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+               && player.hasAudio();
     };
     if (!RunEventsUntil(loaded, 60000)) {
         std::fprintf(stderr, "streamed: not loaded (status %d)\n", int(player.mediaStatus()));
@@ -84,8 +85,8 @@ double StreamedMs(const std::string& url)
         output.setMuted(true);
         player.play();
         if (!RunEventsUntil([&] { return player.duration() > 0; }, 60000)) {
-            std::fprintf(stderr, "streamed: no length (status %d, error %s)\n", int(player.mediaStatus()),
-                         qPrintable(player.errorString()));
+            std::fprintf(stderr, "streamed: no length (status %d, error %s)\n",
+                         int(player.mediaStatus()), qPrintable(player.errorString()));
             return -1;
         }
         output.setMuted(false);
@@ -93,8 +94,9 @@ double StreamedMs(const std::string& url)
     }
     player.play();
     if (!RunEventsUntil([&] { return player.position() > 0; }, 15000)) {
-        std::fprintf(stderr, "streamed: no sound (status %d, state %d, error %s)\n", int(player.mediaStatus()),
-                     int(player.playbackState()), qPrintable(player.errorString()));
+        std::fprintf(stderr, "streamed: no sound (status %d, state %d, error %s)\n",
+                     int(player.mediaStatus()), int(player.playbackState()),
+                     qPrintable(player.errorString()));
         return -1;
     }
     return static_cast<double>(clock.elapsed());
@@ -114,11 +116,12 @@ int main(int argc, char** argv)
     std::printf("%-10s %12s %12s\n", "line", "zevo ms", "streamed ms");
     for (const int megabits : {2, 10, 100}) {
         // Ranges served too, for the media framework's own source.
-        zevo::test::RawHttpServer server([&song, megabits](const zevo::test::RecordedRequest& request) {
-            auto answer = zevo::test::ScriptedResponse::ServeFile(request, song, "audio/aac");
-            answer.bitsPerSecond = megabits * 1e6;
-            return answer;
-        });
+        zevo::test::RawHttpServer server(
+            [&song, megabits](const zevo::test::RecordedRequest& request) {
+                auto answer = zevo::test::ScriptedResponse::ServeFile(request, song, "audio/aac");
+                answer.bitsPerSecond = megabits * 1e6;
+                return answer;
+            });
         const std::string url = server.Url("/song.aac");
         std::vector<double> ours;
         std::vector<double> streamed;

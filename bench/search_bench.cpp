@@ -54,11 +54,10 @@ class AnswerServer {
 public:
     AnswerServer()
     {
-        m_server.Get("/webmusic/getsjplayinfo",
-                     [this](const httplib::Request& request, httplib::Response& response) {
-                         response.set_content(Answer(std::stoul(request.get_param_value("key"))),
-                                              "text/html");
-                     });
+        m_server.Get("/webmusic/getsjplayinfo", [this](const httplib::Request& request,
+                                                       httplib::Response& response) {
+            response.set_content(Answer(std::stoul(request.get_param_value("key"))), "text/html");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // stop() ignores a server that is not running yet; wait until it is.
@@ -136,10 +135,9 @@ std::u16string IcuGbkToUtf16(const std::string& gbk)
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open("windows-936", &status);
     std::u16string out(gbk.size() + 1, u'\0');
-    const int32_t length =
-        ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()),
-                      static_cast<int32_t>(out.size()), gbk.data(),
-                      static_cast<int32_t>(gbk.size()), &status);
+    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()),
+                                         static_cast<int32_t>(out.size()), gbk.data(),
+                                         static_cast<int32_t>(gbk.size()), &status);
     ucnv_close(converter);
     out.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
     return out;
@@ -154,8 +152,13 @@ void BM_SearchSongs(benchmark::State& state)
     zevo::SongListStore songs;
     zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
     const Text keyword = std::to_string(records);
-    zevo::AppContext context{system, desktop, songs, folder, {Answers().Host(), Answers().Host()},
-                             [] { return true; }, [&keyword] { return keyword; }};
+    zevo::AppContext context{system,
+                             desktop,
+                             songs,
+                             folder,
+                             {Answers().Host(), Answers().Host()},
+                             [] { return true; },
+                             [&keyword] { return keyword; }};
     for (auto _ : state)
         zevo::SearchSongs(context);
     if (songs.RowCount() != static_cast<int>(records))
@@ -210,8 +213,7 @@ private:
 std::string SearchUrl(size_t records)
 {
     return "http://" + Answers().Host()
-           + "/webmusic/getsjplayinfo?flag=6&pn=1&pr=500&type=music&key="
-           + std::to_string(records);
+           + "/webmusic/getsjplayinfo?flag=6&pn=1&pr=500&type=music&key=" + std::to_string(records);
 }
 
 // The anchor: bare fetch, conversion and extraction of the same answer.
@@ -263,8 +265,8 @@ void BM_FillSongListInMemory(benchmark::State& state)
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
-    zevo::AppContext context{system, desktop, songs, folder, {}, [] { return true; },
-                             [] { return Text(); }};
+    zevo::AppContext context{
+        system, desktop, songs, folder, {}, [] { return true; }, [] { return Text(); }};
     for (auto _ : state)
         zevo::FillSongList(context, zevo::Utf8ToAnsi(answer));
     state.counters["rows"] = songs.RowCount();
@@ -288,8 +290,8 @@ void BM_FillObservedSongListInMemory(benchmark::State& state)
             return;
         benchmark::DoNotOptimize(&songs);
     });
-    zevo::AppContext context{system, desktop, songs, folder, {}, [] { return true; },
-                             [] { return Text(); }};
+    zevo::AppContext context{
+        system, desktop, songs, folder, {}, [] { return true; }, [] { return Text(); }};
     for (auto _ : state) {
         pending->store(false);
         zevo::FillSongList(context, zevo::Utf8ToAnsi(answer));
@@ -313,8 +315,13 @@ void BM_Resolve100(benchmark::State& state)
     zevo::test::FakeDesktop desktop;
     zevo::SongListStore songs;
     zevo::SaveFolder folder{zevo::FindSettingsLocation(system)};
-    zevo::AppContext context{system, desktop, songs, folder, {service.Host(), service.Host()},
-                             [] { return true; }, [] { return Text(); }};
+    zevo::AppContext context{system,
+                             desktop,
+                             songs,
+                             folder,
+                             {service.Host(), service.Host()},
+                             [] { return true; },
+                             [] { return Text(); }};
     songs.SetCell(songs.AppendRow({}), zevo::kColumnRid, song.rid);
     songs.SetSelectedRow(0);
     for (auto _ : state)
@@ -327,8 +334,8 @@ void BM_Resolve100(benchmark::State& state)
 void BM_BareCurl100(benchmark::State& state)
 {
     zevo::test::FakeMusicService& service = Service();
-    const std::string url = "http://" + service.Host() + "/webmusic/st/getNewMuiseByRid?rid="
-                            + service.Songs().front().rid;
+    const std::string url = "http://" + service.Host()
+                            + "/webmusic/st/getNewMuiseByRid?rid=" + service.Songs().front().rid;
     size_t bytes = 0;
     for (auto _ : state)
         for (int i = 0; i < kResolutions; ++i)

@@ -106,7 +106,6 @@ Run StartOnce(const std::string& program)
     return run;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,9 +141,10 @@ int main(int argc, char** argv)
     const auto [fastest, slowest] = std::minmax_element(programMs.begin(), programMs.end());
     std::printf("%-10s %12s %10s %10s %14s\n", "start-up", "median ms", "min ms", "max ms",
                 "peak RSS KiB");
-    std::printf("%-10s %12.1f %10.1f %10.1f %14ld\n", "zevo", Median(programMs), *fastest,
-                *slowest, programKb);
-    const auto [anchorFastest, anchorSlowest] = std::minmax_element(anchorMs.begin(), anchorMs.end());
+    std::printf("%-10s %12.1f %10.1f %10.1f %14ld\n", "zevo", Median(programMs), *fastest, *slowest,
+                programKb);
+    const auto [anchorFastest, anchorSlowest] =
+        std::minmax_element(anchorMs.begin(), anchorMs.end());
     std::printf("%-10s %12.1f %10.1f %10.1f %14ld\n", "anchor", Median(anchorMs), *anchorFastest,
                 *anchorSlowest, anchorKb);
     std::printf("median of paired ratios %.2f over %d rounds\n", Median(ratios), rounds);

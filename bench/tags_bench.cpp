@@ -54,12 +54,11 @@ void ServePaced(httplib::Response& response, const std::string& body, const char
 {
     const auto start = std::make_shared<std::chrono::steady_clock::time_point>();
     response.set_content_provider(
-        body.size(), type,
-        [&body, start](size_t offset, size_t length, httplib::DataSink& sink) {
+        body.size(), type, [&body, start](size_t offset, size_t length, httplib::DataSink& sink) {
             if (offset == 0)
                 *start = std::chrono::steady_clock::now();
             const auto due = *start
-                + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(offset / kBytesPerSecond));
             std::this_thread::sleep_until(due);
             const size_t size = std::min(length, kChunk);

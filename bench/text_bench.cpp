@@ -77,10 +77,9 @@ void BM_BarePcre2Songs(benchmark::State& state)
     const std::u16string pattern = zevo::GbkToUtf16(Text(zevo::bench::kSongPattern));
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    std::unique_ptr<pcre2_code, CodeDeleter> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_CASELESS | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset,
-                      nullptr));
+    std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+        PCRE2_UTF | PCRE2_CASELESS | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset, nullptr));
     if (!code || pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) != 0) {
         state.SkipWithError("PCRE2 JIT unavailable");
         return;
@@ -93,10 +92,11 @@ void BM_BarePcre2Songs(benchmark::State& state)
     for (auto _ : state) {
         matches = 0;
         PCRE2_SIZE start = 0;
-        while (pcre2_jit_match(code.get(), units, subject.size(), start, 0, data.get(), nullptr) > 0) {
+        while (pcre2_jit_match(code.get(), units, subject.size(), start, 0, data.get(), nullptr)
+               > 0) {
             for (int group = 1; group <= 5; ++group) {
-                std::u16string text = subject.substr(ovector[2 * group],
-                                                     ovector[2 * group + 1] - ovector[2 * group]);
+                std::u16string text =
+                    subject.substr(ovector[2 * group], ovector[2 * group + 1] - ovector[2 * group]);
                 benchmark::DoNotOptimize(text);
             }
             ++matches;
@@ -132,8 +132,9 @@ void BM_BareIcuUtf8ToGbk(benchmark::State& state)
     std::string out(answer.size() * 2 + 16, '\0');
     for (auto _ : state) {
         status = U_ZERO_ERROR;
-        const int32_t units = ucnv_toUChars(utf8.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                            answer.data(), static_cast<int32_t>(answer.size()), &status);
+        const int32_t units =
+            ucnv_toUChars(utf8.get(), wide.data(), static_cast<int32_t>(wide.size()), answer.data(),
+                          static_cast<int32_t>(answer.size()), &status);
         // Not const: Google Benchmark 1.9 deprecates DoNotOptimize on a const reference.
         int32_t bytes = ucnv_fromUChars(gbk.get(), out.data(), static_cast<int32_t>(out.size()),
                                         wide.data(), units, &status);

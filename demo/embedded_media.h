@@ -12,7 +12,7 @@
 namespace zevo::demo {
 
 struct EmbeddedFile {
-    const char* name;  // the file name in demo/media
+    const char* name; // the file name in demo/media
     const unsigned char* bytes;
     std::size_t size;
 };

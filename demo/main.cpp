@@ -66,6 +66,6 @@ int main(int argc, char** argv)
         int received = 0;
         if (sigwait(&stopSignals, &received) != 0)
             status = 1;
-    }  // stops the server and joins its thread
+    } // stops the server and joins its thread
     return status;
 }

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static fuzz::NullMessages messages;
     static SongListStore songs;
     static SaveFolder saveFolder{FindSettingsLocation(system)};
-    static AppContext context{system, messages, songs, saveFolder, {}, [] { return true; },
-                              [] { return Text(); }};
+    static AppContext context{
+        system, messages, songs, saveFolder, {}, [] { return true; }, [] { return Text(); }};
 
     const Text answer = fuzz::AsText(std::string(reinterpret_cast<const char*>(data), size));
     FillSongList(context, Utf8ToAnsi(answer));

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               std::string("\xFF\xD8\xFF\xE0", 4) + "cover"};
     const zevo::TagWriteResult result = zevo::WriteTaggedCopy(song, copy, tags);
     if (ReadAll(song.Path()) != served)
-        std::abort();  // the served song is only read
+        std::abort(); // the served song is only read
     if (result == zevo::TagWriteResult::Tagged && ReadAll(copy.Path()).compare(0, 3, "ID3") != 0)
         std::abort();
     return 0;

@@ -54,12 +54,11 @@ constexpr Entry kEntries[] = {
     {"MUSIC_3419021", "The Sound of Silence: Live/1981", "The Concert in Central Park", "10921",
      "Simon&nbsp;&amp;&nbsp;Garfunkel", "7631", 2.0, false},
     // Hangul and an emoji: characters GBK lacks.
-    {"MUSIC_2245634", "강남스타일 (Gangnam Style)", "PSY 6甲", "180553", "PSY", "24812",
-     2.0, false},
+    {"MUSIC_2245634", "강남스타일 (Gangnam Style)", "PSY 6甲", "180553", "PSY", "24812", 2.0,
+     false},
     {"MUSIC_3561417", "Let It Go 🎵", "Frozen (Original Motion Picture Soundtrack)", "351232",
      "Idina Menzel", "40120", 2.0, false},
-    {"MUSIC_9016154", "Shape of You", "÷ (Divide)", "1470871", "Ed Sheeran", "35937", 2.0,
-     true},
+    {"MUSIC_9016154", "Shape of You", "÷ (Divide)", "1470871", "Ed Sheeran", "35937", 2.0, true},
     {"MUSIC_440615", "夜曲", "十一月的萧邦", "10317", "周杰伦", "336", 2.0, false},
     // Listed by the search, but its information document names no mp3.
     {"MUSIC_404404", "消失的歌", "未发行", "0", "无名", "0", 1.0, false},

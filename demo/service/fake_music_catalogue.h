@@ -14,8 +14,8 @@
 namespace zevo::test {
 
 struct FakeSong {
-    std::string rid;        // "MUSIC_<number>", as the service spells song ids
-    std::string name;       // songName of the search answer
+    std::string rid; // "MUSIC_<number>", as the service spells song ids
+    std::string name; // songName of the search answer
     std::string album;
     std::string albumId;
     std::string artist;
@@ -25,12 +25,12 @@ struct FakeSong {
     std::string formats = "WMA96|MP3128|MP3192|AAC48";
 
     // Paths under "/resource/" of the service's download host.
-    std::string mp3Path;          // standard quality
-    std::string highQualityPath;  // where the link-conversion host points
+    std::string mp3Path; // standard quality
+    std::string highQualityPath; // where the link-conversion host points
     std::string aacPath;
-    std::string picturePath;      // the artist picture
+    std::string picturePath; // the artist picture
 
-    std::string mp3Bytes;      // served for mp3Path and highQualityPath
+    std::string mp3Bytes; // served for mp3Path and highQualityPath
     std::string aacBytes;
     std::string pictureBytes;
 

@@ -111,7 +111,7 @@ struct FakeMusicService::Server {
     std::thread thread;
     int port = -1;
 
-    mutable std::mutex mutex;  // guards everything below
+    mutable std::mutex mutex; // guards everything below
     std::vector<FakeSong> songs;
     std::vector<std::string> targets;
     std::vector<std::string> searchKeys;
@@ -139,19 +139,18 @@ FakeMusicService::FakeMusicService(std::vector<FakeSong> catalogue, int port)
         const int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server.http.set_pre_routing_handler([&server](const httplib::Request& request,
-                                                  httplib::Response&) {
-        std::lock_guard lock(server.mutex);
-        server.targets.push_back(request.target);
-        if (request.path == "/webmusic/getsjplayinfo")
-            server.searchKeys.push_back(RawQueryValue(request.target, "key"));
-        return httplib::Server::HandlerResponse::Unhandled;
+    server.http.set_pre_routing_handler(
+        [&server](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(server.mutex);
+            server.targets.push_back(request.target);
+            if (request.path == "/webmusic/getsjplayinfo")
+                server.searchKeys.push_back(RawQueryValue(request.target, "key"));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    server.http.Get("/webmusic/getsjplayinfo", [this](const httplib::Request& request,
+                                                      httplib::Response& response) {
+        response.set_content(SearchAnswer(request.get_param_value("key")), "text/html");
     });
-    server.http.Get("/webmusic/getsjplayinfo",
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        response.set_content(SearchAnswer(request.get_param_value("key")),
-                                             "text/html");
-                    });
     server.http.Get("/webmusic/st/getNewMuiseByRid",
                     [this, &server](const httplib::Request& request, httplib::Response& response) {
                         const std::string rid = request.get_param_value("rid");
@@ -164,11 +163,10 @@ FakeMusicService::FakeMusicService(std::vector<FakeSong> catalogue, int port)
                             hook(rid);
                         response.set_content(SongInfoDocument(rid), "text/html");
                     });
-    server.http.Get("/anti.s",
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        response.set_content(HighQualityAddress(request.get_param_value("rid")),
-                                             "text/plain");
-                    });
+    server.http.Get(
+        "/anti.s", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(HighQualityAddress(request.get_param_value("rid")), "text/plain");
+        });
     server.http.Get(R"(/resource/(.+))",
                     [&server](const httplib::Request& request, httplib::Response& response) {
                         const std::string path = request.matches[1];
@@ -275,8 +273,8 @@ std::string FakeMusicService::SearchAnswer(std::string_view keyword) const
 
 std::string FakeMusicService::FormatSearchAnswer(const std::vector<FakeSong>& songs)
 {
-    std::string answer = "{'total':'" + std::to_string(songs.size())
-                         + "','pn':'1','rn':'500','list':[";
+    std::string answer =
+        "{'total':'" + std::to_string(songs.size()) + "','pn':'1','rn':'500','list':[";
     for (size_t i = 0; i < songs.size(); ++i) {
         if (i > 0)
             answer += ",";

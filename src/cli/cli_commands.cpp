@@ -99,7 +99,7 @@ private:
 
 struct SongResult {
     bool done = false;
-    Text message;  // what the window would have shown in a box, if anything
+    Text message; // what the window would have shown in a box, if anything
 };
 
 // Resolves and downloads one row as a click and "下载歌曲" would; done when the song is
@@ -108,8 +108,8 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
 {
     const RowRef ref = session.Row(row);
     const Text resolved = ResolveRowAddress(session.Context(), ref);
-    const SongDownloadResult result =
-        DownloadSongRow(session.Context(), ref, [&board, index](long long received, long long total) {
+    const SongDownloadResult result = DownloadSongRow(
+        session.Context(), ref, [&board, index](long long received, long long total) {
             board.Transfer(index, received, total);
         });
     Text outcome;
@@ -150,7 +150,7 @@ int RunGet(Session& session, const Options& options, int rowCount)
 {
     HandleEndingSignals();
     DownloadBoard board(session.Songs(), stdout, IsLiveTerminal(stdout));
-    std::vector<std::pair<int, int>> work;  // row, board index
+    std::vector<std::pair<int, int>> work; // row, board index
     const std::vector<int> listed = ListedRows(options.rows, rowCount);
     bool allDone = listed.size() == options.rows.size();
     for (const int number : listed)
@@ -173,7 +173,8 @@ int RunGet(Session& session, const Options& options, int rowCount)
     for (size_t at = 0; at < work.size(); ++at) {
         allDone = allDone && results[at].done;
         if (!results[at].message.empty())
-            PrintMessage(std::to_string(work[at].first + 1) + ": " + ShownMessage(results[at].message));
+            PrintMessage(std::to_string(work[at].first + 1) + ": "
+                         + ShownMessage(results[at].message));
     }
     return allDone ? kExitDone : kExitFailed;
 }
@@ -219,7 +220,7 @@ int RunCommand(const Options& options)
     const int rowCount = searched.songCount;
     switch (options.command) {
     case Command::Search: {
-        const ListingFormat format = options.json ? ListingFormat::Json
+        const ListingFormat format = options.json             ? ListingFormat::Json
                                      : IsLiveTerminal(stdout) ? ListingFormat::Table
                                                               : ListingFormat::TabSeparated;
         WriteSongListing(session.Songs().Snapshot(), format, std::cout);

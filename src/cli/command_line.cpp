@@ -103,7 +103,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
     bool version = false;
     bool jobsGiven = false;
     opterr = 0;
-    optind = 0;  // also resets getopt's state, so the parser can run more than once
+    optind = 0; // also resets getopt's state, so the parser can run more than once
     // GNU getopt moves the words behind the options, so options may come anywhere; a
     // keyword that starts with "-" follows "--".
     for (;;) {
@@ -111,10 +111,18 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
         if (option == -1)
             break;
         switch (option) {
-        case 'h': help = true; break;
-        case 'V': version = true; break;
-        case kOptionJson: options.json = true; break;
-        case kOptionHq: options.highQuality = true; break;
+        case 'h':
+            help = true;
+            break;
+        case 'V':
+            version = true;
+            break;
+        case kOptionJson:
+            options.json = true;
+            break;
+        case kOptionHq:
+            options.highQuality = true;
+            break;
         case kOptionTo:
             options.saveFolder = optarg;
             if (options.saveFolder.empty()) {

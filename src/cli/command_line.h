@@ -15,11 +15,11 @@ enum class Command { Help, Version, Search, Get, Url };
 
 struct Options {
     Command command = Command::Help;
-    std::string keyword;        // UTF-8, as typed
-    std::vector<int> rows;      // 1-based, in the order asked, each once
+    std::string keyword; // UTF-8, as typed
+    std::vector<int> rows; // 1-based, in the order asked, each once
     bool json = false;
     bool highQuality = false;
-    std::string saveFolder;     // --to: this run's download folder; empty for the setting
+    std::string saveFolder; // --to: this run's download folder; empty for the setting
     int jobs = 3;
 };
 

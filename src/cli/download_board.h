@@ -43,12 +43,12 @@ private:
         int row = 0;
         Text name;
         Text singer;
-        std::string label;  // "singer - song" as shown, cut to the name column
+        std::string label; // "singer - song" as shown, cut to the name column
         long long received = 0;
         long long total = -1;
         bool transferring = false;
         std::chrono::steady_clock::time_point started;
-        double rate = 0;  // bytes per second
+        double rate = 0; // bytes per second
         bool finished = false;
         Text status;
     };
@@ -64,9 +64,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_stop = false;
-    int m_drawnLines = 0;  // live lines the last frame left under the cursor
+    int m_drawnLines = 0; // live lines the last frame left under the cursor
     std::vector<Song> m_board;
-    std::vector<int> m_toPrint;  // finished songs whose lines are not printed yet, in order
+    std::vector<int> m_toPrint; // finished songs whose lines are not printed yet, in order
     std::thread m_redraw;
 };
 

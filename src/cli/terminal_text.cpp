@@ -24,8 +24,7 @@ int CharacterWidth(UChar32 c)
     if (IsControl(c))
         return 0;
     const int category = u_charType(c);
-    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK
-        || category == U_FORMAT_CHAR)
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR)
         return 0;
     const int width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
@@ -33,8 +32,7 @@ int CharacterWidth(UChar32 c)
 
 // Calls visit(character, its bytes) for each character; bytes that are not UTF-8 come as
 // U+FFFD.
-template <typename Visit>
-void ForEachCharacter(std::string_view utf8, Visit visit)
+template <typename Visit> void ForEachCharacter(std::string_view utf8, Visit visit)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     const auto length = static_cast<int32_t>(utf8.size());
@@ -55,8 +53,7 @@ void ForEachCharacter(std::string_view utf8, Visit visit)
 
 // Calls visit(shown bytes, columns) for each character as a terminal is shown it: itself,
 // or the visible escape of a control character.
-template <typename Visit>
-void ForEachShownCharacter(std::string_view utf8, Visit visit)
+template <typename Visit> void ForEachShownCharacter(std::string_view utf8, Visit visit)
 {
     ForEachCharacter(utf8, [&visit](UChar32 c, std::string_view bytes) {
         if (!IsControl(c))
@@ -75,7 +72,7 @@ std::string ShownCut(std::string_view utf8, int columns, bool continues)
     columns = std::max(columns, 1);
     std::string shown;
     int used = 0;
-    size_t roomForEllipsis = 0;  // bytes of the longest start that leaves a column free
+    size_t roomForEllipsis = 0; // bytes of the longest start that leaves a column free
     bool cut = continues;
     ForEachShownCharacter(utf8, [&](std::string_view bytes, int width) {
         if (used + width > columns) {

@@ -37,8 +37,7 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to)
             continue;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL
-                       && errno != EOPNOTSUPP))
+        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
             return false;
         // File systems that cannot copy between these files: through a buffer.
         char buffer[1 << 16];
@@ -55,12 +54,11 @@ bool CopyFileBytes(int from, off_t begin, off_t end, int to)
 bool MoveToClaimedName(const FilePath& oldName, const FilePath& newName)
 {
     UniqueFd from(::open(oldName.CStr(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
+    struct stat info = {};
     if (from.Get() < 0 || ::fstat(from.Get(), &info) != 0)
         return false;
     // The claim: only a name nobody has is taken, never a symlink's target.
-    UniqueFd claim(::open(newName.CStr(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    UniqueFd claim(::open(newName.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           info.st_mode & 07777));
     if (claim.Get() < 0)
         return false;

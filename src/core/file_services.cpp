@@ -23,7 +23,7 @@ bool PathExists(const FilePath& name)
 {
     if (name.IsEmpty())
         return false;
-    struct stat info {};
+    struct stat info = {};
     return ::stat(name.CStr(), &info) == 0;
 }
 
@@ -36,7 +36,8 @@ bool RenameNoReplace(const FilePath& oldName, const FilePath& newName)
         return errno == EINVAL || errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP;
     };
     if (::syscall(SYS_renameat2, AT_FDCWD, oldName.CStr(), AT_FDCWD, newName.CStr(),
-                  RENAME_NOREPLACE) == 0)
+                  RENAME_NOREPLACE)
+        == 0)
         return true;
     if (!refused())
         return false;
@@ -54,7 +55,7 @@ bool RenameNoReplace(const FilePath& oldName, const FilePath& newName)
 
 bool NameTaken(const FilePath& name)
 {
-    struct stat info {};
+    struct stat info = {};
     return !name.IsEmpty() && ::lstat(name.CStr(), &info) == 0;
 }
 

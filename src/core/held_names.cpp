@@ -18,12 +18,12 @@ namespace {
 // folder lies, and the handler reaches the name through the folder it was made in even
 // when a folder on the way has been renamed since.
 struct HeldName {
-    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 held, 3 known but not removable
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 held, 3 known but not removable
     // The file open under that name. Once the file has moved on, its name is free for
     // another download at once: the handler removes the name only while it still is this
     // file.
     int fd = -1;
-    int folder = -1;  // O_PATH: names the folder, reads nothing
+    int folder = -1; // O_PATH: names the folder, reads nothing
     dev_t folderDevice = 0;
     ino_t folderInode = 0;
     char name[NAME_MAX + 1];
@@ -42,7 +42,7 @@ int HoldName(const FilePath& path, int fd, bool removable)
     const FilePath parent = path.Parent();
     const int folder =
         ::open(parent.IsEmpty() ? "." : parent.CStr(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat folderInfo {};
+    struct stat folderInfo = {};
     if (folder < 0 || ::fstat(folder, &folderInfo) != 0) {
         if (folder >= 0)
             ::close(folder);
@@ -85,7 +85,7 @@ void MakeRemovable(int slot)
 
 bool HeldHere(int dirFd, const char* name)
 {
-    struct stat folder {};
+    struct stat folder = {};
     if (::fstat(dirFd, &folder) != 0)
         return false;
     const std::lock_guard lock(g_heldMutex);
@@ -118,10 +118,10 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 bool StillNamed(int dir, const char* name, int fd)
 {
-    struct stat byName {};
-    struct stat open {};
+    struct stat byName = {};
+    struct stat open = {};
     return ::fstatat(dir, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0
-        && SameFile(byName, open);
+           && SameFile(byName, open);
 }
 
 bool StillNamed(const FilePath& path, int fd)

@@ -43,8 +43,7 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Calls `take` with each line of `content`. Lines end in CR LF, LF or CR alone (as old Mac
 // editors write them).
-template <typename Take>
-void ForEachLine(std::string_view content, Take take)
+template <typename Take> void ForEachLine(std::string_view content, Take take)
 {
     while (!content.empty()) {
         const size_t end = content.find_first_of("\r\n");
@@ -80,9 +79,9 @@ FileRead ReadSettingsBytes(const FilePath& file, Links links, std::string& conte
         error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return FileRead::Missing;
-        return error == ENXIO ? FileRead::NotRegular : FileRead::Failed;  // ENXIO: a socket
+        return error == ENXIO ? FileRead::NotRegular : FileRead::Failed; // ENXIO: a socket
     }
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd.Get(), &info) != 0) {
         error = errno;
         return FileRead::Failed;
@@ -125,7 +124,7 @@ void LogUnusableFile(const FilePath& file, FileRead read, int error, const char*
         break;
     case FileRead::TooLarge:
         why = "is larger than " + std::to_string(kMaxIniFileBytes >> 20)
-            + " MiB, more than any settings file holds";
+              + " MiB, more than any settings file holds";
         break;
     case FileRead::Failed:
         why = std::string("cannot be read (") + std::strerror(error) + ")";
@@ -172,8 +171,8 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 
 bool HasSurroundingQuotes(std::string_view v)
 {
-    return v.size() >= 2 && ((v.front() == '"' && v.back() == '"')
-                             || (v.front() == '\'' && v.back() == '\''));
+    return v.size() >= 2
+           && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\''));
 }
 
 // The value as it goes after "=": quoted when the reader would otherwise trim or unquote it.
@@ -201,7 +200,7 @@ IniFile::IniFile(std::string content, FilePath file)
     const auto spanOf = [this](std::string_view part) {
         return Span{static_cast<size_t>(part.data() - m_content.data()), part.size()};
     };
-    std::optional<Span> section;  // keys before the first section belong to none
+    std::optional<Span> section; // keys before the first section belong to none
     ForEachLine(body, [&](std::string_view line) {
         std::string_view name;
         std::string_view key;
@@ -276,7 +275,7 @@ namespace {
 // not there yet; a relative link counts from the folder that holds it.
 FilePath FileBehindLinks(const FilePath& file)
 {
-    constexpr int kMaxHops = 40;  // as the kernel's own limit: a loop ends here
+    constexpr int kMaxHops = 40; // as the kernel's own limit: a loop ends here
     std::filesystem::path path = file.Native();
     std::error_code error;
     for (int hop = 0; hop < kMaxHops && std::filesystem::is_symlink(path, error); ++hop) {
@@ -293,7 +292,7 @@ FilePath FileBehindLinks(const FilePath& file)
 struct RewrittenFile {
     FilePath target;
     std::string existing;
-    bool utf8 = false;  // it starts with a UTF-8 byte-order mark
+    bool utf8 = false; // it starts with a UTF-8 byte-order mark
 };
 std::optional<RewrittenFile> FindRewrittenFile(const FilePath& settings)
 {
@@ -329,7 +328,7 @@ bool StoreIniEntry(const RewrittenFile& file, const Text& section, const Text& k
     const std::string entry = key + "=" + StoredValue(value);
     bool written = false;
     bool inSection = false;
-    size_t sectionEnd = 0;   // index after the last line of the section found
+    size_t sectionEnd = 0; // index after the last line of the section found
     bool sectionFound = false;
     for (size_t i = 0; i < lines.size() && !written; ++i) {
         std::string_view name;
@@ -374,8 +373,8 @@ bool StoreIniEntry(const RewrittenFile& file, const Text& section, const Text& k
     // Created exclusively under a name of its own: nothing planted beside the file is
     // written through, and settings written at the same time never share a half-written one.
     ReplacementFile replacement(file.target, ".zevo-ini-", 0666);
-    return replacement.Fd() >= 0
-        && WriteAll(replacement.Fd(), content.data(), content.size()) && replacement.Replace();
+    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), content.data(), content.size())
+           && replacement.Replace();
 }
 
 } // namespace
@@ -387,7 +386,7 @@ bool WriteIniValue(const FilePath& settings, const Text& section, const Text& ke
         return false;
     const std::optional<RewrittenFile> file = FindRewrittenFile(settings);
     return file
-        && StoreIniEntry(*file, section, key, file->utf8 ? GbkToUtf8(value) : value, file->utf8);
+           && StoreIniEntry(*file, section, key, file->utf8 ? GbkToUtf8(value) : value, file->utf8);
 }
 
 bool WriteIniPath(const FilePath& settings, const Text& section, const Text& key,
@@ -401,8 +400,8 @@ bool WriteIniPath(const FilePath& settings, const Text& section, const Text& key
         return false;
     // A GBK file stays GBK while GBK can hold the name; otherwise the file becomes UTF-8.
     const bool utf8 = file->utf8 || !FitsGbk(value.Native());
-    return StoreIniEntry(*file, section, key,
-                         utf8 ? value.Native() : Utf8ToGbk(value.Native()), utf8);
+    return StoreIniEntry(*file, section, key, utf8 ? value.Native() : Utf8ToGbk(value.Native()),
+                         utf8);
 }
 
 } // namespace zevo

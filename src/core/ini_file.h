@@ -33,7 +33,7 @@ inline constexpr size_t kMaxIniFileBytes = size_t{1} << 20;
 // An INI file's content, parsed once: every value of one load comes from the same parse.
 class IniFile {
 public:
-    IniFile() = default;  // no file: every value is its default
+    IniFile() = default; // no file: every value is its default
     // `file` names the file in the log; empty for content that came from no file.
     explicit IniFile(std::string content, FilePath file = {});
 
@@ -82,8 +82,7 @@ bool IsStorableIniValue(const Text& value);
 // back as it was. A file that is there but is no regular file, is larger than
 // kMaxIniFileBytes or cannot be read is never replaced (false; the log says why): what it
 // holds would be lost.
-bool WriteIniValue(const FilePath& file, const Text& section, const Text& key,
-                   const Text& value);
+bool WriteIniValue(const FilePath& file, const Text& section, const Text& key, const Text& value);
 // The same for a file or folder name: written GBK into a GBK file when GBK holds it,
 // otherwise the file is rewritten as UTF-8 with a byte-order mark and keeps the name's bytes.
 bool WriteIniPath(const FilePath& file, const Text& section, const Text& key,

@@ -41,7 +41,7 @@ bool IsPartialFileName(std::string_view name)
     long long number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return error == std::errc() && end == digits.data() + digits.size()
-        && number <= kLastPartialNumber;
+           && number <= kLastPartialNumber;
 }
 
 // When each folder (by its name) was last cleaned in this run.
@@ -55,8 +55,8 @@ PartialFile::PartialFile(const FilePath& folder)
     // The next number on any EEXIST, whatever is there (a file of another download, a
     // leftover, a symlink that points nowhere or at itself): names never run out.
     for (long number = 1; number <= kLastPartialNumber; ++number) {
-        const FilePath path = folder.Join(
-            FilePath(kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix));
+        const FilePath path =
+            folder.Join(FilePath(kPartialFilePrefix + std::to_string(number) + kPartialFileSuffix));
         const std::lock_guard scan(FolderScanMutex());
         const int fd =
             ::open(path.CStr(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -99,8 +99,7 @@ void PartialFile::Keep()
     m_fd = -1;
 }
 
-HeldFileName::HeldFileName(const FilePath& path, int fd)
-    : m_slot(HoldName(path, fd))
+HeldFileName::HeldFileName(const FilePath& path, int fd) : m_slot(HoldName(path, fd))
 {
 }
 
@@ -123,11 +122,10 @@ void RemoveStalePartialFiles(const FilePath& folder)
             continue;
         // Symlinks and anything but a plain file are not ours. Open for writing: where flock
         // is done with fcntl locks (NFS), an exclusive lock needs it.
-        const int fd = ::openat(dirFd, entry->d_name,
-                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info {};
+        struct stat info = {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
             && StillNamed(dirFd, entry->d_name, fd))
             ::unlinkat(dirFd, entry->d_name, 0);

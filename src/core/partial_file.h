@@ -68,8 +68,8 @@ inline constexpr std::chrono::minutes kStaleFilesRecheck{60};
 
 // RemoveStalePartialFiles, when `folder` was not cleaned in this run within
 // kStaleFilesRecheck before `now`; true when it ran.
-bool RemoveStaleFilesIfDue(const FilePath& folder,
-                           std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+bool RemoveStaleFilesIfDue(const FilePath& folder, std::chrono::steady_clock::time_point now =
+                                                       std::chrono::steady_clock::now());
 
 // Removes every partial file, song lock and cut-off copy this process holds now.
 // Async-signal-safe: for a handler of the signals that end the process.

@@ -21,7 +21,7 @@ void RemovePartialFilesAndDie(int signal)
 
 void RemovePartialFilesOnSignals(std::initializer_list<int> endingSignals)
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = &RemovePartialFilesAndDie;
     sigemptyset(&action.sa_mask);
     for (const int signal : endingSignals)

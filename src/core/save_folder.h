@@ -20,10 +20,10 @@ namespace zevo {
 // Where the settings file lives and what SaveFolder is when it names none. Found once at
 // start: the program does not move while it runs.
 struct SettingsLocation {
-    FilePath folder;         // the folder that holds the file
-    FilePath file;           // folder + "/zevo.ini"
-    FilePath defaultFolder;  // SaveFolder when the file or its key is missing
-    bool perUser = false;  // in the per-user settings base, created on the first write
+    FilePath folder; // the folder that holds the file
+    FilePath file; // folder + "/zevo.ini"
+    FilePath defaultFolder; // SaveFolder when the file or its key is missing
+    bool perUser = false; // in the per-user settings base, created on the first write
 };
 
 class SaveFolder {

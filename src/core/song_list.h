@@ -24,7 +24,7 @@ enum SongColumn : int {
     kColumnSinger = 2,
     kColumnAlbum = 3,
     kColumnRid = 4,
-    kColumnMp3OrStatus = 5,  // the mp3 address once resolved, else the row's status text
+    kColumnMp3OrStatus = 5, // the mp3 address once resolved, else the row's status text
     kColumnPicture = 6,
     kColumnAac = 7,
 };

@@ -18,8 +18,7 @@ std::uint32_t ColumnBit(int column)
     return std::uint32_t{1} << column;
 }
 
-template <typename Entry>
-Text CellOf(const Entry* entry, int column)
+template <typename Entry> Text CellOf(const Entry* entry, int column)
 {
     if (!entry || !ValidColumn(column))
         return {};
@@ -32,8 +31,7 @@ constexpr std::uint32_t kAllColumns = (std::uint32_t{1} << kSongColumns) - 1;
 
 SongListStore::Entry* SongListStore::Find(const RowRef& ref)
 {
-    if (ref.generation != m_generation || ref.row < 0
-        || ref.row >= static_cast<int>(m_rows.size()))
+    if (ref.generation != m_generation || ref.row < 0 || ref.row >= static_cast<int>(m_rows.size()))
         return nullptr;
     return &m_rows[static_cast<size_t>(ref.row)];
 }
@@ -151,7 +149,8 @@ void SongListStore::SetStatusWithProgress(const RowRef& ref, const Text& status)
 
 void SongListStore::SetProgress(const RowRef& ref, int percent)
 {
-    Update(ref, ColumnBit(kColumnMp3OrStatus), [percent](SongRow& row) { row.progress.percent = percent; });
+    Update(ref, ColumnBit(kColumnMp3OrStatus),
+           [percent](SongRow& row) { row.progress.percent = percent; });
 }
 
 int SongListStore::GetProgress(int row) const

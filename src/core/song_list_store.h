@@ -7,8 +7,8 @@
 // it; tests use it as it is. An observer hears of every change after the lock is released,
 // and one reader (the model) takes what changed since it last looked.
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,8 +88,7 @@ private:
     void WriteCell(const RowRef& ref, int column, const Text& text);
     // Writes the row `ref` names through `change`, marks `columns` as changed and tells the
     // observer; nothing when there is no such row.
-    template <typename Change>
-    void Update(const RowRef& ref, std::uint32_t columns, Change change);
+    template <typename Change> void Update(const RowRef& ref, std::uint32_t columns, Change change);
     // Each change takes the observer in the same locked section as the change itself (one
     // lock per change, a shared pointer instead of a copied function), then calls it here.
     static void Notify(const ObserverPtr& observer);

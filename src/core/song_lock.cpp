@@ -33,7 +33,7 @@ std::set<std::string> g_songs;
 // one folder.
 std::string FolderKey(const FilePath& folder)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(folder.CStr(), &info) != 0)
         return folder.WithoutTrailingSeparators().Native();
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
@@ -77,7 +77,7 @@ bool IsSongLockName(std::string_view name)
         || !name.ends_with(suffix))
         return false;
     return name.substr(prefix.size(), kHashDigits).find_first_not_of("0123456789abcdef")
-        == std::string_view::npos;
+           == std::string_view::npos;
 }
 
 SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
@@ -86,8 +86,8 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
     const std::string& native = songFile.Native();
     const std::string& prefix = folder.Native();
     const std::string_view name = native.starts_with(prefix + "/")
-        ? std::string_view(native).substr(prefix.size() + 1)
-        : std::string_view(native);
+                                      ? std::string_view(native).substr(prefix.size() + 1)
+                                      : std::string_view(native);
     const std::string lockName = SongLockName(name);
     m_path = folder.Join(FilePath(lockName));
     {
@@ -104,13 +104,13 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
         int slot = -1;
         {
             const std::lock_guard scan(FolderScanMutex());
-            fd = ::open(m_path.CStr(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0644);
+            fd =
+                ::open(m_path.CStr(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
             if (fd < 0)
                 return;
             slot = HoldName(m_path, fd, false);
         }
-        struct stat info {};
+        struct stat info = {};
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             ReleaseName(slot);
             ::close(fd);

@@ -53,8 +53,7 @@ void LowerCurrentThreadPriority()
 
 } // namespace
 
-LocalSystem::LocalSystem()
-    : m_liveWorkers(std::make_shared<std::atomic<int>>(0))
+LocalSystem::LocalSystem() : m_liveWorkers(std::make_shared<std::atomic<int>>(0))
 {
 }
 
@@ -90,7 +89,7 @@ Bytes LocalSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, lon
 }
 
 DownloadOutcome LocalSystem::DownloadToFile(const Text& address, int fd,
-                                              const DownloadProgress& progress)
+                                            const DownloadProgress& progress)
 {
     return DownloadIntoFile(address, fd, progress);
 }
@@ -112,7 +111,7 @@ bool LocalSystem::ProgramIsPortable()
 bool IsPortableProgramDirectory(const FilePath& directory)
 {
     return !directory.IsEmpty() && ::access(directory.CStr(), W_OK) == 0
-        && !directory.Native().starts_with("/usr/");
+           && !directory.Native().starts_with("/usr/");
 }
 
 FilePath LocalSystem::ConfigDirectory()
@@ -122,8 +121,8 @@ FilePath LocalSystem::ConfigDirectory()
 
 FilePath LocalSystem::UserDownloadFolder()
 {
-    for (const auto& [directory, fallback] :
-         {std::pair{G_USER_DIRECTORY_MUSIC, "Music"}, std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
+    for (const auto& [directory, fallback] : {std::pair{G_USER_DIRECTORY_MUSIC, "Music"},
+                                              std::pair{G_USER_DIRECTORY_DOWNLOAD, "Downloads"}}) {
         const FilePath dir = UserFolder(directory, fallback);
         if (IsDirectory(dir))
             return dir.WithoutTrailingSeparators();

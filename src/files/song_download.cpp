@@ -214,8 +214,8 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     if (stored.name.IsEmpty())
         return resultOf(SongDownloadOutcome::Failed);
     return resultOf(stored.name == songFile ? SongDownloadOutcome::Downloaded
-                                         : SongDownloadOutcome::RenameByHand,
-                 stored.name);
+                                            : SongDownloadOutcome::RenameByHand,
+                    stored.name);
 }
 
 const Text& DownloadStatus(const SongDownloadResult& result)

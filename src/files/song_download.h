@@ -12,11 +12,11 @@ namespace zevo {
 
 // How a download of one row ended.
 enum class SongDownloadOutcome {
-    AlreadyThere,  // the song file was there already: nothing done
-    NoAddress,     // the row holds no mp3 address: nothing done
-    Failed,        // "下载失败": no file kept
-    Downloaded,    // "下载成功": stored under the song file name
-    RenameByHand,  // "需手动定位修改歌名！": stored under the rid name or a numbered one
+    AlreadyThere, // the song file was there already: nothing done
+    NoAddress, // the row holds no mp3 address: nothing done
+    Failed, // "下载失败": no file kept
+    Downloaded, // "下载成功": stored under the song file name
+    RenameByHand, // "需手动定位修改歌名！": stored under the rid name or a numbered one
 };
 
 // What a download did: the outcome, the file the song lies in (the song file for

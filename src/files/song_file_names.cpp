@@ -38,7 +38,7 @@ bool IsUsableRid(const Text& rid)
 {
     // "/" and "." never occur inside a two-byte GBK character, so a byte search is exact.
     return !rid.empty() && rid.find('/') == Text::npos && rid.find('\0') == Text::npos
-        && rid.find("..") == Text::npos;
+           && rid.find("..") == Text::npos;
 }
 
 bool IsUsableSongName(const Text& singer, const Text& songName)

@@ -27,9 +27,9 @@ bool IsUsableRid(const Text& rid);
 bool IsUsableSongName(const Text& singer, const Text& songName);
 
 // Status texts of column 5 written by a download.
-const Text& StatusDownloading();    // "歌曲下载中..."
-const Text& StatusDownloaded();     // "下载成功"
-const Text& StatusRenameByHand();   // "需手动定位修改歌名！"
+const Text& StatusDownloading(); // "歌曲下载中..."
+const Text& StatusDownloaded(); // "下载成功"
+const Text& StatusRenameByHand(); // "需手动定位修改歌名！"
 const Text& StatusDownloadFailed(); // "下载失败"
 
 } // namespace zevo

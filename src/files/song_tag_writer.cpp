@@ -37,8 +37,8 @@ struct AudioRange {
 // bit rate or sample rate.
 bool IsFrameHeader(const unsigned char* h)
 {
-    return h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && ((h[1] >> 3) & 3) != 1
-        && ((h[1] >> 1) & 3) != 0 && (h[2] >> 4) != 0xF && ((h[2] >> 2) & 3) != 3;
+    return h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && ((h[1] >> 3) & 3) != 1 && ((h[1] >> 1) & 3) != 0
+           && (h[2] >> 4) != 0xF && ((h[2] >> 2) & 3) != 3;
 }
 
 // The length in bytes of the frame whose header is `h`, as TagLib computes it; 0 for a
@@ -56,9 +56,9 @@ off_t FrameLength(const unsigned char* h)
         {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
     static constexpr int kSamplesPerFrame[3][2] = {{384, 384}, {1152, 1152}, {1152, 576}};
     static constexpr int kPaddingSize[3] = {4, 1, 1};
-    const int versionBits = (h[1] >> 3) & 3;  // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    const int versionBits = (h[1] >> 3) & 3; // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
     const int version = versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2;
-    const int layer = 3 - ((h[1] >> 1) & 3);  // 0 layer I, 1 layer II, 2 layer III
+    const int layer = 3 - ((h[1] >> 1) & 3); // 0 layer I, 1 layer II, 2 layer III
     const int bitRate = kBitRates[version == 0 ? 0 : 1][layer][h[2] >> 4];
     const int sampleRate = kSampleRates[version][(h[2] >> 2) & 3];
     if (bitRate == 0)
@@ -134,7 +134,8 @@ void SetCover(TagLib::ID3v2::Tag& tag, const Bytes& picture, const std::string& 
     auto* cover = new TagLib::ID3v2::AttachedPictureFrame;
     cover->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     cover->setMimeType(TagLib::String(mimeType, TagLib::String::Latin1));
-    cover->setPicture(TagLib::ByteVector(picture.data(), static_cast<unsigned int>(picture.size())));
+    cover->setPicture(
+        TagLib::ByteVector(picture.data(), static_cast<unsigned int>(picture.size())));
     tag.addFrame(cover);
 }
 
@@ -169,7 +170,7 @@ bool ChecksOut(const FilePath& path, int fd, const MergedTag& merged, AudioRange
                const SongTags& tags, bool withPicture)
 {
     const auto tagSize = static_cast<off_t>(merged.bytes.size());
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || info.st_size != tagSize + audio.Size())
         return false;
     TagLib::MPEG::File reread(path.CStr(), false);
@@ -208,7 +209,7 @@ void KeepFramesGivenUp(TagLib::ID3v2::Tag& tag)
             const TagLib::ByteVector data = given->data();
             TagLib::ByteVector bytes(id);
             bytes.append(TagLib::ID3v2::SynchData::fromUInt(data.size()));
-            bytes.append(TagLib::ByteVector(2, '\0'));  // no flags
+            bytes.append(TagLib::ByteVector(2, '\0')); // no flags
             bytes.append(data);
             tag.removeFrame(frame, true);
             tag.addFrame(new TagLib::ID3v2::UnknownFrame(bytes));
@@ -225,7 +226,7 @@ MergedTag MergeTags(TagLib::MPEG::File& served, const SongTags& tags, const std:
 {
     MergedTag merged;
     const bool servedV4 = served.hasID3v2Tag() && served.ID3v2Tag()->header()->majorVersion() == 4
-        && !served.ID3v2Tag()->frameList().isEmpty();
+                          && !served.ID3v2Tag()->frameList().isEmpty();
     merged.version = servedV4 ? 4 : 3;
     TagLib::ID3v2::Tag* tag = served.ID3v2Tag(true);
     KeepFramesGivenUp(*tag);
@@ -277,8 +278,8 @@ TagWriteResult WriteTaggedCopy(const PartialFile& served, const PartialFile& cop
         return TagWriteResult::Untouched;
     const MergedTag merged = MergeTags(file, tags, mimeType);
     const bool written = WriteAll(copy.Fd(), merged.bytes.data(), merged.bytes.size())
-        && CopyFileBytes(served.Fd(), audio.begin, audio.end, copy.Fd())
-        && ChecksOut(copy.Path(), copy.Fd(), merged, audio, tags, withPicture);
+                         && CopyFileBytes(served.Fd(), audio.begin, audio.end, copy.Fd())
+                         && ChecksOut(copy.Path(), copy.Fd(), merged, audio, tags, withPicture);
     return written ? TagWriteResult::Tagged : TagWriteResult::Failed;
 }
 

@@ -21,16 +21,16 @@ namespace zevo {
 // What goes into the tag. Empty texts leave the file's own frames alone; an empty picture
 // adds none.
 struct SongTags {
-    Text title;   // GBK
-    Text artist;  // GBK
-    Text album;   // GBK
-    Bytes picture;  // a JPEG or PNG file's bytes, stored as they are
+    Text title; // GBK
+    Text artist; // GBK
+    Text album; // GBK
+    Bytes picture; // a JPEG or PNG file's bytes, stored as they are
 };
 
 enum class TagWriteResult {
-    Tagged,     // the tagged song was written, its audio bytes those served
-    Untouched,  // nothing to write, or no mp3: nothing was written
-    Failed,     // writing or checking the tagged song failed
+    Tagged, // the tagged song was written, its audio bytes those served
+    Untouched, // nothing to write, or no mp3: nothing was written
+    Failed, // writing or checking the tagged song failed
 };
 
 // The MIME type of a JPEG or PNG picture by its signature; empty for anything else.

@@ -34,7 +34,7 @@ Bytes FetchCoverPicture(SystemServices& system, const Text& address);
 // What tagging a download came to, and the tagged song when it is Tagged.
 struct TaggedSong {
     TagWriteResult result = TagWriteResult::Untouched;
-    std::unique_ptr<PartialFile> file;  // a partial file of its own
+    std::unique_ptr<PartialFile> file; // a partial file of its own
 };
 
 // Tags the complete download `served` (this download's own partial file in `folder`) with

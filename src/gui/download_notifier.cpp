@@ -22,9 +22,7 @@ namespace zevo {
 
 DownloadNotifier::DownloadNotifier(std::function<bool()> windowActive, QString appIcon,
                                    std::chrono::milliseconds gather, QObject* parent)
-    : QObject(parent)
-    , m_windowActive(std::move(windowActive))
-    , m_appIcon(std::move(appIcon))
+    : QObject(parent), m_windowActive(std::move(windowActive)), m_appIcon(std::move(appIcon))
 {
     m_gather.setSingleShot(true);
     m_gather.setInterval(gather);
@@ -39,8 +37,8 @@ void DownloadNotifier::DownloadEnded(const SongDownloadResult& result)
     // "singer - name", as the song's file is named; the name alone for a song without a singer.
     const QString name = ToQString(result.songName);
     const QString singer = ToQString(result.singer);
-    m_ended.push_back({singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name,
-                       ToQString(outcome)});
+    m_ended.push_back(
+        {singer.isEmpty() ? name : singer + QStringLiteral(" - ") + name, ToQString(outcome)});
     if (!m_gather.isActive())
         m_gather.start();
 }
@@ -70,7 +68,8 @@ void DownloadNotifier::Send()
     m_ended.clear();
 
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     notify << QStringLiteral("zevo") << 0u << m_appIcon << summary
            << lines.join(QLatin1Char('\n')).toHtmlEscaped() << QStringList() << hints << -1;

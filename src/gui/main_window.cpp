@@ -43,12 +43,9 @@ MainWindow::MainWindow(SystemServices& system, Desktop& desktop, WindowServices&
                        SaveFolder& saveFolder, SongListStore& songs, MainWindowHandlers handlers,
                        QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_system(system)
-    , m_desktop(desktop)
-    , m_windows(windows)
-    , m_saveFolder(saveFolder)
-    , m_handlers(std::move(handlers))
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_system(system), m_desktop(desktop), m_windows(windows), m_saveFolder(saveFolder),
+      m_handlers(std::move(handlers))
 {
     InstallWindowAccessibility();
     setWindowTitle(FromUtf8Literal("芷檀音乐V2.2"));
@@ -81,21 +78,24 @@ void MainWindow::CreateControls(SongListStore& songs)
     m_standard->raise();
     m_high->raise();
 
-    m_saveLabel = Place(new QLabel(FromUtf8Literal("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
+    m_saveLabel =
+        Place(new QLabel(FromUtf8Literal("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
     m_saveEdit = Place(new QLineEdit(this), "编辑框_保存", 102, 320, 144, 25);
     m_saveEdit->setReadOnly(true);
     m_saveEdit->setAlignment(Qt::AlignCenter);
     m_saveLabel->setBuddy(m_saveEdit);
     m_saveEdit->setAccessibleName(FromUtf8Literal("下载保存目录"));
 
-    m_searchLabel = Place(new QLabel(FromUtf8Literal("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
-    m_searchEdit = Place(new SearchEdit(FromUtf8Literal("让我们一起微笑吧"), this), "编辑框_搜索", 345, 320,
-                         168, 25);
+    m_searchLabel =
+        Place(new QLabel(FromUtf8Literal("输入歌曲/歌手："), this), "透明标签1", 258, 321, 90, 24);
+    m_searchEdit = Place(new SearchEdit(FromUtf8Literal("让我们一起微笑吧"), this), "编辑框_搜索",
+                         345, 320, 168, 25);
     m_searchEdit->setAlignment(Qt::AlignCenter);
     m_searchLabel->setBuddy(m_searchEdit);
     m_searchEdit->setAccessibleName(FromUtf8Literal("输入歌曲/歌手"));
 
-    m_searchButton = Place(new QPushButton(FromUtf8Literal("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
+    m_searchButton =
+        Place(new QPushButton(FromUtf8Literal("搜索"), this), "按钮_搜索", 526, 319, 98, 28);
     m_searchButton->setAutoDefault(false);
 
     connect(m_searchButton, &QPushButton::clicked, this, [this] { Run(m_handlers.search); });

@@ -31,12 +31,12 @@ class SearchEdit;
 class SongListView;
 
 struct MainWindowHandlers {
-    std::function<void()> search;           // 按钮_搜索, Enter in 编辑框_搜索
-    std::function<void()> startResolution;  // left click in the list
-    std::function<void()> preview;          // "试听歌曲"
-    std::function<void()> download;         // "下载歌曲"
-    std::function<void()> copyAddress;      // "复制歌曲地址"
-    std::function<void()> locateFile;       // "定位歌曲文件"
+    std::function<void()> search; // 按钮_搜索, Enter in 编辑框_搜索
+    std::function<void()> startResolution; // left click in the list
+    std::function<void()> preview; // "试听歌曲"
+    std::function<void()> download; // "下载歌曲"
+    std::function<void()> copyAddress; // "复制歌曲地址"
+    std::function<void()> locateFile; // "定位歌曲文件"
     // Asked before MainWindow closes; false keeps it open. Unset: it closes.
     std::function<bool()> mayClose;
 };

@@ -18,17 +18,17 @@
 
 #include "core/partial_file.h"
 #include "core/partial_file_signals.h"
+#include "files/song_actions.h"
+#include "files/song_tags.h"
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
 #include "gui/gui_thread.h"
-#include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
-#include "files/song_actions.h"
-#include "files/song_tags.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
-#include "text/gbk.h"
 #include "player/media_player_module.h"
+#include "qt_text/qt_text.h"
+#include "text/gbk.h"
 
 namespace zevo {
 namespace {
@@ -50,8 +50,8 @@ Program::Program()
     QApplication::setFont(MainWindow::ProgramFont());
     // Every setting of this start comes from one read of the settings file.
     const IniFile settings = ReadIniFile(m_saveFolder.Settings().file);
-    m_context.reset(new AppContext{m_system, m_desktop, m_songs, m_saveFolder,
-                                   LoadServiceHosts(settings), {}, {}});
+    m_context.reset(new AppContext{
+        m_system, m_desktop, m_songs, m_saveFolder, LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);
     m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
@@ -59,9 +59,9 @@ Program::Program()
     m_downloads = new WindowDownloads(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     // The player comes from its module, loaded at the first preview.
-    m_preview = new PreviewWindow(m_window.get(), *m_context, m_desktop,
-                                  std::make_unique<DeferredMediaPlayer>(
-                                      [] { return CreateModuleMediaPlayer(); }));
+    m_preview = new PreviewWindow(
+        m_window.get(), *m_context, m_desktop,
+        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); }));
     m_desktop.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();
@@ -87,9 +87,10 @@ Program::Program()
                      &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (LoadDownloadNotifications(settings)) {
-        auto* notifier = new DownloadNotifier([] { return QApplication::activeWindow() != nullptr; },
-                                              NotificationIcon(m_system.ProgramDirectory()),
-                                              DownloadNotifier::kGather, m_window.get());
+        auto* notifier =
+            new DownloadNotifier([] { return QApplication::activeWindow() != nullptr; },
+                                 NotificationIcon(m_system.ProgramDirectory()),
+                                 DownloadNotifier::kGather, m_window.get());
         QObject::connect(m_downloads, &WindowDownloads::ended, notifier,
                          &DownloadNotifier::DownloadEnded);
     }

@@ -9,8 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QUrl>
 #include <QWidget>
@@ -34,7 +34,8 @@ FileManagerAnswer AskFileManagerToShow(const QUrl& localFile)
     if (!bus.isConnected())
         return FileManagerAnswer::Refused;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{localFile.toString(QUrl::FullyEncoded)} << QString();
     // On the GUI thread the wait turns the event loop: the windows go on answering while

@@ -11,8 +11,8 @@ namespace zevo {
 namespace {
 
 struct ColumnSpec {
-    int column;         // in the store
-    const char* title;  // UTF-8
+    int column; // in the store
+    const char* title; // UTF-8
     int width;
 };
 
@@ -48,7 +48,8 @@ int ShownColumn(int column)
 
 QString ColumnTitle(int shown)
 {
-    return ValidShown(shown) ? QString::fromUtf8(kColumns[static_cast<size_t>(shown)].title) : QString();
+    return ValidShown(shown) ? QString::fromUtf8(kColumns[static_cast<size_t>(shown)].title)
+                             : QString();
 }
 
 int ColumnWidth(int shown)

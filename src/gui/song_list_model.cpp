@@ -11,8 +11,8 @@
 #include <bit>
 #include <iterator>
 
-#include "qt_text/qt_text.h"
 #include "gui/song_list_columns.h"
+#include "qt_text/qt_text.h"
 
 namespace zevo {
 namespace {
@@ -31,9 +31,8 @@ std::uint32_t ShownColumns(std::uint32_t columns)
 } // namespace
 
 SongListModel::SongListModel(SongListStore& store, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_store(store)
-    , m_syncPending(std::make_shared<std::atomic<bool>>(false))
+    : QAbstractTableModel(parent), m_store(store),
+      m_syncPending(std::make_shared<std::atomic<bool>>(false))
 {
     for (SongListChanges::Changed& changed : m_store.TakeChanges(true).rows)
         m_rows.push_back(std::move(changed.row));

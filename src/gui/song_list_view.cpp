@@ -3,10 +3,10 @@
 
 #include "gui/song_list_view.h"
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,9 +67,7 @@ public:
 } // namespace
 
 SongListView::SongListView(SongListStore& store, QWidget* parent)
-    : QTableView(parent)
-    , m_store(store)
-    , m_model(new SongListModel(store, this))
+    : QTableView(parent), m_store(store), m_model(new SongListModel(store, this))
 {
     setAccessibleName(QStringLiteral("歌曲列表"));
     setModel(m_model);
@@ -165,8 +163,7 @@ void SongListView::keyPressEvent(QKeyEvent* event)
         emit leftClicked();
         return;
     }
-    if (key == Qt::Key_Menu
-        || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
         event->accept();
         RequestMenuAtCurrentRow();
         return;
@@ -187,8 +184,8 @@ void SongListView::SelectCurrentRow()
 {
     const QModelIndex current = currentIndex();
     if (current.isValid() && !selectionModel()->isRowSelected(current.row(), QModelIndex()))
-        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect
-                                              | QItemSelectionModel::Rows);
+        selectionModel()->select(current,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ReportSelection();
 }
 
@@ -217,9 +214,11 @@ void SongListView::ShowSelection(bool visible)
     }
     // Selected rows drawn in the colours of the others.
     QPalette hidden = m_focusedPalette;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         hidden.setColor(group, QPalette::Highlight, m_focusedPalette.color(group, QPalette::Base));
-        hidden.setColor(group, QPalette::HighlightedText, m_focusedPalette.color(group, QPalette::Text));
+        hidden.setColor(group, QPalette::HighlightedText,
+                        m_focusedPalette.color(group, QPalette::Text));
     }
     setPalette(hidden);
 }
@@ -243,7 +242,8 @@ QModelIndex SongListView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     // Home and End go to the first and last row, as in a list.
     const int rows = model()->rowCount();
     if (rows > 0 && (action == MoveHome || action == MoveEnd)) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : ShownColumn(kColumnName);
+        const int column =
+            currentIndex().isValid() ? currentIndex().column() : ShownColumn(kColumnName);
         return model()->index(action == MoveHome ? 0 : rows - 1, column);
     }
     return QTableView::moveCursor(action, modifiers);

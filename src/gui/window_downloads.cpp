@@ -12,8 +12,7 @@
 namespace zevo {
 
 WindowDownloads::WindowDownloads(AppContext& context, QObject* parent)
-    : QObject(parent)
-    , m_context(context)
+    : QObject(parent), m_context(context)
 {
 }
 

@@ -12,9 +12,7 @@
 namespace zevo {
 
 WindowSearch::WindowSearch(AppContext& context, QWidget* window)
-    : QObject(window)
-    , m_context(context)
-    , m_window(window)
+    : QObject(window), m_context(context), m_window(window)
 {
 }
 

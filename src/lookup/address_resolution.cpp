@@ -28,8 +28,8 @@ constexpr ResourceMarkers kAacMarkers{"aacdl>", "</aacdl", "aacpath>", "</aacpat
 // empty text: the address is written as it comes out, without checks.
 Text ResourceAddress(const Text& document, const ResourceMarkers& markers)
 {
-    return "http://" + ExtractBetween(document, markers.hostLeft, markers.hostRight)
-           + "/resource/" + ExtractBetween(document, markers.pathLeft, markers.pathRight);
+    return "http://" + ExtractBetween(document, markers.hostLeft, markers.hostRight) + "/resource/"
+           + ExtractBetween(document, markers.pathLeft, markers.pathRight);
 }
 
 bool StandardQualityChosen(const AppContext& context)
@@ -69,10 +69,10 @@ Text ResolveRowAddress(AppContext& context, const RowRef& row)
         return failed;
     }
     // The quality switch counts as it stands now, not as it stood at the click.
-    const Text mp3 = StandardQualityChosen(context)
-                         ? ResourceAddress(document, kMp3Markers)
-                         : FetchText("http://" + context.hosts.convert + kConvertPath + rid
-                                     + kConvertFormat);
+    const Text mp3 =
+        StandardQualityChosen(context)
+            ? ResourceAddress(document, kMp3Markers)
+            : FetchText("http://" + context.hosts.convert + kConvertPath + rid + kConvertFormat);
     const Text aac = ResourceAddress(document, kAacMarkers);
     const Text picture = ExtractBetween(document, "artist_pic240>", "</artist_pic240");
 

@@ -28,8 +28,8 @@ const ReplacePair kVerticalBar{"|", " "};
 
 Text CleanSongName(const Text& name)
 {
-    const Text first = ReplaceMany(DecodeHtmlEntities(name), kAll, kFromStart, false,
-                                   kQuestionMark, kBackslash, kSlash, kColon, kAsterisk);
+    const Text first = ReplaceMany(DecodeHtmlEntities(name), kAll, kFromStart, false, kQuestionMark,
+                                   kBackslash, kSlash, kColon, kAsterisk);
     return ReplaceMany(first, kAll, kFromStart, false, kDoubleQuote, kLessThan, kGreaterThan,
                        kVerticalBar);
 }
@@ -38,8 +38,8 @@ Text CleanSinger(const Text& singer)
 {
     // The ampersand joining several singers becomes the ideographic enumeration comma.
     static const ReplacePair ampersand{"&", Gbk("、")};
-    const Text first = ReplaceMany(DecodeHtmlEntities(singer), kAll, kFromStart, false,
-                                   ampersand, kQuestionMark, kBackslash, kSlash, kColon);
+    const Text first = ReplaceMany(DecodeHtmlEntities(singer), kAll, kFromStart, false, ampersand,
+                                   kQuestionMark, kBackslash, kSlash, kColon);
     return ReplaceMany(first, kAll, kFromStart, false, kDoubleQuote, kLessThan, kGreaterThan,
                        kVerticalBar, kAsterisk);
 }

@@ -17,11 +17,11 @@ namespace zevo {
 // What a search came to, for the front end that started it; the routine has already shown
 // its message.
 enum class SearchOutcome {
-    NoKeyword,      // 编辑框_搜索 was empty: nothing sent, the list untouched
-    ServiceFailed,  // no usable answer from the service and no song in it: list empty
-    NothingFound,   // the answer held no song: list empty
-    PatternFailed,  // the song pattern could not be set up: list empty
-    Found,          // `songCount` songs listed
+    NoKeyword, // 编辑框_搜索 was empty: nothing sent, the list untouched
+    ServiceFailed, // no usable answer from the service and no song in it: list empty
+    NothingFound, // the answer held no song: list empty
+    PatternFailed, // the song pattern could not be set up: list empty
+    Found, // `songCount` songs listed
 };
 
 struct SearchResult {

@@ -78,10 +78,9 @@ FilePath FolderOf(const FilePath& path)
 } // namespace
 
 ReplacementFile::ReplacementFile(const FilePath& target, const char* prefix, mode_t mode)
-    : m_target(target)
-    , m_fd(CreateUniqueFile(FolderPrefixOf(target) + prefix, mode, m_name))
+    : m_target(target), m_fd(CreateUniqueFile(FolderPrefixOf(target) + prefix, mode, m_name))
 {
-    struct stat info {};
+    struct stat info = {};
     if (m_fd.Get() >= 0 && ::stat(target.CStr(), &info) == 0
         && ::fchmod(m_fd.Get(), info.st_mode & 07777) != 0) {
         m_fd.Close();

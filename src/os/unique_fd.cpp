@@ -27,8 +27,7 @@ namespace {
 // Runs `transfer(done, left)`, a read or write of the `left` bytes after the first `done`,
 // until all `size` bytes are through, retrying after signals; false on the first failure
 // or on a transfer of nothing (the end of the file, or a device that takes no more).
-template <typename Transfer>
-bool TransferAll(size_t size, Transfer transfer)
+template <typename Transfer> bool TransferAll(size_t size, Transfer transfer)
 {
     size_t done = 0;
     while (done < size) {

@@ -6,8 +6,7 @@
 namespace zevo {
 
 MediaPlayerControl::MediaPlayerControl(std::unique_ptr<MediaPlayer> player, QWidget* parent)
-    : QWidget(parent)
-    , m_player(std::move(player))
+    : QWidget(parent), m_player(std::move(player))
 {
 }
 

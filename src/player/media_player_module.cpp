@@ -22,8 +22,8 @@ QString MediaPlayerModuleName()
 QStringList MediaPlayerModuleFolders()
 {
     const QDir programFolder(QCoreApplication::applicationDirPath());
-    return {programFolder.path(),
-            QDir::cleanPath(programFolder.filePath(QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_FOLDER)))};
+    return {programFolder.path(), QDir::cleanPath(programFolder.filePath(
+                                      QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_FOLDER)))};
 }
 
 std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)

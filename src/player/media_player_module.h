@@ -23,6 +23,7 @@ QStringList MediaPlayerModuleFolders();
 
 // A new player from the first of `folders` that holds a loadable module; null when none
 // does. The module stays loaded for the rest of the run.
-std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders = MediaPlayerModuleFolders());
+std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(
+    const QStringList& folders = MediaPlayerModuleFolders());
 
 } // namespace zevo

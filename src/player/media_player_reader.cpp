@@ -9,7 +9,8 @@
 
 namespace zevo {
 
-bool ReadMediaOverHttp(const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled)
+bool ReadMediaOverHttp(const Text& address, int fd, long stallMs,
+                       const std::atomic<bool>& cancelled)
 {
     DownloadLimits limits;
     limits.connectSeconds = std::max(1L, (stallMs + 999) / 1000);

@@ -25,6 +25,7 @@ using MediaReader = std::function<bool(const Text& address, int fd, long stallMs
 inline constexpr long long kMaxPreviewBytes = 64LL << 20;
 
 // MediaReader over the program's HTTP download.
-bool ReadMediaOverHttp(const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled);
+bool ReadMediaOverHttp(const Text& address, int fd, long stallMs,
+                       const std::atomic<bool>& cancelled);
 
 } // namespace zevo

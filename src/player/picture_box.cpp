@@ -28,8 +28,7 @@ QImage ImageOfPicture(const DecodedPicture& picture)
 
 } // namespace
 
-PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent)
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
 }
 
@@ -53,8 +52,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     if (m_shown.isNull())
         m_shown = m_picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter painter(this);
-    painter.drawImage((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2,
-                      m_shown);
+    painter.drawImage((width() - m_shown.width()) / 2, (height() - m_shown.height()) / 2, m_shown);
 }
 
 } // namespace zevo

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace zevo {
@@ -17,8 +17,8 @@ namespace {
 
 bool FitsPixelLimit(unsigned long width, unsigned long height)
 {
-    return width > 0 && height > 0 && width <= kMaxPicturePixels &&
-           height <= kMaxPicturePixels / width;
+    return width > 0 && height > 0 && width <= kMaxPicturePixels
+           && height <= kMaxPicturePixels / width;
 }
 
 // ---- JPEG ----------------------------------------------------------------------------
@@ -46,7 +46,9 @@ void NoteJpegMessage(j_common_ptr info, int level)
         manager->truncated = true;
 }
 
-void IgnoreJpegOutput(j_common_ptr) {}
+void IgnoreJpegOutput(j_common_ptr)
+{
+}
 
 // Owns the decompression object; destroying a never-created (zeroed) object is harmless.
 class JpegSession {

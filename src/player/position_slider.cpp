@@ -17,8 +17,7 @@ int Limit(int value)
 
 } // namespace
 
-PositionSlider::PositionSlider(QWidget* parent)
-    : QSlider(Qt::Horizontal, parent)
+PositionSlider::PositionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
     setTickPosition(QSlider::NoTicks);
     connect(this, &QAbstractSlider::valueChanged, this, &PositionSlider::TakeUserValue);

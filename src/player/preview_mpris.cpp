@@ -39,8 +39,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
 
 public:
     explicit MprisRootAdaptor(PreviewMpris* service)
-        : QDBusAbstractAdaptor(service)
-        , m_service(service)
+        : QDBusAbstractAdaptor(service), m_service(service)
     {
     }
 
@@ -80,8 +79,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
 
 public:
     explicit MprisPlayerAdaptor(PreviewMpris* service)
-        : QDBusAbstractAdaptor(service)
-        , m_service(service)
+        : QDBusAbstractAdaptor(service), m_service(service)
     {
         connect(service, &PreviewMpris::seeked, this, &MprisPlayerAdaptor::Seeked);
     }
@@ -120,9 +118,8 @@ private:
 } // namespace
 
 PreviewMpris::PreviewMpris(PreviewWindow& window)
-    : QObject(&window)
-    , m_window(window)
-    , m_bus(QString()) // not connected: the session bus is joined at the first open
+    : QObject(&window), m_window(window),
+      m_bus(QString()) // not connected: the session bus is joined at the first open
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -145,7 +142,8 @@ void PreviewMpris::Open()
         return;
     // A second zevo on the same desktop takes a name of its own, as MPRIS asks.
     const QString plain = QString::fromLatin1(kServiceName);
-    const QString ownName = plain + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+    const QString ownName =
+        plain + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
     for (const QString& name : {plain, ownName}) {
         if (m_bus.registerService(name)) {
             m_serviceName = name;
@@ -192,8 +190,10 @@ void PreviewMpris::SetArtwork(const Bytes& pictureBytes)
         return;
     const bool png = DetectPictureFormat(pictureBytes) == PictureFormat::Png;
     // A name per song, so a desktop that keeps pictures by address shows the new one.
-    const QString file = m_artworkFolder->filePath(
-        QStringLiteral("artist-%1.%2").arg(m_track).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
+    const QString file =
+        m_artworkFolder->filePath(QStringLiteral("artist-%1.%2")
+                                      .arg(m_track)
+                                      .arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
@@ -222,9 +222,9 @@ void PreviewMpris::Publish()
         changed.insert(QStringLiteral("Metadata"), m_sentMetadata = metadata);
     if (changed.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
     signal << kPlayerInterface << changed << QStringList();
     m_bus.send(signal);
 }
@@ -293,9 +293,11 @@ QVariantMap PreviewMpris::Metadata() const
         {QStringLiteral("xesam:album"), ToQString(track.album)},
     };
     if (track.lengthSeconds >= 0)
-        metadata.insert(QStringLiteral("mpris:length"), qlonglong{track.lengthSeconds} * kUsPerSecond);
+        metadata.insert(QStringLiteral("mpris:length"),
+                        qlonglong{track.lengthSeconds} * kUsPerSecond);
     if (!m_artworkFile.isEmpty())
-        metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(m_artworkFile).toString());
+        metadata.insert(QStringLiteral("mpris:artUrl"),
+                        QUrl::fromLocalFile(m_artworkFile).toString());
     return metadata;
 }
 

@@ -14,14 +14,14 @@
 #include "files/song_download.h"
 #include "player/default_artist_picture.h"
 #include "player/form_frame.h"
-#include "qt_text/qt_text.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
-#include "player/player_accessible.h"
 #include "player/play_time.h"
+#include "player/player_accessible.h"
 #include "player/position_slider.h"
 #include "player/preview_mpris.h"
 #include "player/window_accessible.h"
+#include "qt_text/qt_text.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -33,9 +33,7 @@ const Text kResetTime = "0:00/0:00";
 
 PreviewWindow::PreviewWindow(QWidget* owner, AppContext& context, WindowServices& windows,
                              std::unique_ptr<MediaPlayer> player)
-    : QWidget(owner, Qt::Window)
-    , m_context(context)
-    , m_windows(windows)
+    : QWidget(owner, Qt::Window), m_context(context), m_windows(windows)
 {
     BuildForm(std::move(player));
 }

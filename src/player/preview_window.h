@@ -30,10 +30,10 @@ class PreviewMpris;
 
 // The preview's state, kept for the whole run; the next PreviewSong sets it anew.
 struct PreviewState {
-    Text PreviewAddress;        // aac address (song list column 7)
-    Text PreviewTitle;          // singer + " - " + song name
+    Text PreviewAddress; // aac address (song list column 7)
+    Text PreviewTitle; // singer + " - " + song name
     Text PreviewPictureAddress; // artist picture address; may be empty
-    Text TotalTimeText;         // the media's length, formatted
+    Text TotalTimeText; // the media's length, formatted
     std::int32_t PlayPosition = 0; // estimated elapsed seconds
 };
 

@@ -54,8 +54,7 @@ LoadResult LoadResultOf(QMediaPlayer::MediaStatus status)
 // An address with a scheme as it stands, anything else as a local file.
 QUrl UrlOfAddress(const Text& address)
 {
-    return QUrl::fromUserInput(ToQString(address), QDir::currentPath(),
-                               QUrl::AssumeLocalFile);
+    return QUrl::fromUserInput(ToQString(address), QDir::currentPath(), QUrl::AssumeLocalFile);
 }
 
 bool IsNetworkAddress(const QUrl& url)
@@ -89,10 +88,8 @@ struct QtMediaPlayer::Read {
 };
 
 QtMediaPlayer::QtMediaPlayer(MediaReader reader, int loadTimeoutMs)
-    : m_reader(std::move(reader))
-    , m_loadTimeoutMs(loadTimeoutMs)
-    , m_output(std::make_unique<QAudioOutput>())
-    , m_player(std::make_unique<QMediaPlayer>())
+    : m_reader(std::move(reader)), m_loadTimeoutMs(loadTimeoutMs),
+      m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>())
 {
     m_player->setAudioOutput(m_output.get());
 }
@@ -161,8 +158,8 @@ bool QtMediaPlayer::ReadWhole(const Text& address)
             const bool whole = reader && reader(address, workerFd, stallMs, read->cancelled);
             ::close(workerFd);
             if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [read, whole] { read->Finish(whole); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [read, whole] { read->Finish(whole); }, Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error&) {
         ::close(workerFd);
@@ -229,7 +226,8 @@ void QtMediaPlayer::LearnDuration()
     });
     QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
                      [&](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                         if (status == QMediaPlayer::EndOfMedia
+                             || status == QMediaPlayer::InvalidMedia)
                              loop.quit();
                      });
     QObject::connect(m_player.get(), &QMediaPlayer::sourceChanged, &loop, &QEventLoop::quit);

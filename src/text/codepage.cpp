@@ -49,15 +49,13 @@ std::string EncodeWith(UConverter* converter, std::u16string_view text)
 
 // Text of ASCII alone reads the same in GBK, UTF-8 and UTF-16; addresses, header lines and
 // markers mostly are, and need no converter.
-template <typename Unit>
-bool IsAscii(std::basic_string_view<Unit> text)
+template <typename Unit> bool IsAscii(std::basic_string_view<Unit> text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](Unit unit) { return static_cast<uint32_t>(unit) < 0x80; });
 }
 
-template <typename To, typename From>
-To CopyAscii(std::basic_string_view<From> text)
+template <typename To, typename From> To CopyAscii(std::basic_string_view<From> text)
 {
     To out(text.size(), typename To::value_type());
     std::transform(text.begin(), text.end(), out.begin(),

@@ -72,8 +72,7 @@ inline Text LowerAsciiLetters(std::string_view text)
 // `text` rewritten one character at a time: at each character start, `replace(pos, out)`
 // may append a replacement to `out` and return how many bytes of `text` it stands for;
 // where it returns 0 the character is copied as it is.
-template <typename Replace>
-Text RewriteChars(std::string_view text, Replace replace)
+template <typename Replace> Text RewriteChars(std::string_view text, Replace replace)
 {
     Text out;
     out.reserve(text.size());

@@ -12,7 +12,7 @@ namespace zevo {
 namespace {
 
 struct NamedEntity {
-    std::string_view name;  // between "&" and ";"
+    std::string_view name; // between "&" and ";"
     char character;
 };
 

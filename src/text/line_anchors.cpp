@@ -12,7 +12,7 @@ size_t SkipClass(std::u16string_view pattern, size_t open)
     size_t i = open + 1;
     if (i < pattern.size() && pattern[i] == u'^')
         ++i;
-    if (i < pattern.size() && pattern[i] == u']')   // a "]" first is a literal
+    if (i < pattern.size() && pattern[i] == u']') // a "]" first is a literal
         ++i;
     while (i < pattern.size() && pattern[i] != u']') {
         if (pattern[i] == u'\\') {

@@ -96,7 +96,8 @@ Text EncodeGbk(std::u16string_view units)
 // surrogate pair whole.
 size_t StepPastEmptyMatch(std::u16string_view subject, size_t pos)
 {
-    if (pos + 1 < subject.size() && IsHighSurrogate(subject[pos]) && IsLowSurrogate(subject[pos + 1]))
+    if (pos + 1 < subject.size() && IsHighSurrogate(subject[pos])
+        && IsLowSurrogate(subject[pos + 1]))
         return pos + 2;
     return pos + 1;
 }
@@ -104,8 +105,8 @@ size_t StepPastEmptyMatch(std::u16string_view subject, size_t pos)
 } // namespace
 
 struct RegexObject::Expression {
-    Text pattern;   // as GetPattern reports it: after the quote markers were replaced
-    CodePtr code;   // empty when the engine rejected the pattern
+    Text pattern; // as GetPattern reports it: after the quote markers were replaced
+    CodePtr code; // empty when the engine rejected the pattern
     bool global = true;
     bool jit = false;
     uint32_t groupCount = 0;
@@ -141,8 +142,8 @@ struct RegexObject::Expression {
     int MatchFrom(std::u16string_view subject, size_t start, pcre2_match_data* data) const
     {
         if (jit) {
-            const int rc = pcre2_jit_match(code.get(), AsPcre(subject.data()), subject.size(), start,
-                                           0, data, JitMatchContext());
+            const int rc = pcre2_jit_match(code.get(), AsPcre(subject.data()), subject.size(),
+                                           start, 0, data, JitMatchContext());
             if (rc != PCRE2_ERROR_JIT_STACKLIMIT)
                 return rc;
             // The interpreter keeps its backtracking frames on the heap, not on a fixed stack.
@@ -153,8 +154,8 @@ struct RegexObject::Expression {
 };
 
 struct RegexObject::Matches {
-    std::u16string subject;          // the subject as the engine saw it
-    std::vector<uint32_t> offsets;   // per match: start and end of the match, then of each group
+    std::u16string subject; // the subject as the engine saw it
+    std::vector<uint32_t> offsets; // per match: start and end of the match, then of each group
     size_t slotsPerMatch = 2;
     size_t count = 0;
 
@@ -176,8 +177,8 @@ struct RegexObject::Matches {
             if (rc < 0)
                 return false;
             for (size_t slot = 0; slot < slotsPerMatch; ++slot)
-                offsets.push_back(ovector[slot] == PCRE2_UNSET ? kUnset
-                                                               : static_cast<uint32_t>(ovector[slot]));
+                offsets.push_back(
+                    ovector[slot] == PCRE2_UNSET ? kUnset : static_cast<uint32_t>(ovector[slot]));
             ++count;
             if (!expression.global)
                 break;
@@ -204,8 +205,7 @@ namespace {
 // use the same patterns again and again, and compiling (with JIT) costs far more than a
 // match over a short subject. A compiled pattern is read-only and may serve several threads
 // at once; each match brings its own match data and JIT stack.
-template <typename Expression>
-class ExpressionCache {
+template <typename Expression> class ExpressionCache {
 public:
     using Pointer = std::shared_ptr<const Expression>;
 
@@ -257,15 +257,15 @@ RegexObject& RegexObject::operator=(const RegexObject& other) = default;
 RegexObject::RegexObject(RegexObject&&) noexcept = default;
 RegexObject& RegexObject::operator=(RegexObject&&) noexcept = default;
 
-bool RegexObject::Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive,
-                         std::optional<bool> multiline, std::optional<bool> global,
-                         std::optional<bool> quoteMarker)
+bool RegexObject::Create(const Text& pattern, const Text& subject,
+                         std::optional<bool> caseSensitive, std::optional<bool> multiline,
+                         std::optional<bool> global, std::optional<bool> quoteMarker)
 {
     const bool ignoreCase = !caseSensitive.value_or(false);
     const bool lines = multiline.value_or(true);
     const bool everyMatch = global.value_or(true);
-    Text text = quoteMarker.value_or(false) ? gbk::ReplaceQuoteMarkers(pattern)
-                                            : TextFromBytes(pattern);
+    Text text =
+        quoteMarker.value_or(false) ? gbk::ReplaceQuoteMarkers(pattern) : TextFromBytes(pattern);
     // Never destroyed: a worker may still match while the process ends.
     static auto* const cache = new ExpressionCache<Expression>;
     const std::shared_ptr<const Expression> expression =
@@ -310,10 +310,10 @@ Text RegexObject::Replace(const Text& replacement) const
     std::u16string out(subject.size() + with.size() + 16, u'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE length = out.size();
-        const int rc = pcre2_substitute(m_expression->code.get(), AsPcre(subject.data()),
-                                        subject.size(), 0, options, nullptr, nullptr,
-                                        AsPcre(with.data()), with.size(),
-                                        reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        const int rc =
+            pcre2_substitute(m_expression->code.get(), AsPcre(subject.data()), subject.size(), 0,
+                             options, nullptr, nullptr, AsPcre(with.data()), with.size(),
+                             reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
         if (rc >= 0)
             return Utf16ToGbk(std::u16string_view(out).substr(0, length));
         if (rc != PCRE2_ERROR_NOMEMORY)

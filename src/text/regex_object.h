@@ -21,7 +21,7 @@ class RegexObject {
 public:
     RegexObject();
     ~RegexObject();
-    RegexObject(const RegexObject& other);            // shares the compiled expression and matches
+    RegexObject(const RegexObject& other); // shares the compiled expression and matches
     RegexObject& operator=(const RegexObject& other);
     RegexObject(RegexObject&&) noexcept;
     RegexObject& operator=(RegexObject&&) noexcept;
@@ -42,16 +42,16 @@ public:
     int SubmatchCount() const;
 
 private:
-    struct Expression;   // compiled pattern and its settings
-    struct Matches;      // the subject as matched and the offsets of every match and group
+    struct Expression; // compiled pattern and its settings
+    struct Matches; // the subject as matched and the offsets of every match and group
 
     Text SpanText(int match, int group, int* position) const;
     int ByteOffsetOf(uint32_t unit) const;
 
-    std::shared_ptr<const Expression> m_expression;   // empty before the first Create
-    std::shared_ptr<const Matches> m_matches;         // empty when the last Create failed
-    Text m_subject;                                   // the subject of the last Create
-    mutable std::vector<uint32_t> m_byteOffsets;      // unit -> byte offset, built on demand
+    std::shared_ptr<const Expression> m_expression; // empty before the first Create
+    std::shared_ptr<const Matches> m_matches; // empty when the last Create failed
+    Text m_subject; // the subject of the last Create
+    mutable std::vector<uint32_t> m_byteOffsets; // unit -> byte offset, built on demand
 };
 
 } // namespace zevo

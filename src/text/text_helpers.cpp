@@ -177,8 +177,8 @@ bool ContainsText(std::string_view text, std::string_view marker, bool ignoreCas
     return FindText(text, marker, 1, ignoreCase) != -1;
 }
 
-Text ExtractBetween(const Text& text, const Text& left, const Text& right,
-                    std::optional<int> start, bool ignoreCase)
+Text ExtractBetween(const Text& text, const Text& left, const Text& right, std::optional<int> start,
+                    bool ignoreCase)
 {
     const Text leftMarker = gbk::ReplaceQuoteMarkers(left);
     const Text rightMarker = gbk::ReplaceQuoteMarkers(right);

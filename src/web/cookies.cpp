@@ -24,15 +24,14 @@ std::size_t SpaceLength(const Text& text, std::size_t pos)
 {
     if (text[pos] == ' ')
         return 1;
-    if (pos + 1 < text.size() && static_cast<unsigned char>(text[pos]) == 0xA1 &&
-        static_cast<unsigned char>(text[pos + 1]) == 0xA1)
+    if (pos + 1 < text.size() && static_cast<unsigned char>(text[pos]) == 0xA1
+        && static_cast<unsigned char>(text[pos + 1]) == 0xA1)
         return 2;
     return 0;
 }
 
 // Calls `take(pos, length)` for every character of `text` that is no space, in order.
-template <typename Take>
-void ForEachNonSpace(const Text& text, Take take)
+template <typename Take> void ForEachNonSpace(const Text& text, Take take)
 {
     for (std::size_t pos = 0; pos < text.size();) {
         if (const std::size_t space = SpaceLength(text, pos)) {
@@ -47,9 +46,10 @@ void ForEachNonSpace(const Text& text, Take take)
 
 bool IsDeletionMarker(const Text& item)
 {
-    return item.size() >= kDeletionMarker.size() &&
-           item.compare(item.size() - kDeletionMarker.size(), kDeletionMarker.size(),
-                        kDeletionMarker) == 0;
+    return item.size() >= kDeletionMarker.size()
+           && item.compare(item.size() - kDeletionMarker.size(), kDeletionMarker.size(),
+                           kDeletionMarker)
+                  == 0;
 }
 
 // Replaces every occurrence of `find` (ASCII letters compared without case) by `with`.
@@ -70,9 +70,8 @@ Text RemoveSpaces(const Text& text)
 {
     Text result;
     result.reserve(text.size());
-    ForEachNonSpace(text, [&](std::size_t pos, std::size_t length) {
-        result.append(text, pos, length);
-    });
+    ForEachNonSpace(text,
+                    [&](std::size_t pos, std::size_t length) { result.append(text, pos, length); });
     return result;
 }
 
@@ -185,7 +184,7 @@ Text CollectResponseCookies(Text& headerText)
         if (!ContainsText(line, kSetCookie))
             continue;
         const Text piece = ContainsText(line, ";") ? ExtractBetween(line, kSetCookieColon, ";")
-                                                : ReplaceIgnoringCase(line, kSetCookieColon, {});
+                                                   : ReplaceIgnoringCase(line, kSetCookieColon, {});
         cookies += TrimSpaces(piece);
         cookies += kItemSeparator;
     }

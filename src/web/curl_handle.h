@@ -18,7 +18,7 @@ bool InitCurl();
 // pointers to whatever owns it.
 class CurlHandle {
 public:
-    CurlHandle();  // initialises libcurl first; Get() is null when that or the handle failed
+    CurlHandle(); // initialises libcurl first; Get() is null when that or the handle failed
     ~CurlHandle();
     CurlHandle(const CurlHandle&) = delete;
     CurlHandle& operator=(const CurlHandle&) = delete;
@@ -27,8 +27,7 @@ public:
     explicit operator bool() const { return m_handle != nullptr; }
 
     // curl_easy_setopt that reports success.
-    template <typename Value>
-    bool Set(CURLoption option, Value value)
+    template <typename Value> bool Set(CURLoption option, Value value)
     {
         return curl_easy_setopt(m_handle, option, value) == CURLE_OK;
     }

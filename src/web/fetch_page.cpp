@@ -54,26 +54,38 @@ enum class Failure {
 Text FailureText(Failure failure)
 {
     switch (failure) {
-    case Failure::NoService: return Gbk("700 当前系统不支持WinHttp服务!");
-    case Failure::BadUrl: return Gbk("701 解析URL地址失败!");
-    case Failure::NoSession: return Gbk("702 创建WinHttp会话失败!");
-    case Failure::NoConnection: return Gbk("703 创建WinHttp连接失败!");
-    case Failure::NoRequest: return Gbk("704 创建WinHttp请求失败!");
-    case Failure::NoTimeouts: return Gbk("705 设置超时时间失败!");
-    case Failure::NoCredentials: return Gbk("707 设置代理凭证失败!");
-    case Failure::NoRedirectOption: return Gbk("709 重定向设置失败!");
-    case Failure::NoHeaders: return Gbk("710 设置协议头失败!");
-    case Failure::NotSent: return Gbk("711 发送请求失败!");
-    case Failure::NoResponse: return Gbk("712 服务器未响应!");
-    case Failure::ReadFailed: return Gbk("713 读取数据失败!");
+    case Failure::NoService:
+        return Gbk("700 当前系统不支持WinHttp服务!");
+    case Failure::BadUrl:
+        return Gbk("701 解析URL地址失败!");
+    case Failure::NoSession:
+        return Gbk("702 创建WinHttp会话失败!");
+    case Failure::NoConnection:
+        return Gbk("703 创建WinHttp连接失败!");
+    case Failure::NoRequest:
+        return Gbk("704 创建WinHttp请求失败!");
+    case Failure::NoTimeouts:
+        return Gbk("705 设置超时时间失败!");
+    case Failure::NoCredentials:
+        return Gbk("707 设置代理凭证失败!");
+    case Failure::NoRedirectOption:
+        return Gbk("709 重定向设置失败!");
+    case Failure::NoHeaders:
+        return Gbk("710 设置协议头失败!");
+    case Failure::NotSent:
+        return Gbk("711 发送请求失败!");
+    case Failure::NoResponse:
+        return Gbk("712 服务器未响应!");
+    case Failure::ReadFailed:
+        return Gbk("713 读取数据失败!");
     }
     return {};
 }
 
 constexpr Failure kFailures[] = {
-    Failure::NoService,   Failure::BadUrl,      Failure::NoSession,        Failure::NoConnection,
-    Failure::NoRequest,   Failure::NoTimeouts,  Failure::NoCredentials,    Failure::NoRedirectOption,
-    Failure::NoHeaders,   Failure::NotSent,     Failure::NoResponse,       Failure::ReadFailed,
+    Failure::NoService, Failure::BadUrl,     Failure::NoSession,     Failure::NoConnection,
+    Failure::NoRequest, Failure::NoTimeouts, Failure::NoCredentials, Failure::NoRedirectOption,
+    Failure::NoHeaders, Failure::NotSent,    Failure::NoResponse,    Failure::ReadFailed,
 };
 
 // After these failures pending window events are processed before the call ends.
@@ -86,10 +98,14 @@ bool PumpsAfterFailure(Failure failure)
 const char* ChooseVerb(int method)
 {
     switch (method) {
-    case 1: return "POST";
-    case 2: return "HEAD";
-    case 3: return "PUT";
-    default: return "GET";
+    case 1:
+        return "POST";
+    case 2:
+        return "HEAD";
+    case 3:
+        return "PUT";
+    default:
+        return "GET";
     }
 }
 
@@ -97,19 +113,32 @@ const char* ChooseVerb(int method)
 std::optional<Failure> FailureOf(HttpFailure failure)
 {
     switch (failure) {
-    case HttpFailure::None: return std::nullopt;
-    case HttpFailure::NoLibrary: return Failure::NoService;
-    case HttpFailure::BadAddress: return Failure::BadUrl;
-    case HttpFailure::SessionRefused: return Failure::NoSession;
-    case HttpFailure::AddressRefused: return Failure::NoConnection;
-    case HttpFailure::MethodRefused: return Failure::NoRequest;
-    case HttpFailure::LimitsRefused: return Failure::NoTimeouts;
-    case HttpFailure::CredentialsRefused: return Failure::NoCredentials;
-    case HttpFailure::RedirectsRefused: return Failure::NoRedirectOption;
-    case HttpFailure::HeadersRefused: return Failure::NoHeaders;
-    case HttpFailure::NotSent: return Failure::NotSent;
-    case HttpFailure::NoResponse: return Failure::NoResponse;
-    case HttpFailure::BrokeOff: return Failure::ReadFailed;
+    case HttpFailure::None:
+        return std::nullopt;
+    case HttpFailure::NoLibrary:
+        return Failure::NoService;
+    case HttpFailure::BadAddress:
+        return Failure::BadUrl;
+    case HttpFailure::SessionRefused:
+        return Failure::NoSession;
+    case HttpFailure::AddressRefused:
+        return Failure::NoConnection;
+    case HttpFailure::MethodRefused:
+        return Failure::NoRequest;
+    case HttpFailure::LimitsRefused:
+        return Failure::NoTimeouts;
+    case HttpFailure::CredentialsRefused:
+        return Failure::NoCredentials;
+    case HttpFailure::RedirectsRefused:
+        return Failure::NoRedirectOption;
+    case HttpFailure::HeadersRefused:
+        return Failure::NoHeaders;
+    case HttpFailure::NotSent:
+        return Failure::NotSent;
+    case HttpFailure::NoResponse:
+        return Failure::NoResponse;
+    case HttpFailure::BrokeOff:
+        return Failure::ReadFailed;
     }
     return Failure::NoSession;
 }
@@ -157,8 +186,7 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
                Text* returnedCookies, const Text& headers, Text* returnedHeaders, bool noRedirect,
                const Text& userName, const Text& password, const Text& proxy,
                const Text& proxyUserName, const Text& proxyPassword, int timeoutSeconds,
-               Text* location, Text* statusText, Bytes* returnedBody,
-               const EventPump& pumpEvents)
+               Text* location, Text* statusText, Bytes* returnedBody, const EventPump& pumpEvents)
 {
     const auto fail = [&](Failure failure) {
         if (statusText)

@@ -15,24 +15,13 @@
 
 namespace zevo {
 
-Text FetchPage(const Text& url,
-               int method = 0,
-               const Text& postText = {},
-               Text* sendCookies = nullptr,
-               Text* returnedCookies = nullptr,
-               const Text& headers = {},
-               Text* returnedHeaders = nullptr,
-               bool noRedirect = false,
-               const Text& userName = {},
-               const Text& password = {},
-               const Text& proxy = {},
-               const Text& proxyUserName = {},
-               const Text& proxyPassword = {},
-               int timeoutSeconds = 0,
-               Text* location = nullptr,
-               Text* statusText = nullptr,
-               Bytes* returnedBody = nullptr,
-               const EventPump& pumpEvents = {});
+Text FetchPage(const Text& url, int method = 0, const Text& postText = {},
+               Text* sendCookies = nullptr, Text* returnedCookies = nullptr,
+               const Text& headers = {}, Text* returnedHeaders = nullptr, bool noRedirect = false,
+               const Text& userName = {}, const Text& password = {}, const Text& proxy = {},
+               const Text& proxyUserName = {}, const Text& proxyPassword = {},
+               int timeoutSeconds = 0, Text* location = nullptr, Text* statusText = nullptr,
+               Bytes* returnedBody = nullptr, const EventPump& pumpEvents = {});
 
 // Whether `statusText`, as FetchPage wrote it, is one of its numbered failure texts rather
 // than a response status.

@@ -75,8 +75,8 @@ std::vector<std::string> HeaderLines(const Text& headers)
 Text RequestAddress(const Text& url, bool secure)
 {
     const int port = UrlPort(url) != 0 ? UrlPort(url) : secure ? 443 : 80;
-    return Text(secure ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(port) +
-           UrlPath(url);
+    return Text(secure ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(port)
+           + UrlPath(url);
 }
 
 // Leading decimal digits as a number, saturating; 0 when there are none.
@@ -94,8 +94,8 @@ int LeadingNumber(const Text& text)
 } // namespace
 
 Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sendCookies,
-                    Text* returnedCookies, Text* headers, Text* returnedHeaders,
-                    bool noRedirect, Bytes* postBytes, const Text& proxy)
+                    Text* returnedCookies, Text* headers, Text* returnedHeaders, bool noRedirect,
+                    Bytes* postBytes, const Text& proxy)
 {
     if (method < 0 || method > 2)
         method = 0;
@@ -188,7 +188,7 @@ Text UrlPath(const Text& url)
 {
     // The host is looked for behind the scheme: a short host such as "h" or "tp" would
     // otherwise be found inside "http://" and the path taken from there.
-    const int hostFrom = StartsWithIgnoringAsciiCase(url, "https://") ? 9
+    const int hostFrom = StartsWithIgnoringAsciiCase(url, "https://")  ? 9
                          : StartsWithIgnoringAsciiCase(url, "http://") ? 8
                                                                        : 1;
     const int hostAt = url.empty() ? -1 : FindText(url, UrlHost(url), hostFrom, true);

@@ -64,7 +64,7 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressForm form)
     const bool hasPath =
         assembled || (authorityEnd != std::string::npos && text[authorityEnd] == '/');
     if (authorityEnd == schemeEnd + 3)
-        return std::nullopt;  // no host: libcurl would take the path for one
+        return std::nullopt; // no host: libcurl would take the path for one
     std::string escaped = text.substr(0, authorityEnd);
     if (authorityEnd != std::string::npos) {
         const std::string_view rest = std::string_view(text).substr(authorityEnd);
@@ -100,7 +100,8 @@ std::optional<PreparedUrl> PrepareHttpUrl(const Text& address, AddressForm form)
         return std::nullopt;
     const CurlString fullText(full);
     const CurlString portText(port);
-    return PreparedUrl{std::string(fullText.get()), secure, std::strtol(portText.get(), nullptr, 10)};
+    return PreparedUrl{std::string(fullText.get()), secure,
+                       std::strtol(portText.get(), nullptr, 10)};
 }
 
 bool NamesPortZero(const char* url)

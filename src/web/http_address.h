@@ -18,7 +18,7 @@ namespace zevo {
 struct PreparedUrl {
     std::string url;
     bool secure = false;
-    long port = 0;  // the port the address names, else the scheme's
+    long port = 0; // the port the address names, else the scheme's
 };
 
 // How an address is read.

@@ -69,8 +69,8 @@ bool RangeCoversWholeResource(const std::optional<std::string>& contentRange, lo
     long long last = -1;
     long long total = -1;
     return TakePrefix(range, "bytes ") && TakeNumber(range, first) && TakePrefix(range, "-")
-        && TakeNumber(range, last) && TakePrefix(range, "/") && TakeNumber(range, total)
-        && range.empty() && first == 0 && total > 0 && last == total - 1 && received == total;
+           && TakeNumber(range, last) && TakePrefix(range, "/") && TakeNumber(range, total)
+           && range.empty() && first == 0 && total > 0 && last == total - 1 && received == total;
 }
 
 // The file end of one transfer: the body written as it arrives, counted and reported.
@@ -80,7 +80,7 @@ struct SongWriter {
     long long received = 0;
     long long total = -1;
     long long maxBytes = kMaxSongBytes;
-    std::optional<std::string> contentRange;  // of the answer, read at its first byte
+    std::optional<std::string> contentRange; // of the answer, read at its first byte
     bool writeFailed = false;
     bool tooLarge = false;
     bool encoded = false;
@@ -117,8 +117,7 @@ struct SongWriter {
 };
 
 bool TransferSong(const Text& address, int fd, const DownloadProgress& progress,
-                  const DownloadLimits& limits, const std::string& caFile,
-                  DownloadOutcome& outcome)
+                  const DownloadLimits& limits, const std::string& caFile, DownloadOutcome& outcome)
 {
     SongWriter writer;
     writer.fd = fd;
@@ -145,10 +144,10 @@ bool TransferSong(const Text& address, int fd, const DownloadProgress& progress,
     outcome.status = result.status;
     outcome.bytes = writer.received;
     const bool fullLength = writer.total < 0 || writer.received == writer.total;
-    const bool wholeResource = outcome.status != 206
-        || RangeCoversWholeResource(writer.contentRange, writer.received);
+    const bool wholeResource =
+        outcome.status != 206 || RangeCoversWholeResource(writer.contentRange, writer.received);
     return result.failure == HttpFailure::None && !writer.writeFailed
-        && IsSuccessStatus(outcome.status) && writer.received > 0 && fullLength && wholeResource;
+           && IsSuccessStatus(outcome.status) && writer.received > 0 && fullLength && wholeResource;
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "web/download_outcome.h"
 #include "text/text_types.h"
+#include "web/download_outcome.h"
 
 namespace zevo {
 

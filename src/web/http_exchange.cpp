@@ -93,8 +93,7 @@ private:
 };
 
 Transfer::Transfer(const HttpRequest& request, const PreparedUrl& url)
-    : m_request(request), m_url(url),
-      m_response(request.maxBodyBytes, FollowsRedirects(request))
+    : m_request(request), m_url(url), m_response(request.maxBodyBytes, FollowsRedirects(request))
 {
     if (IsHeadWithBody(request))
         m_response.StopAtFinalHead();
@@ -137,18 +136,19 @@ HttpFailure Transfer::SetUp()
 bool Transfer::SetSession()
 {
     return m_curl && m_curl.Set(CURLOPT_NOSIGNAL, 1L)
-        && (!m_request.onlyHttp11 || m_curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)))
-        && m_curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
-        && m_curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, m_url.secure ? "https" : "http,https")
-        && m_curl.Set(CURLOPT_PREREQFUNCTION, &Transfer::OnRequest)
-        && m_curl.Set(CURLOPT_PREREQDATA, static_cast<void*>(this))
-        && m_curl.Set(CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket)
-        && m_curl.Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this))
-        && m_curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
-        && m_curl.Set(CURLOPT_PROXY, m_request.proxy.c_str()) && m_curl.Set(CURLOPT_NOPROXY, "")
-        && m_curl.Set(CURLOPT_SSL_VERIFYPEER, 1L) && m_curl.Set(CURLOPT_SSL_VERIFYHOST, 2L)
-        && (m_request.caFile.empty() || m_curl.Set(CURLOPT_CAINFO, m_request.caFile.c_str()))
-        && (m_request.bufferBytes <= 0 || m_curl.Set(CURLOPT_BUFFERSIZE, m_request.bufferBytes));
+           && (!m_request.onlyHttp11
+               || m_curl.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)))
+           && m_curl.Set(CURLOPT_PROTOCOLS_STR, "http,https")
+           && m_curl.Set(CURLOPT_REDIR_PROTOCOLS_STR, m_url.secure ? "https" : "http,https")
+           && m_curl.Set(CURLOPT_PREREQFUNCTION, &Transfer::OnRequest)
+           && m_curl.Set(CURLOPT_PREREQDATA, static_cast<void*>(this))
+           && m_curl.Set(CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket)
+           && m_curl.Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this))
+           && m_curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+           && m_curl.Set(CURLOPT_PROXY, m_request.proxy.c_str()) && m_curl.Set(CURLOPT_NOPROXY, "")
+           && m_curl.Set(CURLOPT_SSL_VERIFYPEER, 1L) && m_curl.Set(CURLOPT_SSL_VERIFYHOST, 2L)
+           && (m_request.caFile.empty() || m_curl.Set(CURLOPT_CAINFO, m_request.caFile.c_str()))
+           && (m_request.bufferBytes <= 0 || m_curl.Set(CURLOPT_BUFFERSIZE, m_request.bufferBytes));
 }
 
 bool Transfer::SetMethod()
@@ -159,23 +159,23 @@ bool Transfer::SetMethod()
         return m_curl.Set(CURLOPT_HTTPGET, 1L);
     // libcurl keeps a custom verb across redirects; its own HEAD would drop the body.
     const bool ok = m_curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.body.size()))
-        && m_curl.Set(CURLOPT_POSTFIELDS, m_request.body.data());
+                    && m_curl.Set(CURLOPT_POSTFIELDS, m_request.body.data());
     if (!IsCustomVerb(m_request))
         return ok;
     // libcurl would drop the body of a custom verb after a 301 or 302 as it does a POST's,
     // but send the verb again: a PUT without its body. The body goes with it instead, as
     // after a 307 or 308.
     return ok && m_curl.Set(CURLOPT_CUSTOMREQUEST, m_request.verb.c_str())
-        && m_curl.Set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+           && m_curl.Set(CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
 }
 
 bool Transfer::SetLimits()
 {
     return m_curl.Set(CURLOPT_CONNECTTIMEOUT_MS, m_request.connectMs)
-        && m_curl.Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress)
-        && m_curl.Set(CURLOPT_XFERINFODATA, static_cast<void*>(this))
-        && m_curl.Set(CURLOPT_NOPROGRESS, 0L)
-        && (m_request.totalMs <= 0 || m_curl.Set(CURLOPT_TIMEOUT_MS, m_request.totalMs));
+           && m_curl.Set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress)
+           && m_curl.Set(CURLOPT_XFERINFODATA, static_cast<void*>(this))
+           && m_curl.Set(CURLOPT_NOPROGRESS, 0L)
+           && (m_request.totalMs <= 0 || m_curl.Set(CURLOPT_TIMEOUT_MS, m_request.totalMs));
 }
 
 bool Transfer::SetLogins()
@@ -184,19 +184,19 @@ bool Transfer::SetLogins()
                                  CURLoption passwordOption,
                                  const std::optional<BasicCredentials>& login) {
         return !login
-            || (m_curl.Set(authOption, long(CURLAUTH_BASIC))
-                && m_curl.Set(nameOption, login->name.c_str())
-                && m_curl.Set(passwordOption, login->password.c_str()));
+               || (m_curl.Set(authOption, long(CURLAUTH_BASIC))
+                   && m_curl.Set(nameOption, login->name.c_str())
+                   && m_curl.Set(passwordOption, login->password.c_str()));
     };
     return setLogin(CURLOPT_HTTPAUTH, CURLOPT_USERNAME, CURLOPT_PASSWORD, m_request.serverLogin)
-        && setLogin(CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD,
-                    m_request.proxyLogin);
+           && setLogin(CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD,
+                       m_request.proxyLogin);
 }
 
 bool Transfer::SetRedirects()
 {
     return m_curl.Set(CURLOPT_FOLLOWLOCATION, FollowsRedirects(m_request) ? 1L : 0L)
-        && m_curl.Set(CURLOPT_MAXREDIRS, m_request.maxRedirects);
+           && m_curl.Set(CURLOPT_MAXREDIRS, m_request.maxRedirects);
 }
 
 bool Transfer::SetHeaders()
@@ -208,8 +208,8 @@ bool Transfer::SetHeaders()
             return false;
     }
     return m_curl.Set(CURLOPT_HTTPHEADER, m_headerList.Get())
-        && (m_request.userAgent.empty()
-            || m_curl.Set(CURLOPT_USERAGENT, m_request.userAgent.c_str()));
+           && (m_request.userAgent.empty()
+               || m_curl.Set(CURLOPT_USERAGENT, m_request.userAgent.c_str()));
 }
 
 HttpResult Transfer::Perform()
@@ -230,7 +230,7 @@ HttpFailure Transfer::ClassifyEnd(CURLcode code) const
     if (m_response.BodyCapped() || (m_response.HeadComplete() && !m_response.FollowPending()))
         return HttpFailure::BrokeOff;
     if (m_response.AnyResponse())
-        return HttpFailure::NoResponse;  // a redirect could not be followed
+        return HttpFailure::NoResponse; // a redirect could not be followed
     long requestBytes = 0;
     long tunnelStatus = 0;
     curl_easy_getinfo(m_curl.Get(), CURLINFO_REQUEST_SIZE, &requestBytes);
@@ -267,9 +267,8 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
         transfer->m_lastMove = now;
         return 0;
     }
-    return now - transfer->m_lastMove >= std::chrono::milliseconds(transfer->m_request.stallMs)
-        ? 1
-        : 0;
+    return now - transfer->m_lastMove >= std::chrono::milliseconds(transfer->m_request.stallMs) ? 1
+                                                                                                : 0;
 }
 
 // The request guard, called before each request of the transfer, its connection made: a

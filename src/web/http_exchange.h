@@ -21,7 +21,7 @@
 namespace zevo {
 
 struct BasicCredentials {
-    std::string name;  // UTF-8, as libcurl sends it
+    std::string name; // UTF-8, as libcurl sends it
     std::string password;
 };
 
@@ -42,7 +42,7 @@ struct HttpRequest {
     std::string body;
     // Lines handed to libcurl as they stand; none when the caller's block cannot be sent.
     std::optional<std::vector<std::string>> headerLines = std::vector<std::string>{};
-    std::string userAgent;  // empty: libcurl names none
+    std::string userAgent; // empty: libcurl names none
     // Every request goes through this proxy; empty: none at all, also none from the
     // environment.
     std::string proxy;
@@ -57,14 +57,14 @@ struct HttpRequest {
     long connectMs = 30000;
     // Given up once no byte has moved for this long; a wait time, not a limit on the whole.
     long stallMs = 60000;
-    long totalMs = 0;  // above 0: the whole exchange may take this long
+    long totalMs = 0; // above 0: the whole exchange may take this long
     // Set: the exchange ends within about a second once it reads true, whatever the server
     // does (a caller on another thread has given up on it).
     const std::atomic<bool>* cancelled = nullptr;
     // The kept body stops growing here, so that no answer exhausts memory; what lies beyond
     // counts as a read that broke off.
     size_t maxBodyBytes = size_t{64} << 20;
-    long bufferBytes = 0;  // above 0: libcurl's read size
+    long bufferBytes = 0; // above 0: libcurl's read size
     // A PEM file of trust anchors used in place of the system's; certificates are always
     // checked.
     std::string caFile;
@@ -75,17 +75,17 @@ struct HttpRequest {
 
 // How an exchange ended; every way it can end has a value of its own.
 enum class HttpFailure {
-    None,                // complete, or ended on purpose after the final head
-    NoLibrary,           // libcurl could not be set up
-    BadAddress,          // no http or https address libcurl can read
+    None, // complete, or ended on purpose after the final head
+    NoLibrary, // libcurl could not be set up
+    BadAddress, // no http or https address libcurl can read
     // libcurl refused an option, in the order they are put to it; nothing was sent.
-    SessionRefused,      // the handle, or its protocol, proxy, TLS or request guards
+    SessionRefused, // the handle, or its protocol, proxy, TLS or request guards
     AddressRefused,
     MethodRefused,
-    LimitsRefused,       // the time-outs or the stall guard
+    LimitsRefused, // the time-outs or the stall guard
     CredentialsRefused,
     RedirectsRefused,
-    HeadersRefused,      // also a header line without a name
+    HeadersRefused, // also a header line without a name
     // No connection, tunnel or secure channel (port 0 is none): nothing went out.
     NotSent,
     // No complete final head came back: closed, silent, a redirect not followed.
@@ -107,7 +107,7 @@ struct HttpResult {
     // arrived up to its blank line.
     std::string head;
     bool headComplete = false;
-    Bytes body;  // empty with a body sink
+    Bytes body; // empty with a body sink
 };
 
 HttpResult PerformHttpExchange(const HttpRequest& request);

@@ -88,8 +88,8 @@ Text BuildBlock(const Text& headers, const Text* sendCookies)
 std::optional<std::vector<std::string>> ParseBlock(const Text& block)
 {
     struct Line {
-        std::string name;  // lower case, for comparison
-        std::string text;  // UTF-8, as sent
+        std::string name; // lower case, for comparison
+        std::string text; // UTF-8, as sent
     };
     std::vector<Line> lines;
     std::vector<std::string> removedNames;
@@ -107,8 +107,8 @@ std::optional<std::vector<std::string>> ParseBlock(const Text& block)
             return std::nullopt;
         std::string name = LowerAsciiLetters(TrimBlanks(line.substr(0, colon)));
         const bool removes = TrimBlanks(line.substr(colon + 1)).empty();
-        auto held = std::find_if(lines.begin(), lines.end(),
-                                 [&](const Line& l) { return l.name == name; });
+        auto held =
+            std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.name == name; });
         if (removes) {
             if (held != lines.end())
                 lines.erase(held);
@@ -125,7 +125,8 @@ std::optional<std::vector<std::string>> ParseBlock(const Text& block)
         out.push_back(line.text);
     out.insert(out.end(), removedNames.begin(), removedNames.end());
     const auto holds = [&](std::string_view name) {
-        return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.name == name; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const Line& l) { return l.name == name; });
     };
     if (!holds("accept"))
         out.push_back("Accept:");

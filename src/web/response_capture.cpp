@@ -43,7 +43,8 @@ bool HasLocationLine(std::string_view head)
     while ((start = head.find("\r\n", start)) != std::string_view::npos) {
         start += 2;
         const std::string_view line = head.substr(start, head.find("\r\n", start) - start);
-        if (StartsWithIgnoringAsciiCase(line, kName) && !BareValue(line.substr(kName.size())).empty())
+        if (StartsWithIgnoringAsciiCase(line, kName)
+            && !BareValue(line.substr(kName.size())).empty())
             return true;
     }
     return false;
@@ -78,8 +79,8 @@ std::vector<std::string> ArrivingResponse::HeaderValues(const char* name) const
         return values;
     const size_t lines = header->amount;
     for (size_t index = 0; index < lines; ++index) {
-        if (curl_easy_header(m_curl, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK
-            && header && header->value)
+        if (curl_easy_header(m_curl, name, index, CURLH_HEADER, -1, &header) == CURLHE_OK && header
+            && header->value)
             values.emplace_back(BareValue(header->value));
     }
     return values;
@@ -89,9 +90,9 @@ bool ResponseCapture::InstallOn(CurlHandle& curl)
 {
     m_curl = curl.Get();
     return curl.Set(CURLOPT_HEADERFUNCTION, &ResponseCapture::OnHeaderLine)
-        && curl.Set(CURLOPT_HEADERDATA, static_cast<void*>(this))
-        && curl.Set(CURLOPT_WRITEFUNCTION, &ResponseCapture::OnBodyBytes)
-        && curl.Set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+           && curl.Set(CURLOPT_HEADERDATA, static_cast<void*>(this))
+           && curl.Set(CURLOPT_WRITEFUNCTION, &ResponseCapture::OnBodyBytes)
+           && curl.Set(CURLOPT_WRITEDATA, static_cast<void*>(this));
 }
 
 size_t ResponseCapture::OnHeaderLine(char* data, size_t size, size_t count, void* self)
@@ -116,7 +117,7 @@ bool ResponseCapture::TakeHeaderLine(std::string_view line)
         m_followPending = false;
         m_anyResponse = true;
     } else if (m_headComplete || m_head.empty()) {
-        return true;  // trailers after a chunked body, or noise before any status line
+        return true; // trailers after a chunked body, or noise before any status line
     }
     // Every line ends in CR LF, whatever the server wrote: the steps over the head read
     // lines that way.
@@ -128,7 +129,7 @@ bool ResponseCapture::TakeHeaderLine(std::string_view line)
         const int code = ParseStatusCode(m_head);
         const bool seeOtherEnds = m_endAtSeeOther && code == 303;
         m_followPending = m_followsRedirects && !seeOtherEnds && code >= 300 && code < 400
-            && code != 304 && HasLocationLine(m_head);
+                          && code != 304 && HasLocationLine(m_head);
         if ((m_stopAtFinalHead && code >= 200) || seeOtherEnds) {
             m_stoppedAtHead = true;
             return false;
@@ -145,7 +146,7 @@ size_t ResponseCapture::TakeBodyBytes(std::string_view bytes)
     if (bytes.size() > room) {
         m_body.append(bytes.substr(0, room));
         m_bodyCapped = true;
-        return 0;  // a short count makes libcurl stop the transfer
+        return 0; // a short count makes libcurl stop the transfer
     }
     m_body.append(bytes);
     return bytes.size();

@@ -30,8 +30,7 @@ const std::string kSong = PatternBytes(4000);
 // The service: one song "Singer - Song", its address on the same server, its bytes.
 class ScriptedService {
 public:
-    ScriptedService()
-        : m_server([this](const RecordedRequest& request) { return Answer(request); })
+    ScriptedService() : m_server([this](const RecordedRequest& request) { return Answer(request); })
     {
         m_port = m_server.Port();
     }
@@ -66,7 +65,7 @@ private:
 std::string SettingsFile(const std::string& downloads, const std::string& host)
 {
     const std::string content = "[a]\r\na=" + downloads + "\r\n[hosts]\r\nplayer=" + host
-        + "\r\nconvert=" + host + "\r\n[tags]\r\nwrite=0\r\n";
+                                + "\r\nconvert=" + host + "\r\n[tags]\r\nwrite=0\r\n";
     return FitsGbk(content) ? Utf8ToGbk(content) : "\xEF\xBB\xBF" + content;
 }
 
@@ -134,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CliFolderNamesTest,
                          ::testing::Values(FolderName{"ASCII", "music"},
                                            FolderName{"GBK_CJK", "音乐"},
                                            FolderName{"Latin1_accents", "Jörg"},
-                                           FolderName{"Hangul", "음악"},
-                                           FolderName{"emoji", "🎵"},
+                                           FolderName{"Hangul", "음악"}, FolderName{"emoji", "🎵"},
                                            FolderName{"invalid_UTF8", "\xff\xfe-\xc3"}),
                          [](const auto& info) { return std::string(info.param.label); });
 

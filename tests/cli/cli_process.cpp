@@ -94,8 +94,7 @@ std::vector<std::string> EnvironmentWithTerm(const std::string& term)
 } // namespace
 
 CliRun RunInPipe(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workDir, int timeoutMs,
-                 const std::vector<std::string>& given)
+                 const std::string& workDir, int timeoutMs, const std::vector<std::string>& given)
 {
     CliRun run;
     int out[2];
@@ -157,27 +156,32 @@ std::vector<std::string> TerminalLines(const std::string& output, int rows)
     std::vector<std::string> scrolledOff;
     std::vector<std::string> screen(static_cast<size_t>(rows));
     size_t row = 0;
-    size_t column = 0;  // in bytes: every line is written whole after a carriage return
+    size_t column = 0; // in bytes: every line is written whole after a carriage return
     for (size_t at = 0; at < output.size(); ++at) {
         const char c = output[at];
         std::string& line = screen[row];
         if (c == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
             size_t end = at + 2;
-            while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end]))
-                                           || output[end] == ';'))
+            while (end < output.size()
+                   && (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == ';'))
                 ++end;
             if (end == output.size())
                 break;
             const int count = end > at + 2 ? std::atoi(output.c_str() + at + 2) : 1;
             switch (output[end]) {
-            case 'A': row -= std::min(row, static_cast<size_t>(count)); break;
-            case 'K': line.resize(std::min(line.size(), column)); break;
+            case 'A':
+                row -= std::min(row, static_cast<size_t>(count));
+                break;
+            case 'K':
+                line.resize(std::min(line.size(), column));
+                break;
             case 'J':
                 line.resize(std::min(line.size(), column));
                 for (size_t below = row + 1; below < screen.size(); ++below)
                     screen[below].clear();
                 break;
-            default: break;
+            default:
+                break;
             }
             at = end;
         } else if (c == '\r') {

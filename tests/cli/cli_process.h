@@ -12,9 +12,9 @@
 namespace zevo::test {
 
 struct CliRun {
-    int exitCode = -1;     // -1 when it did not end on its own in time (it was killed)
-    std::string out;       // stdout, or everything the terminal showed
-    std::string err;       // stderr (pipe runs only)
+    int exitCode = -1; // -1 when it did not end on its own in time (it was killed)
+    std::string out; // stdout, or everything the terminal showed
+    std::string err; // stderr (pipe runs only)
 };
 
 // Runs `program args...` in `workDir` with TERM unset, or with `environment` (whole lines,

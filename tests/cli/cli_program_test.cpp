@@ -63,13 +63,13 @@ bool HasRawControl(const std::string& text, const std::string& allowed)
 // A program folder: zevo-cli, its zevo.ini, an empty downloads folder.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(const std::string& host)
-        : m_dir(MakeTemporaryDirectory("zevo-cli-"))
+    explicit ProgramFolder(const std::string& host) : m_dir(MakeTemporaryDirectory("zevo-cli-"))
     {
         fs::copy_file(ZEVO_CLI, Program());
         fs::create_directory(Downloads());
-        std::ofstream(m_dir + "/zevo.ini") << "[a]\na=" << Downloads() << "\n[hosts]\nplayer="
-                                           << host << "\nconvert=" << host << "\n";
+        std::ofstream(m_dir + "/zevo.ini")
+            << "[a]\na=" << Downloads() << "\n[hosts]\nplayer=" << host << "\nconvert=" << host
+            << "\n";
     }
     ~ProgramFolder()
     {
@@ -82,7 +82,10 @@ public:
     std::string Downloads() const { return m_dir + "/downloads"; }
     std::string Settings() const { return ReadFileBytes(m_dir + "/zevo.ini"); }
 
-    CliRun Pipe(const std::vector<std::string>& args) const { return RunInPipe(Program(), args, m_dir); }
+    CliRun Pipe(const std::vector<std::string>& args) const
+    {
+        return RunInPipe(Program(), args, m_dir);
+    }
     CliRun Terminal(const std::vector<std::string>& args, int columns = 120, int rows = 40) const
     {
         return RunOnTerminal(Program(), args, m_dir, columns, rows);
@@ -122,11 +125,10 @@ TEST_F(CliDemoTest, SearchInAPipeGivesTabSeparatedRows)
 {
     const CliRun run = m_folder->Pipe({"search", "周杰伦"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "1\t稻香\t周杰伦\t魔杰座\tMUSIC_6736927\n"
-              "2\t晴天\t周杰伦\t叶惠美\tMUSIC_324244\n"
-              "3\t青花瓷\t周杰伦\t我很忙\tMUSIC_228908\n"
-              "4\t夜曲\t周杰伦\t十一月的萧邦\tMUSIC_440615\n");
+    EXPECT_EQ(run.out, "1\t稻香\t周杰伦\t魔杰座\tMUSIC_6736927\n"
+                       "2\t晴天\t周杰伦\t叶惠美\tMUSIC_324244\n"
+                       "3\t青花瓷\t周杰伦\t我很忙\tMUSIC_228908\n"
+                       "4\t夜曲\t周杰伦\t十一月的萧邦\tMUSIC_440615\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -264,7 +266,8 @@ TEST_F(CliDemoTest, RowsPastTheEndAreNamedInOneMessage)
         std::string message;
     } cases[] = {
         {{"4-100000"}, "zevo-cli: there are no rows 5-100000; the search listed 4\n"},
-        {{"9", "4", "20-30", "10"}, "zevo-cli: there are no rows 9, 20-30, 10; the search listed 4\n"},
+        {{"9", "4", "20-30", "10"},
+         "zevo-cli: there are no rows 9, 20-30, 10; the search listed 4\n"},
         {{"4", "5"}, "zevo-cli: there is no row 5; the search listed 4\n"},
     };
     for (const auto& c : cases) {
@@ -313,16 +316,18 @@ TEST_F(CliDemoTest, OutputThatCannotBeWrittenIsNoSuccess)
         {"exec ./zevo-cli url 周杰伦 2", 1},
         {"exec ./zevo-cli search 周杰伦", 1},
         {"exec ./zevo-cli --version", 1},
-        {"exec ./zevo-cli url 消失 1", 1},  // failed anyway: stays 1
-        {"exec ./zevo-cli url", 2},         // a usage error stays one
+        {"exec ./zevo-cli url 消失 1", 1}, // failed anyway: stays 1
+        {"exec ./zevo-cli url", 2}, // a usage error stays one
     };
     for (const auto& c : cases) {
         const CliRun run = RunInPipe("/bin/sh", {"-c", c.command + " >/dev/full"}, m_folder->Dir());
         EXPECT_EQ(run.exitCode, c.exitCode) << c.command << "\n" << run.err;
     }
     // The same commands with a reader behind stdout succeed.
-    EXPECT_EQ(RunInPipe("/bin/sh", {"-c", "exec ./zevo-cli url 周杰伦 2 >/dev/null"},
-                        m_folder->Dir()).exitCode, 0);
+    EXPECT_EQ(
+        RunInPipe("/bin/sh", {"-c", "exec ./zevo-cli url 周杰伦 2 >/dev/null"}, m_folder->Dir())
+            .exitCode,
+        0);
 }
 
 TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
@@ -368,8 +373,7 @@ TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
     constexpr int kColumns = 24;
     const CliRun run = m_folder->Terminal({"get", "garfunkel", "1"}, kColumns);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    const std::string text =
-        std::regex_replace(run.out, std::regex("\x1b\\[(\\d+A|K|J)|\r"), "");
+    const std::string text = std::regex_replace(run.out, std::regex("\x1b\\[(\\d+A|K|J)|\r"), "");
     const std::vector<std::string> lines = Lines(text);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)
@@ -379,8 +383,13 @@ TEST_F(CliDemoTest, LiveLinesNeverWrapOnANarrowTerminal)
 TEST_F(CliDemoTest, UsageErrorsExitWithTwoAndAskNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"search"}, {"get", "周杰伦"}, {"get", "周杰伦", "2-1"}, {"url", "周杰伦", "1", "2"},
-        {"--bogus", "search", "x"}, {"search", ""},
+        {},
+        {"search"},
+        {"get", "周杰伦"},
+        {"get", "周杰伦", "2-1"},
+        {"url", "周杰伦", "1", "2"},
+        {"--bogus", "search", "x"},
+        {"search", ""},
     };
     for (const auto& args : cases) {
         const CliRun run = m_folder->Pipe(args);
@@ -399,7 +408,8 @@ TEST_F(CliDemoTest, UsageErrorsExitWithTwoAndAskNothing)
 TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
 {
     const std::string name = "Red\x1b[31mAlert\x07";
-    const std::string singer = "Sing\x1b]0;owned\x07" "er";
+    const std::string singer = "Sing\x1b]0;owned\x07"
+                               "er";
     // Known once the server runs; its handler reads it on a connection thread.
     std::atomic<int> port{0};
     RawHttpServer server([&](const RecordedRequest& request) {
@@ -416,7 +426,8 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
 
     const CliRun listed = folder.Pipe({"search", "x"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_EQ(listed.out, "1\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\tAl\\x1b[2Jbum\tMUSIC_1\n");
+    EXPECT_EQ(listed.out,
+              "1\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\tAl\\x1b[2Jbum\tMUSIC_1\n");
 
     const CliRun table = folder.Terminal({"search", "x"});
     EXPECT_EQ(table.exitCode, 0) << table.out;
@@ -502,7 +513,8 @@ TEST_F(CliLongTextsTest, TheTableCutsALongCellWhileThePipeAndJsonKeepItWhole)
 
     const CliRun pipe = m_folder->Pipe({"search", "x"});
     ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
-    EXPECT_EQ(pipe.out, "1\t" + m_longName + "\tSinger\tAl\tMUSIC_1\n2\tShort\tSinger\tAl\tMUSIC_2\n");
+    EXPECT_EQ(pipe.out,
+              "1\t" + m_longName + "\tSinger\tAl\tMUSIC_1\n2\tShort\tSinger\tAl\tMUSIC_2\n");
 
     const CliRun json = m_folder->Pipe({"search", "--json", "x"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
@@ -583,7 +595,8 @@ TEST(CliSignalTest, PartialFileGoesWithTheProgram)
         std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("get"),
                                 const_cast<char*>("x"), const_cast<char*>("1"), nullptr};
         pid_t child = -1;
-        ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ),
+                  0);
         posix_spawn_file_actions_destroy(&actions);
 
         const auto written = [&partial] {
@@ -629,7 +642,8 @@ TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("get"),
                             const_cast<char*>("x"), const_cast<char*>("1"), nullptr};
     pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -642,7 +656,7 @@ TEST(CliSignalTest, CopyIntoTheSongNameCutOffLeavesNoCutSong)
 TEST(CliFailedServiceTest, FailedSearchSaysTheServiceFailedAndExitsOne)
 {
     RawHttpServer server([](const RecordedRequest& request) {
-        if (request.target.find("key=%35%30%32") != std::string::npos)  // "502"
+        if (request.target.find("key=%35%30%32") != std::string::npos) // "502"
             return ScriptedResponse::Status(502, "Bad Gateway", "<html>bad gateway</html>");
         return ScriptedResponse::Ok("{'abslist':[]}");
     });
@@ -683,8 +697,8 @@ namespace {
 // file systems), or a copy into that claim (not even a plain rename).
 struct FileSystemKind {
     const char* what;
-    bool shim;                                 // under the shim that refuses renameat2 and links
-    std::vector<std::string> shimEnvironment;  // and what else it is to refuse
+    bool shim; // under the shim that refuses renameat2 and links
+    std::vector<std::string> shimEnvironment; // and what else it is to refuse
 };
 
 const FileSystemKind kFileSystems[] = {
@@ -743,10 +757,9 @@ TEST(CliOneSongTest, TwoRunsOfOneSongTransferItOnce)
             lines.push_back(run.out + run.err);
         }
         std::sort(lines.begin(), lines.end());
-        EXPECT_EQ(lines, (std::vector<std::string>{
-                             "1\t下载成功\tSong\tSinger\t" + song + "\n",
-                             "1\t别贪心，已经下载过了\tSong\tSinger\t" + song
-                                 + "\n1: 别贪心，已经下载过了\n"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{"1\t下载成功\tSong\tSinger\t" + song + "\n",
+                                                   "1\t别贪心，已经下载过了\tSong\tSinger\t" + song
+                                                       + "\n1: 别贪心，已经下载过了\n"}));
     }
 }
 
@@ -788,7 +801,8 @@ TEST(CliOneSongTest, EveryNameIsDurableBeforeItIsReported)
         const auto cut = StatesWithCutFiles(states, scratch.Path(), ".mp3", OneSongService::Song());
         size_t claimedAt = 0;
         for (size_t i = 0; i < calls.size(); ++i) {
-            if (calls[i].kind == "open" && calls[i].fields.size() >= 2 && calls[i].fields[1] == song) {
+            if (calls[i].kind == "open" && calls[i].fields.size() >= 2
+                && calls[i].fields[1] == song) {
                 claimedAt = i + 1;
                 break;
             }
@@ -796,8 +810,8 @@ TEST(CliOneSongTest, EveryNameIsDurableBeforeItIsReported)
         for (const auto& [state, name] : cut) {
             EXPECT_TRUE(kind.shim) << "a cut song after call " << state.after;
             EXPECT_GE(state.after, claimedAt) << name;
-            EXPECT_LE(state.after, file.dataSyncedAt > file.namedAt ? file.dataSyncedAt
-                                                                      : file.namedAt)
+            EXPECT_LE(state.after,
+                      file.dataSyncedAt > file.namedAt ? file.dataSyncedAt : file.namedAt)
                 << name;
         }
         EXPECT_GE(states.size(), 2u) << "no state without and none with the song";

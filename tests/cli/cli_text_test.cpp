@@ -26,11 +26,13 @@ TEST(TerminalTextTest, ControlCharactersBecomeVisibleEscapes)
         std::string out;
     } cases[] = {
         {"plain 周杰伦", "plain 周杰伦"},
-        {"a\x1b[2Jb", "a\\x1b[2Jb"},             // clear screen
+        {"a\x1b[2Jb", "a\\x1b[2Jb"}, // clear screen
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07"}, // window title, bell
         {"tab\there\nnext\r", "tab\\x09here\\x0anext\\x0d"},
         {"del\x7f", "del\\x7f"},
-        {"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},    // CSI as a C1 character
+        {"c1 \xc2\x9b"
+         "31m",
+         "c1 \\u009b31m"}, // CSI as a C1 character
         {"bad \xff byte", "bad \xef\xbf\xbd byte"},
     };
     for (const auto& c : cases)
@@ -44,7 +46,8 @@ TEST(TerminalTextTest, PathsInAPipeKeepTheirBytes)
         std::string in;
         std::string out;
     } cases[] = {
-        {"/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3", "/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3"},
+        {"/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3",
+         "/home/j\xc3\xb6rg/\xed\x9d\x8c\xec\x95\x85/a.mp3"},
         {"/tmp/\xff\xfe-\xc3/a.mp3", "/tmp/\xff\xfe-\xc3/a.mp3"},
         {"/tmp/\xc3", "/tmp/\xc3"},
         {"/tmp/t\tn\n\x1b[2J\xc2\x9b/a", "/tmp/t\\x09n\\x0a\\x1b[2J\\u009b/a"},
@@ -59,14 +62,10 @@ TEST(TerminalTextTest, ColumnsAsATerminalCountsThem)
         std::string text;
         int columns;
     } cases[] = {
-        {"abc", 3},
-        {"周杰伦", 6},
-        {"강남스타일", 10},
-        {"ＡＢ", 4},           // fullwidth Latin
-        {"ｱｲ", 2},             // halfwidth katakana
-        {"e\xcc\x81", 1},      // e + combining acute
-        {"周a", 3},
-        {"", 0},
+        {"abc", 3},       {"周杰伦", 6}, {"강남스타일", 10}, {"ＡＢ", 4}, // fullwidth Latin
+        {"ｱｲ", 2}, // halfwidth katakana
+        {"e\xcc\x81", 1}, // e + combining acute
+        {"周a", 3},       {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayWidth(c.text), c.columns) << c.text;
@@ -86,10 +85,13 @@ TEST(TerminalTextTest, ShownWithinCutsWithAnEllipsisAtWholeCharactersAndEscapes)
         {"abcd", 3, "ab…"},
         {"周杰伦", 6, "周杰伦"},
         {"周杰伦", 5, "周杰…"},
-        {"周杰伦", 4, "周…"},        // "周杰…" would take five columns
+        {"周杰伦", 4, "周…"}, // "周杰…" would take five columns
         {"a周杰伦", 4, "a周…"},
-        {"e\xcc\x81" "e\xcc\x81" "x", 2, "e\xcc\x81…"},  // the mark stays with its letter
-        {"ab\x1b[2J", 5, "ab…"},     // "\x1b" takes four columns and is never split
+        {"e\xcc\x81"
+         "e\xcc\x81"
+         "x",
+         2, "e\xcc\x81…"}, // the mark stays with its letter
+        {"ab\x1b[2J", 5, "ab…"}, // "\x1b" takes four columns and is never split
         {"ab\x1b[2J", 8, "ab\\x1b[…"},
         {"ab\x1b", 6, "ab\\x1b"},
         {"bad \xff", 6, "bad \xef\xbf\xbd"},
@@ -204,7 +206,10 @@ TEST(SongListingTest, TabSeparatedLinesKeepOneFieldPerColumn)
 
 TEST(SongListingTest, JsonEscapesQuotesAndControlCharacters)
 {
-    const auto rows = Rows({{"12", "say \"hi\" \\ 你", "a\x1b" "b", "t\tab", "MUSIC_9"}});
+    const auto rows = Rows({{"12", "say \"hi\" \\ 你",
+                             "a\x1b"
+                             "b",
+                             "t\tab", "MUSIC_9"}});
     const std::string line = Listing(rows, ListingFormat::Json);
     ASSERT_TRUE(line.ends_with("}\n"));
     EXPECT_EQ(line.find('\x1b'), std::string::npos);
@@ -212,7 +217,8 @@ TEST(SongListingTest, JsonEscapesQuotesAndControlCharacters)
     const nlohmann::json object = nlohmann::json::parse(line);
     EXPECT_EQ(object.at("number"), 12);
     EXPECT_EQ(object.at("song"), "say \"hi\" \\ 你");
-    EXPECT_EQ(object.at("singer"), "a\x1b" "b");
+    EXPECT_EQ(object.at("singer"), "a\x1b"
+                                   "b");
     EXPECT_EQ(object.at("album"), "t\tab");
     EXPECT_EQ(object.at("rid"), "MUSIC_9");
 }
@@ -246,11 +252,8 @@ TEST(CommandLineTest, RowNumbersWrittenShort)
         std::vector<int> rows;
         std::string text;
     } cases[] = {
-        {{5}, "5"},
-        {{5, 6, 7}, "5-7"},
-        {{9, 20, 21, 22, 10}, "9, 20-22, 10"},
-        {{7, 6}, "7, 6"},
-        {{}, ""},
+        {{5}, "5"},       {{5, 6, 7}, "5-7"}, {{9, 20, 21, 22, 10}, "9, 20-22, 10"},
+        {{7, 6}, "7, 6"}, {{}, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RowNumbersText(c.rows), c.text) << ::testing::PrintToString(c.rows);
@@ -274,7 +277,8 @@ std::optional<Options> Parse(std::vector<std::string> words, std::string& error)
 TEST(CommandLineTest, OptionsMayComeAnywhere)
 {
     std::string error;
-    const auto options = Parse({"get", "周杰伦", "--hq", "1", "-j", "5", "--to", "/tmp/x", "3-4"}, error);
+    const auto options =
+        Parse({"get", "周杰伦", "--hq", "1", "-j", "5", "--to", "/tmp/x", "3-4"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->command, Command::Get);
     EXPECT_EQ(options->keyword, "周杰伦");

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <cerrno>
 
@@ -48,7 +48,7 @@ TEST_F(FileServicesTest, WriteWholeFileCases)
 {
     struct WriteCase {
         const char* name;
-        std::string file;   // relative to the test folder; empty = empty name
+        std::string file; // relative to the test folder; empty = empty name
         std::string before; // existing content, or "-" for none
         Bytes bytes;
         bool ok;
@@ -142,7 +142,7 @@ TEST_F(FileServicesTest, MoveWithoutRenameOrLinkCopiesIntoANewFile)
     EXPECT_TRUE(RenameNoReplace(At("source"), At("moved")));
     EXPECT_EQ(test::ReadFileBytes(PathOf("moved")), "content");
     EXPECT_FALSE(PathExists(At("source")));
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(PathOf("moved").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
@@ -183,10 +183,18 @@ TEST_F(FileServicesTest, PartialFileTakesTheNextFreeNameAndHoldsALock)
     for (int number = 1; number <= 1200; ++number) {
         const std::string path = PathOf(test::PartialName(number));
         switch (number % 4) {
-        case 0: test::WriteFileBytes(path, "leftover"); break;
-        case 1: ASSERT_EQ(::symlink("nowhere", path.c_str()), 0); break;
-        case 2: ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0); break;
-        default: std::filesystem::create_directory(path); break;
+        case 0:
+            test::WriteFileBytes(path, "leftover");
+            break;
+        case 1:
+            ASSERT_EQ(::symlink("nowhere", path.c_str()), 0);
+            break;
+        case 2:
+            ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0);
+            break;
+        default:
+            std::filesystem::create_directory(path);
+            break;
         }
     }
     {
@@ -224,15 +232,15 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     test::WriteFileBytes(PathOf("target"), "keep me");
     ASSERT_EQ(::symlink(PathOf("target").c_str(), PathOf(test::PartialName(2000)).c_str()), 0);
-    for (const char* name : {".zevo-download-.part", ".zevo-download-1x.part", "zevo-download-1.part",
-                             ".zevo-download-3.part.mp3", "song.mp3",
-                             // Numbers zevo never gives: a leading zero, past its range.
-                             ".zevo-download-08.part", ".zevo-download-0.part",
-                             ".zevo-download-2147483647.part",
-                             ".zevo-download-99999999999999999999.part",
-                             // Lock names zevo never makes.
-                             ".zevo-song-0123456789ABCDEF.lock", ".zevo-song-0123.lock",
-                             ".zevo-song-0123456789abcdef.lock.mp3"})
+    for (const char* name :
+         {".zevo-download-.part", ".zevo-download-1x.part", "zevo-download-1.part",
+          ".zevo-download-3.part.mp3", "song.mp3",
+          // Numbers zevo never gives: a leading zero, past its range.
+          ".zevo-download-08.part", ".zevo-download-0.part", ".zevo-download-2147483647.part",
+          ".zevo-download-99999999999999999999.part",
+          // Lock names zevo never makes.
+          ".zevo-song-0123456789ABCDEF.lock", ".zevo-song-0123.lock",
+          ".zevo-song-0123456789abcdef.lock.mp3"})
         test::WriteFileBytes(PathOf(name), "other");
     // The last number zevo gives, and a song lock nobody holds: leftovers.
     test::WriteFileBytes(PathOf(".zevo-download-2147483646.part"), "leftover");
@@ -247,8 +255,10 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expected{".zevo-download-.part", ".zevo-download-0.part",
-                                      ".zevo-download-08.part", ".zevo-download-1x.part",
+    std::vector<std::string> expected{".zevo-download-.part",
+                                      ".zevo-download-0.part",
+                                      ".zevo-download-08.part",
+                                      ".zevo-download-1x.part",
                                       ".zevo-download-2000.part",
                                       ".zevo-download-2147483647.part",
                                       ".zevo-download-3.part.mp3",
@@ -257,14 +267,15 @@ TEST_F(FileServicesTest, StalePartialFilesGoHeldOnesStay)
                                       ".zevo-song-0123.lock",
                                       ".zevo-song-0123456789ABCDEF.lock",
                                       ".zevo-song-0123456789abcdef.lock.mp3",
-                                      SongLockName("Singer - Song.mp3"), "song.mp3", "target",
+                                      SongLockName("Singer - Song.mp3"),
+                                      "song.mp3",
+                                      "target",
                                       "zevo-download-1.part"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     EXPECT_EQ(test::ReadFileBytes(PathOf("target")), "keep me");
     ::close(held);
 }
-
 
 // Once a finished song moves to its own name, its hidden name is free for another download
 // at once: a signal arriving before the move is done with must not take that newcomer's

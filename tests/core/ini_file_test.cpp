@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <sys/resource.h>
@@ -131,7 +131,8 @@ TEST_F(IniFileTest, WriteGoesThroughASymlink)
 
     ASSERT_TRUE(WriteIniPath(FilePath(m_file), "a", "a", FilePath("/home/j\xC3\xB6rg")));
     EXPECT_TRUE(std::filesystem::is_symlink(m_file));
-    EXPECT_EQ(ReadIniFile(FilePath(target)).Path("a", "a", FilePath()), FilePath("/home/j\xC3\xB6rg"));
+    EXPECT_EQ(ReadIniFile(FilePath(target)).Path("a", "a", FilePath()),
+              FilePath("/home/j\xC3\xB6rg"));
     EXPECT_EQ(ReadIniFile(FilePath(target)).Value("hosts", "player", ""), "127.0.0.1:1");
     // No temporary file left beside it either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir + "/dotfiles"),
@@ -170,7 +171,7 @@ TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
         WriteRaw("[a]\r\na=1\r\n");
         ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
         ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
-        struct stat info {};
+        struct stat info = {};
         ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
         EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("a", "a", ""), "/music");
@@ -179,7 +180,7 @@ TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
     ::umask(mask);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
@@ -189,8 +190,8 @@ TEST_F(IniFileTest, WriteKeepsTheFilesPermissions)
 TEST_F(IniFileTest, WriteLeavesWhatLiesBesideAlone)
 {
     test::WriteFileBytes(m_dir + "/other", "someone else's file");
-    for (const std::string& name : {m_file + ".tmp" + std::to_string(::getpid()),
-                                    m_file + ".tmp", m_dir + "/.zevo-ini-"})
+    for (const std::string& name :
+         {m_file + ".tmp" + std::to_string(::getpid()), m_file + ".tmp", m_dir + "/.zevo-ini-"})
         std::filesystem::create_symlink(m_dir + "/other", name);
 
     ASSERT_TRUE(WriteIniValue(FilePath(m_file), "a", "a", "/music"));
@@ -207,10 +208,21 @@ TEST_F(IniFileTest, WriteLeavesWhatLiesBesideAlone)
 TEST_F(IniFileTest, ValuesTheReaderWouldChangeReadBackUnchanged)
 {
     const std::string values[] = {
-        " /home/u/lead",  "/home/u/trail ", "\t/tab\t",        "\"/quoted\"",
-        "'/single'",      "\"",             "\"/half",          "/half'",
-        " \"both\" ",     "\"\"",           "'",                Gbk(" /音乐 "),
-        "/plain",         "",               "a \" b",
+        " /home/u/lead",
+        "/home/u/trail ",
+        "\t/tab\t",
+        "\"/quoted\"",
+        "'/single'",
+        "\"",
+        "\"/half",
+        "/half'",
+        " \"both\" ",
+        "\"\"",
+        "'",
+        Gbk(" /音乐 "),
+        "/plain",
+        "",
+        "a \" b",
     };
     for (const std::string& value : values) {
         SCOPED_TRACE("value [" + value + "]");
@@ -263,9 +275,9 @@ TEST_F(IniFileTest, FolderNamesAreKeptByteForByte)
 {
     struct PathCase {
         const char* name;
-        std::string before;    // the file before the write; empty: none
-        std::string folder;    // the name's bytes
-        std::string after;     // the whole file after the write
+        std::string before; // the file before the write; empty: none
+        std::string folder; // the name's bytes
+        std::string after; // the whole file after the write
     };
     const std::string bom = "\xEF\xBB\xBF";
     const PathCase cases[] = {
@@ -287,7 +299,8 @@ TEST_F(IniFileTest, FolderNamesAreKeptByteForByte)
             WriteRaw(c.before);
         ASSERT_TRUE(WriteIniPath(FilePath(m_file), "a", "a", FilePath(c.folder)));
         EXPECT_EQ(ReadRaw(), c.after);
-        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Path("a", "a", FilePath("DEFAULT")), FilePath(c.folder));
+        EXPECT_EQ(ReadIniFile(FilePath(m_file)).Path("a", "a", FilePath("DEFAULT")),
+                  FilePath(c.folder));
         // Texts of a UTF-8 file still come back as GBK.
         if (c.before.starts_with("[x]")) {
             EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("x", "k", ""), Gbk("歌"));
@@ -302,7 +315,6 @@ TEST_F(IniFileTest, TextWrittenIntoAUtf8FileIsUtf8)
     EXPECT_EQ(ReadRaw(), "\xEF\xBB\xBF[a]\r\na=/Jörg\r\n[hosts]\r\nplayer=主机\r\n");
     EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", ""), Gbk("主机"));
 }
-
 
 // A setting GBK cannot hold is not used with "?" in its place: the default stands, and the
 // log says why.
@@ -327,8 +339,8 @@ struct OddFileCase {
     const char* name;
     // Makes it at `file`; false when it cannot be made here.
     std::function<bool(const std::string& file, const std::string& dir)> make;
-    mode_t kind;    // what lies under the name afterwards, as lstat sees it
-    mode_t behind;  // and what it leads to, as stat sees it
+    mode_t kind; // what lies under the name afterwards, as lstat sees it
+    mode_t behind; // and what it leads to, as stat sees it
 };
 
 void LimitThisChild()
@@ -362,12 +374,16 @@ bool MakeDevice(const std::string& path, dev_t device)
 TEST_F(IniFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced)
 {
     const OddFileCase cases[] = {
-        {"a FIFO", [](const std::string& f, const std::string&) { return ::mkfifo(f.c_str(), 0644) == 0; },
+        {"a FIFO",
+         [](const std::string& f, const std::string&) { return ::mkfifo(f.c_str(), 0644) == 0; },
          S_IFIFO, S_IFIFO},
         {"a directory",
-         [](const std::string& f, const std::string&) { return std::filesystem::create_directory(f); },
+         [](const std::string& f, const std::string&) {
+             return std::filesystem::create_directory(f);
+         },
          S_IFDIR, S_IFDIR},
-        {"a socket", [](const std::string& f, const std::string&) { return MakeSocket(f); }, S_IFSOCK, S_IFSOCK},
+        {"a socket", [](const std::string& f, const std::string&) { return MakeSocket(f); },
+         S_IFSOCK, S_IFSOCK},
         // Device nodes of their own beside the file, never the system's: a writer that
         // replaced what a link leads to would replace them.
         {"a link to a zero device",
@@ -398,12 +414,14 @@ TEST_F(IniFileTest, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced)
         EXPECT_EXIT(
             {
                 LimitThisChild();
-                const bool read = ReadIniFile(FilePath(m_file)).Value("hosts", "player", "DEFAULT") == "DEFAULT";
+                const bool read =
+                    ReadIniFile(FilePath(m_file)).Value("hosts", "player", "DEFAULT") == "DEFAULT";
                 const bool refused = !WriteIniValue(FilePath(m_file), "a", "a", "/music");
                 std::_Exit(read && refused ? 0 : 1);
             },
-            ::testing::ExitedWithCode(0), "zevo: .*zevo.ini: is not a regular file; the built-in settings are used");
-        struct stat after {};
+            ::testing::ExitedWithCode(0),
+            "zevo: .*zevo.ini: is not a regular file; the built-in settings are used");
+        struct stat after = {};
         ASSERT_EQ(::lstat(m_file.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode & S_IFMT, c.kind) << "the write left it as it was";
         ASSERT_EQ(::stat(m_file.c_str(), &after), 0);
@@ -417,7 +435,8 @@ TEST_F(IniFileTest, ASettingsFileLargerThanTheBoundIsNeitherReadNorReplaced)
 {
     const std::string head = "[hosts]\r\n";
     const std::string tail = "player=late.example\r\n";
-    const std::string atBound = head + std::string(kMaxIniFileBytes - head.size() - tail.size(), '\n') + tail;
+    const std::string atBound =
+        head + std::string(kMaxIniFileBytes - head.size() - tail.size(), '\n') + tail;
     ASSERT_EQ(atBound.size(), kMaxIniFileBytes);
     WriteRaw(atBound);
     EXPECT_EQ(ReadIniFile(FilePath(m_file)).Value("hosts", "player", "DEFAULT"), "late.example");
@@ -435,8 +454,10 @@ TEST_F(IniFileTest, ASettingsFileLargerThanTheBoundIsNeitherReadNorReplaced)
     EXPECT_FALSE(written);
     EXPECT_TRUE(ReadRaw() == past) << "the file is left as it was";
     const std::string why = m_file + ": is larger than 1 MiB, more than any settings file holds; ";
-    EXPECT_EQ(log, "zevo: " + why + "the built-in settings are used\n"
-                   "zevo: " + why + "it is left as it is and nothing is stored\n");
+    EXPECT_EQ(log, "zevo: " + why
+                       + "the built-in settings are used\n"
+                         "zevo: "
+                       + why + "it is left as it is and nothing is stored\n");
 }
 
 // Every value of one read comes from the same parse, also after the file changed.

@@ -54,7 +54,8 @@ TEST(SaveFolderTest, LoadPicksTheSettingOrItsFallbacks)
         if (!c.desktopKnown)
             system.desktopDirectory = FilePath();
         else
-            system.desktopDirectory = FilePath(system.programDirectory.Native() + "/Desk");  // no separator
+            system.desktopDirectory =
+                FilePath(system.programDirectory.Native() + "/Desk"); // no separator
         if (c.fileExists)
             WriteSettings(system, c.content);
 
@@ -84,8 +85,8 @@ TEST(SaveFolderTest, ChangeStoresTheChosenFolderOrTheDesktopOnCancel)
 {
     struct ChangeCase {
         const char* name;
-        FilePath answer;  // folder browser answer; empty = cancel
-        bool desktop;     // expected: desktop with separator
+        FilePath answer; // folder browser answer; empty = cancel
+        bool desktop; // expected: desktop with separator
     };
     const ChangeCase cases[] = {
         {"chosen folder", FilePath("/data/我的音乐"), false},

@@ -53,9 +53,9 @@ TEST(SettingsDurabilityTest, ANewSettingIsDurableBeforeTheWriteReturns)
     // Every state a crash could leave: the old file or the whole new one.
     const auto states = test::CrashStates(calls, folder.Path(), "zevo.ini");
     test::ScratchFolder scratch("zevo-ini-crash-");
-    EXPECT_TRUE(test::StatesWithCutFiles(states, scratch.Path(), "zevo.ini",
-                                         "[a]\r\na=/music/new\r\n")
-                    .empty());
+    EXPECT_TRUE(
+        test::StatesWithCutFiles(states, scratch.Path(), "zevo.ini", "[a]\r\na=/music/new\r\n")
+            .empty());
 }
 
 } // namespace

@@ -38,24 +38,53 @@ struct LocationCase {
 TEST(SettingsLocationTest, ChoosesBesideTheProgramOrPerUser)
 {
     const LocationCase cases[] = {
-        {"portable", "/opt/zevo", true, "/home/u/.config", "/home/u/Music",
+        {"portable",
+         "/opt/zevo",
+         true,
+         "/home/u/.config",
+         "/home/u/Music",
          {"/opt/zevo", "/opt/zevo/zevo.ini", "/opt/zevo", false}},
-        {"installed", "/usr/bin", false, "/home/u/.config", "/home/u/Music",
+        {"installed",
+         "/usr/bin",
+         false,
+         "/home/u/.config",
+         "/home/u/Music",
          {"/home/u/.config/zevo", "/home/u/.config/zevo/zevo.ini", "/home/u/Music", true}},
-        {"installed, trailing separators dropped", "/usr/bin/", false, "/home/u/.config//",
-         "/home/u/Music/", {"/home/u/.config/zevo", "/home/u/.config/zevo/zevo.ini",
-                            "/home/u/Music", true}},
-        {"installed without a user folder: program directory", "/usr/bin", false, "/cfg", "",
+        {"installed, trailing separators dropped",
+         "/usr/bin/",
+         false,
+         "/home/u/.config//",
+         "/home/u/Music/",
+         {"/home/u/.config/zevo", "/home/u/.config/zevo/zevo.ini", "/home/u/Music", true}},
+        {"installed without a user folder: program directory",
+         "/usr/bin",
+         false,
+         "/cfg",
+         "",
          {"/cfg/zevo", "/cfg/zevo/zevo.ini", "/usr/bin", true}},
-        {"no settings base known: stays portable", "/usr/bin", false, "", "/home/u/Music",
+        {"no settings base known: stays portable",
+         "/usr/bin",
+         false,
+         "",
+         "/home/u/Music",
          {"/usr/bin", "/usr/bin/zevo.ini", "/usr/bin", false}},
-        {"settings base at the root", "/usr/bin", false, "/", "/m",
+        {"settings base at the root",
+         "/usr/bin",
+         false,
+         "/",
+         "/m",
          {"/zevo", "/zevo/zevo.ini", "/m", true}},
         {"program at the root", "/", true, "/cfg", "/m", {"/", "/zevo.ini", "/", false}},
-        {"CJK names pass unchanged", "/opt/芷檀", false, "/home/用户/.config",
+        {"CJK names pass unchanged",
+         "/opt/芷檀",
+         false,
+         "/home/用户/.config",
          "/home/用户/音乐",
          {"/home/用户/.config/zevo", "/home/用户/.config/zevo/zevo.ini", "/home/用户/音乐", true}},
-        {"names GBK lacks pass unchanged", "/opt/Jörg", false, "/home/jörg/.config",
+        {"names GBK lacks pass unchanged",
+         "/opt/Jörg",
+         false,
+         "/home/jörg/.config",
          "/home/jörg/음악",
          {"/home/jörg/.config/zevo", "/home/jörg/.config/zevo/zevo.ini", "/home/jörg/음악", true}},
     };
@@ -133,8 +162,7 @@ TEST(SettingsLocationTest, InstalledProgramStoresItsFolderPerUser)
     ChangeSaveFolder(system, desktop, folder);
     const FilePath file(system.configDirectory.Native() + "/zevo/zevo.ini");
     EXPECT_EQ(FindSettingsLocation(system).file, file);
-    EXPECT_EQ(ReadIniFile(file).Value("a", "a", "missing"),
-              desktop.folderBrowserAnswer.Native());
+    EXPECT_EQ(ReadIniFile(file).Value("a", "a", "missing"), desktop.folderBrowserAnswer.Native());
     EXPECT_FALSE(Exists(system.Under("/zevo.ini")));
 
     // The next start reads it back.
@@ -168,7 +196,7 @@ TEST(SettingsLocationTest, TheLocationFoundAtStartHoldsForTheWholeRun)
     test::FakeDesktop desktop;
     SaveFolder folder(FindSettingsLocation(system));
     const int asked = system.locationQuestions;
-    system.installed = true;  // its folder made read-only meanwhile, say
+    system.installed = true; // its folder made read-only meanwhile, say
 
     for (const char* chosen : {"/songs", "/more songs"}) {
         desktop.folderBrowserAnswer = system.Under(chosen);
@@ -192,7 +220,7 @@ TEST(SettingsLocationTest, UnusableSettingsBaseIsIgnoredOnChange)
     SaveFolder folder(FindSettingsLocation(system));
     desktop.folderBrowserAnswer = system.Under("/songs");
     ChangeSaveFolder(system, desktop, folder);
-    EXPECT_EQ(folder.Get(), desktop.folderBrowserAnswer);  // kept for this run
+    EXPECT_EQ(folder.Get(), desktop.folderBrowserAnswer); // kept for this run
     EXPECT_TRUE(desktop.Messages().empty());
 }
 

@@ -83,7 +83,9 @@ TEST(SongListStoreTest, ProgressShowsFromTheDownloadingStatusToTheNextStatusWrit
     store.AppendRow({});
     store.SetSelectedRow(0);
     const RowRef ref = store.SelectedRowRef();
-    auto shown = [&store](int row) { return store.Rows()[static_cast<size_t>(row)].progress.shown; };
+    auto shown = [&store](int row) {
+        return store.Rows()[static_cast<size_t>(row)].progress.shown;
+    };
 
     store.SetCell(ref, kColumnMp3OrStatus, "歌曲下载中...");
     EXPECT_FALSE(shown(0)) << "a text alone draws no bar";

@@ -34,9 +34,9 @@ std::string TagValue(const std::string& document, const std::string& tag)
     if (start == std::string::npos)
         return {};
     const size_t end = document.find("</" + tag + ">", start);
-    return end == std::string::npos ? std::string()
-                                    : document.substr(start + open.size(),
-                                                      end - start - open.size());
+    return end == std::string::npos
+               ? std::string()
+               : document.substr(start + open.size(), end - start - open.size());
 }
 
 class DemoServiceTest : public ::testing::Test {
@@ -89,8 +89,7 @@ TEST_F(DemoServiceTest, SearchFindsTheCatalogue)
     const std::string four = Body("/webmusic/getsjplayinfo?flag=6&key=%E5%91%A8%E6%9D%B0%E4%BC%A6");
     EXPECT_EQ(four.rfind("{'total':'4',", 0), 0u) << four;
     const std::string duet = Body("/webmusic/getsjplayinfo?flag=6&key=Garfunkel");
-    EXPECT_NE(duet.find("'songName':'The Sound of Silence: Live/1981'"), std::string::npos)
-        << duet;
+    EXPECT_NE(duet.find("'songName':'The Sound of Silence: Live/1981'"), std::string::npos) << duet;
 }
 
 struct DemoSong {
@@ -125,8 +124,7 @@ TEST_F(DemoServiceTest, ServesTheDemoMediaOfEachSong)
         EXPECT_EQ(TagValue(document, "mp3dl"), "127.0.0.1:" + std::to_string(port));
         EXPECT_TRUE(Body("/resource/" + mp3Path) == mp3) << "mp3 differs from " << song.mp3;
 
-        const httplib::Result shown =
-            client->Get(OwnTarget(TagValue(document, "artist_pic240")));
+        const httplib::Result shown = client->Get(OwnTarget(TagValue(document, "artist_pic240")));
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->body == picture) << "picture differs from " << song.picture;
         EXPECT_EQ(shown->get_header_value("Content-Type"), song.pictureType);
@@ -192,7 +190,7 @@ TEST_F(DemoServiceTest, RefusesBadPortsWithAnError)
         {"abc", 2},
         {"70000", 2},
         {"-1", 2},
-        {std::to_string(port), 1},  // taken by the running service
+        {std::to_string(port), 1}, // taken by the running service
     };
     for (const Row& row : rows) {
         DemoServiceProcess second(ZEVO_DEMO_SERVICE, row.argument);

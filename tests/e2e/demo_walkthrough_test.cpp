@@ -31,12 +31,12 @@
 #include <sys/wait.h>
 
 #include "core/file_services.h"
-#include "qt_text/qt_text.h"
-#include "gui/search_edit.h"
 #include "fake_file_manager.h"
+#include "gui/search_edit.h"
 #include "player/media_player_control.h"
 #include "player/picture_box.h"
 #include "program_driver.h"
+#include "qt_text/qt_text.h"
 #include "service/fake_music_catalogue.h"
 #include "support/demo_service_process.h"
 #include "support/song_tag_reader.h"
@@ -65,7 +65,7 @@ QByteArray ReadWholeFile(const QString& path)
 // 0) plays tone<k> and shows artist<k>, k = i % 3 + 1.
 struct DemoSong {
     FakeSong song;
-    QString mediaSet;  // "1" to "3"
+    QString mediaSet; // "1" to "3"
 };
 
 std::vector<DemoSong> DemoSongsBy(const std::string& singer)
@@ -87,8 +87,9 @@ QString DemoMedia(const QString& name)
 // The committed artist picture of a media set, whatever its format.
 QString DemoPicture(const QString& mediaSet)
 {
-    const QStringList found = QDir(QStringLiteral(ZEVO_DEMO_MEDIA_DIR))
-                                  .entryList({QStringLiteral("artist") + mediaSet + QStringLiteral(".*")});
+    const QStringList found =
+        QDir(QStringLiteral(ZEVO_DEMO_MEDIA_DIR))
+            .entryList({QStringLiteral("artist") + mediaSet + QStringLiteral(".*")});
     return found.isEmpty() ? QString() : DemoMedia(found.front());
 }
 
@@ -110,7 +111,8 @@ protected:
         ASSERT_TRUE(m_service->Started()) << "cannot start " << ZEVO_DEMO_SERVICE;
         std::string announced;
         m_host = m_service->ReadAnnouncedHost(std::chrono::seconds(10), &announced);
-        ASSERT_FALSE(m_host.empty()) << "the demo service printed no address; output: " << announced;
+        ASSERT_FALSE(m_host.empty())
+            << "the demo service printed no address; output: " << announced;
         ASSERT_TRUE(m_saveRoot.isValid());
         // A folder name with Chinese and a space: GBK in the settings file, UTF-8 on disk.
         m_saveFolder = m_saveRoot.path() + U("/下载 歌曲");
@@ -187,8 +189,7 @@ protected:
     QString SongFile(const FakeSong& song) const
     {
         return m_saveFolder + QLatin1Char('/') + QString::fromStdString(song.artist)
-               + QStringLiteral(" - ") + QString::fromStdString(song.name)
-               + QStringLiteral(".mp3");
+               + QStringLiteral(" - ") + QString::fromStdString(song.name) + QStringLiteral(".mp3");
     }
 
     // Searches for `keyword` and waits for `count` rows.
@@ -219,9 +220,9 @@ protected:
     }
 
     static FakeFileManager* s_fileManager;
-    std::string m_extraSettings;  // appended to zevo.ini
+    std::string m_extraSettings; // appended to zevo.ini
     std::unique_ptr<DemoServiceProcess> m_service;
-    std::string m_host;  // "127.0.0.1:<port>" of the demo service
+    std::string m_host; // "127.0.0.1:<port>" of the demo service
     QTemporaryDir m_saveRoot{QDir::tempPath() + QStringLiteral("/zevo-demo-XXXXXX")};
     QString m_saveFolder;
     QString m_settingsFile;
@@ -255,9 +256,10 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     ASSERT_GE(row, 0);
     const QString mp3Address = ResourceAddress(first.song.mp3Path);
     Resolve(row, mp3Address);
-    ASSERT_TRUE(WaitFor([&] {
-        return m_driver->Cell(row, kColumnAac) == ResourceAddress(first.song.aacPath);
-    }, kResolveTimeoutMs)) << m_driver->Cell(row, kColumnAac).toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] { return m_driver->Cell(row, kColumnAac) == ResourceAddress(first.song.aacPath); },
+        kResolveTimeoutMs))
+        << m_driver->Cell(row, kColumnAac).toStdString();
     EXPECT_TRUE(m_driver->Cell(row, kColumnPicture).startsWith(ResourceAddress("star/")))
         << m_driver->Cell(row, kColumnPicture).toStdString();
 
@@ -270,8 +272,9 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
         << "column 5 shows " << m_driver->Cell(row, kColumnMp3OrStatus).toStdString();
     const QString songFile = SongFile(first.song);
     const std::string onDisk = ReadWholeFile(songFile).toStdString();
-    const std::string committed = ReadWholeFile(DemoMedia(QStringLiteral("tone") + first.mediaSet
-                                                          + QStringLiteral(".mp3"))).toStdString();
+    const std::string committed =
+        ReadWholeFile(DemoMedia(QStringLiteral("tone") + first.mediaSet + QStringLiteral(".mp3")))
+            .toStdString();
     ASSERT_FALSE(committed.empty());
     const Bytes served = HttpReadFile(ToText(mp3Address));
     EXPECT_TRUE(served == committed);
@@ -286,10 +289,10 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     EXPECT_EQ(tags.album, m_driver->Cell(row, kColumnAlbum).toStdString());
     ASSERT_EQ(tags.pictures.size(), 1u);
     EXPECT_EQ(tags.pictures[0].type, 3) << "front cover";
-    EXPECT_TRUE(tags.pictures[0].data
-                == ReadWholeFile(DemoPicture(first.mediaSet)).toStdString());
+    EXPECT_TRUE(tags.pictures[0].data == ReadWholeFile(DemoPicture(first.mediaSet)).toStdString());
     EXPECT_FALSE(QFileInfo::exists(m_saveFolder + QLatin1Char('/')
-                                   + QString::fromStdString(first.song.rid) + QStringLiteral(".mp3")))
+                                   + QString::fromStdString(first.song.rid)
+                                   + QStringLiteral(".mp3")))
         << "the download file was moved to the song file";
 
     // A second row resolved beside the downloaded one.
@@ -329,8 +332,8 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
                           + QString::fromStdString(first.song.name);
     ASSERT_TRUE(WaitFor([&] { return preview.windowTitle() == title; }, kPlayTimeoutMs))
         << preview.windowTitle().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return PreviewPlayer().MediaState() == kMediaPlaying; },
-                        kPlayTimeoutMs))
+    ASSERT_TRUE(
+        WaitFor([&] { return PreviewPlayer().MediaState() == kMediaPlaying; }, kPlayTimeoutMs))
         << "media state " << PreviewPlayer().MediaState();
     auto* picture = preview.findChild<PictureBox*>(U("图片框1"));
     ASSERT_NE(picture, nullptr);
@@ -350,13 +353,16 @@ TEST_F(DemoWalkthroughTest, SearchResolveDownloadCopyLocateAndPreview)
     const QRegularExpression counted(QStringLiteral("^(\\d+):(\\d+)/")
                                      + QRegularExpression::escape(total) + QLatin1Char('$'));
     int stateWhenCounting = kMediaNone;
-    ASSERT_TRUE(WaitFor([&] {
-        const QRegularExpressionMatch match = counted.match(label->text());
-        if (!match.hasMatch() || match.captured(1).toInt() * 60 + match.captured(2).toInt() < 2)
-            return false;
-        stateWhenCounting = PreviewPlayer().MediaState();
-        return true;
-    }, PreviewWindow::kTickMs * 3)) << label->text().toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QRegularExpressionMatch match = counted.match(label->text());
+            if (!match.hasMatch() || match.captured(1).toInt() * 60 + match.captured(2).toInt() < 2)
+                return false;
+            stateWhenCounting = PreviewPlayer().MediaState();
+            return true;
+        },
+        PreviewWindow::kTickMs * 3))
+        << label->text().toStdString();
     EXPECT_EQ(stateWhenCounting, kMediaPlaying);
     EXPECT_TRUE(SaveScreenshotIfAsked(&preview, "preview_window.png"));
 

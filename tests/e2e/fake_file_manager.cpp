@@ -59,15 +59,15 @@ FakeFileManager::FakeFileManager()
     if (daemon->waitForStarted(5000) && daemon->waitForReadyRead(5000)) {
         const QByteArray address = daemon->readLine().trimmed();
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
-        if (Register(QString::fromLatin1(address), QStringLiteral("zevo-e2e-private")) &&
-            SessionBusReachesFake())
+        if (Register(QString::fromLatin1(address), QStringLiteral("zevo-e2e-private"))
+            && SessionBusReachesFake())
             return;
     }
     // A platform plugin that opened the session bus first (xcb on a desktop session) keeps
     // the bus it opened: serve the fake there, if the name is free on it.
-    if (!before.isEmpty() &&
-        Register(QString::fromLatin1(before), QStringLiteral("zevo-e2e-inherited")) &&
-        SessionBusReachesFake())
+    if (!before.isEmpty()
+        && Register(QString::fromLatin1(before), QStringLiteral("zevo-e2e-inherited"))
+        && SessionBusReachesFake())
         return;
     m_error = QStringLiteral("the program's session bus does not reach the fake file manager");
 }

@@ -12,10 +12,10 @@
 #include <QTest>
 
 #include "core/song_list.h"
-#include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_columns.h"
 #include "gui/song_list_view.h"
+#include "qt_text/qt_text.h"
 #include "support/menu_clicks.h"
 
 namespace zevo::test {

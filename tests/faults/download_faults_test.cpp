@@ -26,8 +26,7 @@ constexpr const char* kRid = "MUSIC_1";
 class DownloadFaultTest : public FaultTest {
 protected:
     DownloadFaultTest()
-        : m_song(PatternBytes(200000, 11)),
-          m_server([this](const RecordedRequest& request) {
+        : m_song(PatternBytes(200000, 11)), m_server([this](const RecordedRequest& request) {
               ScriptedResponse answer = ScriptedResponse::ServeFile(request, m_song, "audio/mpeg");
               answer.resetAfterBytes = m_resetAfterBytes.load();
               return answer;

@@ -32,8 +32,8 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
 {
     std::vector<AnswerRecord> records;
     for (int i = 0; i < 12; ++i)
-        records.push_back({"MUSIC_" + std::to_string(i), "Song " + std::to_string(i), "Album",
-                           "Singer"});
+        records.push_back(
+            {"MUSIC_" + std::to_string(i), "Song " + std::to_string(i), "Album", "Singer"});
     const std::string answer = FormatSearchAnswer(records);
     const std::string song = PatternBytes(100000, 6);
     RawHttpServer server([&](const RecordedRequest& request) {
@@ -53,8 +53,9 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(ZEVO_LOAD_EXIT_PROBE),
-                {QStringLiteral("127.0.0.1:%1").arg(server.Port()), QString::fromStdString(m_saveDir)});
+    probe.start(
+        QStringLiteral(ZEVO_LOAD_EXIT_PROBE),
+        {QStringLiteral("127.0.0.1:%1").arg(server.Port()), QString::fromStdString(m_saveDir)});
     ASSERT_TRUE(probe.waitForStarted(10000));
     struct KillOnFailure {
         QProcess& process;
@@ -69,7 +70,8 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
 
     QByteArray output;
     const QString ready = WaitForLine(probe, output, "ready ", kLineLimitMs);
-    ASSERT_FALSE(ready.isEmpty()) << output.toStdString() << probe.readAllStandardError().toStdString();
+    ASSERT_FALSE(ready.isEmpty()) << output.toStdString()
+                                  << probe.readAllStandardError().toStdString();
     EXPECT_GE(ready.toInt(), 40);
     // The work has reached the server: documents asked for, downloads under way.
     const auto count = [&server](const char* prefix) {
@@ -79,7 +81,8 @@ TEST_F(ExitUnderLoadTest, ProgramEndsAtOnceWithWorkInFlight)
         return n;
     };
     const Stopwatch waiting;
-    while (!(count("/webmusic/st/") >= 1 && count("/resource/") >= 6) && waiting.ElapsedMs() < 10000)
+    while (!(count("/webmusic/st/") >= 1 && count("/resource/") >= 6)
+           && waiting.ElapsedMs() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(count("/webmusic/st/"), 1) << output.toStdString();
     ASSERT_GE(count("/resource/"), 6) << output.toStdString();

@@ -42,14 +42,14 @@ FileContents ReadTree(const std::string& root)
 
 std::string FormatSearchAnswer(const std::vector<AnswerRecord>& records)
 {
-    std::string answer = "try {var jsondata={'total':'" + std::to_string(records.size())
-        + "','list':[";
+    std::string answer =
+        "try {var jsondata={'total':'" + std::to_string(records.size()) + "','list':[";
     for (size_t i = 0; i < records.size(); ++i) {
         const AnswerRecord& r = records[i];
         if (i > 0)
             answer += ",";
         answer += "{'rid':'" + r.rid + "','songName':'" + r.name + "','album':'" + r.album
-            + "','albumid':'7','formats':'MP3128','artist':'" + r.artist + "'}";
+                  + "','albumid':'7','formats':'MP3128','artist':'" + r.artist + "'}";
     }
     answer += "]};song(jsondata);}catch(e){jsonError(e)}";
     return answer;
@@ -78,7 +78,8 @@ PacedServer::PacedServer(std::string head, std::string body, int gapMs)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+    if (m_listenFd < 0
+        || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(m_listenFd, 8) != 0
         || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ADD_FAILURE() << "no loopback listener";
@@ -131,7 +132,7 @@ void PacedServer::Serve()
             request.append(chunk, static_cast<size_t>(got));
         }
         bool sent = ::send(fd, m_head.data(), m_head.size(), MSG_NOSIGNAL)
-            == static_cast<ssize_t>(m_head.size());
+                    == static_cast<ssize_t>(m_head.size());
         for (size_t i = 0; sent && i < m_body.size(); ++i)
             sent = Pause(m_gapMs) && ::send(fd, &m_body[i], 1, MSG_NOSIGNAL) == 1;
         ::close(fd);

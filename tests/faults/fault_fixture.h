@@ -106,20 +106,25 @@ protected:
     void PointHostsAt(const std::string& host);
     void SetKeyword(const std::string& utf8) { m_keyword = utf8; }
     // Appends a row with these cells (UTF-8 given, stored as GBK) and selects it.
-    int AddSelectedRow(const std::string& name, const std::string& singer,
-                       const std::string& rid, const Text& status);
+    int AddSelectedRow(const std::string& name, const std::string& singer, const std::string& rid,
+                       const Text& status);
     std::vector<Text> MessageTexts() const;
 
-    std::string m_root;     // temporary directory
-    std::string m_saveDir;  // m_root + "/save", SaveFolder at start
+    std::string m_root; // temporary directory
+    std::string m_saveDir; // m_root + "/save", SaveFolder at start
     FakeSystem m_system;
     FakeDesktop m_desktop;
     SongListStore m_songs;
     SaveFolder m_saveFolder{FindSettingsLocation(m_system)};
-    std::string m_keyword;  // UTF-8
+    std::string m_keyword; // UTF-8
     bool m_standard = true;
-    AppContext m_context{m_system, m_desktop, m_songs, m_saveFolder, {},
-                         [this] { return m_standard; }, [this] { return m_keyword; }};
+    AppContext m_context{m_system,
+                         m_desktop,
+                         m_songs,
+                         m_saveFolder,
+                         {},
+                         [this] { return m_standard; },
+                         [this] { return m_keyword; }};
 };
 
 } // namespace zevo::test

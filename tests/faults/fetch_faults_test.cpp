@@ -48,11 +48,11 @@ struct FaultRow {
     Scenario scenario;
     Fetcher fetcher;
     Expect expect;
-    size_t prefix;           // for Expect::Prefix; for a download, the bytes that arrive
+    size_t prefix; // for Expect::Prefix; for a download, the bytes that arrive
     // FetchPage's status text. A body that breaks off after a whole head reads like a
     // success there: the status line replaces the read failure noted on the way.
     const char* statusUtf8;
-    long long boundMs;       // the case must end within this
+    long long boundMs; // the case must end within this
 };
 
 struct FetchResult {
@@ -67,7 +67,7 @@ ScriptedResponse BinaryAnswer(const std::string& body)
 {
     ScriptedResponse answer;
     answer.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-        + std::to_string(body.size()) + "\r\nConnection: close";
+                  + std::to_string(body.size()) + "\r\nConnection: close";
     answer.body = body;
     answer.addContentLength = false;
     return answer;
@@ -109,10 +109,9 @@ class FetchFaultTest : public FaultTest, public ::testing::WithParamInterface<Fa
 TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
 {
     const FaultRow& row = GetParam();
-    const std::string body = row.scenario == Scenario::Oversized
-                                 ? PatternBytes(kOversizedBytes)
-                                 : row.scenario == Scenario::Trickles ? std::string("abcd")
-                                                                      : PatternBytes(kBodySize);
+    const std::string body = row.scenario == Scenario::Oversized  ? PatternBytes(kOversizedBytes)
+                             : row.scenario == Scenario::Trickles ? std::string("abcd")
+                                                                  : PatternBytes(kBodySize);
     const std::string secretPath = m_root + "/secret.txt";
     const std::string secret = "SECRET-" + PatternBytes(64, 9);
     WriteFileBytes(secretPath, secret);
@@ -159,9 +158,9 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
     // The trickle sends a byte a second: a 2-second wait must see it through, 4 seconds in
     // all. The oversized answers test the cap, not the wait: they get more time for their
     // first byte, which a sanitizer build is slow to produce. Elsewhere one second is the limit.
-    const int waitSeconds = row.scenario == Scenario::Trickles ? 2
+    const int waitSeconds = row.scenario == Scenario::Trickles    ? 2
                             : row.scenario == Scenario::Oversized ? 5
-                                                                   : 1;
+                                                                  : 1;
     const std::string downloadPath = m_saveDir + "/MUSIC_1.mp3";
     const Stopwatch watch;
     const FetchResult result = RunFetcher(row.fetcher, url, downloadPath, waitSeconds);
@@ -191,9 +190,9 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
         EXPECT_TRUE(result.download.written);
         EXPECT_EQ(result.download.complete, row.expect == Expect::Whole);
         // What arrived is counted, but only a whole song stays on disk.
-        EXPECT_EQ(result.download.bytes,
-                  static_cast<long long>(row.expect == Expect::Whole ? result.data.size()
-                                                                     : row.prefix));
+        EXPECT_EQ(
+            result.download.bytes,
+            static_cast<long long>(row.expect == Expect::Whole ? result.data.size() : row.prefix));
     }
     if (row.scenario == Scenario::RedirectLoop) {
         EXPECT_LE(server.Requests().size(), 25u) << "the redirect loop was not broken off";
@@ -281,8 +280,8 @@ TEST_P(InetHeaderBlockTest, OversizedBlockGivesBlanksAndNoCookies)
     Text cookies = "stale";
     Text headers;
     const Stopwatch watch;
-    const Bytes body = FetchPageInet(server.Url("/anti.s"), 0, {}, nullptr, &cookies, nullptr,
-                                     &headers);
+    const Bytes body =
+        FetchPageInet(server.Url("/anti.s"), 0, {}, nullptr, &cookies, nullptr, &headers);
     EXPECT_LT(watch.ElapsedMs(), 5000);
     EXPECT_EQ(body, "body");
     if (row.delivered) {

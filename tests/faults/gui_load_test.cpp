@@ -28,15 +28,15 @@
 #include <gtest/gtest.h>
 
 #include "core/file_services.h"
-#include "support/event_wait.h"
+#include "fault_fixture.h"
 #include "gui/program.h"
-#include "qt_text/qt_text.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_columns.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
-#include "fault_fixture.h"
+#include "qt_text/qt_text.h"
 #include "service/fake_music_service.h"
+#include "support/event_wait.h"
 #include "text/gbk.h"
 
 namespace zevo::test {
@@ -66,7 +66,8 @@ std::vector<FakeSong> LoadCatalogue()
             song.highQualityPath = "n2/" + n + "-320.mp3";
             song.aacPath = "a1/" + n + ".aac";
             song.picturePath = "star/" + n + ".jpg";
-            song.mp3Bytes = PatternBytes(60000 + static_cast<size_t>(i) * 1500, static_cast<unsigned>(id));
+            song.mp3Bytes =
+                PatternBytes(60000 + static_cast<size_t>(i) * 1500, static_cast<unsigned>(id));
             song.aacBytes = "aac";
             song.pictureBytes = "jpg";
             songs.push_back(song);
@@ -91,7 +92,10 @@ public:
         m_steps.push_back({{}, std::move(done), timeoutMs});
     }
     // Holds the queue for `ms`; not counted as a wait that timed out.
-    void AddPause(int ms) { m_steps.push_back({{}, [] { return false; }, -ms}); }
+    void AddPause(int ms)
+    {
+        m_steps.push_back({{}, [] { return false; }, -ms});
+    }
     void Start() { m_timer.start(); }
     bool Done() const { return m_steps.empty() && !m_busy; }
     int TimedOutWaits() const { return m_timedOut; }
@@ -102,7 +106,7 @@ private:
     struct Step {
         std::function<void()> action;
         std::function<bool()> done;
-        int timeoutMs;  // negative for a pause
+        int timeoutMs; // negative for a pause
     };
 
     void RunNext()
@@ -231,7 +235,8 @@ protected:
         View()->SongModel()->SyncWithStore();
         const QModelIndex index = View()->model()->index(row, ShownColumn(kColumnName));
         View()->scrollTo(index);
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->visualRect(index).center());
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                          View()->visualRect(index).center());
     }
 
     void DownloadRow(int row)
@@ -271,15 +276,15 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     int downloads = 0;
     const auto resolveBurst = [this, &resolutions] {
         for (int i = 0; i < 25; ++i, ++resolutions)
-            ClickRow((i * 7) % 12);  // twelve rows, most of them clicked two or three times
+            ClickRow((i * 7) % 12); // twelve rows, most of them clicked two or three times
     };
     const auto downloadBurst = [this, &downloads] {
         for (int i = 0; i < 10; ++i, ++downloads)
-            DownloadRow(i % 6 + (i / 6) * 3);  // rows 0 to 5, then 3 to 6 again
+            DownloadRow(i % 6 + (i / 6) * 3); // rows 0 to 5, then 3 to 6 again
     };
     AddSearch(steps, "alpha");
     steps.Add(resolveBurst);
-    steps.AddPause(60);  // most rows hold their address now, so the downloads have work
+    steps.AddPause(60); // most rows hold their address now, so the downloads have work
     steps.Add(downloadBurst);
     AddSearch(steps, "beta");
     steps.Add([&] {
@@ -306,8 +311,8 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
     ASSERT_EQ(store.RowCount(), static_cast<int>(beta.size()));
     for (int row = 0; row < store.RowCount(); ++row) {
         const FakeSong& song = beta[static_cast<size_t>(row)];
-        const SongListStore::Row expected{std::to_string(row + 1), song.name, song.artist,
-                                          song.album, song.rid, initial, "", ""};
+        const SongListStore::Row expected{
+            std::to_string(row + 1), song.name, song.artist, song.album, song.rid, initial, "", ""};
         EXPECT_TRUE(store.Snapshot()[static_cast<size_t>(row)] == expected)
             << "row " << row << " holds a stale or foreign cell";
     }
@@ -337,17 +342,21 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
             ClickRow(row);
             ClickRow(row);
         });
-        steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus) != Gbk("点击召唤地址"); },
-                      5000);
+        steps.AddWait(
+            [&store, row] { return store.GetCell(row, kColumnMp3OrStatus) != Gbk("点击召唤地址"); },
+            5000);
     }
-    ASSERT_TRUE(RunEventsUntil([&] {
-        if (!steps.Done() || m_program.System().LiveWorkers() != 0)
-            return false;
-        for (int row = 0; row < 10; ++row)
-            if (store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos)
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            if (!steps.Done() || m_program.System().LiveWorkers() != 0)
                 return false;
-        return true;
-    }, 20000)) << "resolutions did not complete";
+            for (int row = 0; row < 10; ++row)
+                if (store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos)
+                    return false;
+            return true;
+        },
+        20000))
+        << "resolutions did not complete";
     const qint64 resolveMs = clock.elapsed();
     clock.restart();
     for (int row = 0; row < 10; ++row) {
@@ -355,11 +364,14 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
             DownloadRow(row);
             DownloadRow(row);
         });
-        steps.AddWait([&store, row] { return store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos; },
-                      5000);
+        steps.AddWait(
+            [&store, row] {
+                return store.GetCell(row, kColumnMp3OrStatus).find(".mp3") == Text::npos;
+            },
+            5000);
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return steps.Done() && m_program.System().LiveWorkers() == 0; },
-                               30000))
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return steps.Done() && m_program.System().LiveWorkers() == 0; }, 30000))
         << m_program.System().LiveWorkers() << " workers still running";
     const qint64 downloadMs = clock.elapsed();
     EXPECT_EQ(steps.TimedOutWaits(), 0);
@@ -379,7 +391,8 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
         } else {
             EXPECT_EQ(status, Gbk("需手动定位修改歌名！")) << "row " << row;
         }
-        EXPECT_TRUE((songExists && songBytes == song.mp3Bytes) || (ridExists && ridBytes == song.mp3Bytes))
+        EXPECT_TRUE((songExists && songBytes == song.mp3Bytes)
+                    || (ridExists && ridBytes == song.mp3Bytes))
             << "row " << row << ": the song is nowhere";
         if (ridExists) {
             EXPECT_EQ(status, Gbk("需手动定位修改歌名！")) << "stray rid file for row " << row;
@@ -413,9 +426,10 @@ TEST_F(GuiLoadTest, StaysResponsiveAndConsistentUnderConcurrentWork)
                 "%lld ms, all workers ended after %lld ms; %zu files kept\n",
                 resolutions, downloads, static_cast<long long>(startedMs),
                 static_cast<long long>(roundOneMs), roundOneFiles.size());
-    std::printf("[ load     ] round two: 20 resolutions in %lld ms, 20 downloads in %lld ms (10 rows, "
-                "each twice at once)\n",
-                static_cast<long long>(resolveMs), static_cast<long long>(downloadMs));
+    std::printf(
+        "[ load     ] round two: 20 resolutions in %lld ms, 20 downloads in %lld ms (10 rows, "
+        "each twice at once)\n",
+        static_cast<long long>(resolveMs), static_cast<long long>(downloadMs));
     for (const auto& [status, count] : statuses)
         std::printf("[ load     ] round two rows \"%s\": %d\n", status.c_str(), count);
     for (const auto& [text, count] : closer.Texts())

@@ -71,9 +71,12 @@ void StartLoad(zevo::Program& program, const std::string& host)
         view->selectRow(i);
         TriggerDownload(program);
         if (i < 6) {
-            SpinUntil([&songs, i] {
-                return songs.GetCell(i, zevo::kColumnMp3OrStatus).find(".mp3") == std::string::npos;
-            }, 3000);
+            SpinUntil(
+                [&songs, i] {
+                    return songs.GetCell(i, zevo::kColumnMp3OrStatus).find(".mp3")
+                           == std::string::npos;
+                },
+                3000);
         } else {
             SpinUntil([] { return false; }, 100);
         }

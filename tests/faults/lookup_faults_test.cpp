@@ -81,8 +81,8 @@ TEST_F(LookupFaultTest, SearchAnswerOfTenThousandRecordsFillsEveryRow)
     for (int i = 0; i < kRecords; ++i) {
         const AnswerRecord& r = records[static_cast<size_t>(i)];
         const std::string name = i % 500 == 0 ? "A B " + std::to_string(i) : r.name;
-        const SongListStore::Row expected{std::to_string(i + 1), name, r.artist, r.album, r.rid,
-                                          initial, "", ""};
+        const SongListStore::Row expected{
+            std::to_string(i + 1), name, r.artist, r.album, r.rid, initial, "", ""};
         if (rows[static_cast<size_t>(i)] != expected && ++wrong <= 3)
             ADD_FAILURE() << "row " << i << " reads " << rows[static_cast<size_t>(i)][1];
     }
@@ -95,14 +95,14 @@ TEST_F(LookupFaultTest, SearchAnswerOfTenThousandRecordsFillsEveryRow)
 TEST_F(LookupFaultTest, SearchAnswerWithMalformedBytesGivesSaneRows)
 {
     const std::vector<std::string> malformed = {
-        "\xff\xfe",          // never UTF-8
-        "\xe4\xbd",          // a character cut short
-        "\xc0\xaf",          // an overlong slash
-        "\x80",              // a lone continuation byte
-        "\xed\xa0\x80",      // a surrogate half
-        "\xc4\xe3\xba\xc3",  // GBK bytes where UTF-8 was due
-        "\xf4\x90\x80\x80",  // beyond the last code point
-        "\x81",              // a lone GBK lead byte
+        "\xff\xfe", // never UTF-8
+        "\xe4\xbd", // a character cut short
+        "\xc0\xaf", // an overlong slash
+        "\x80", // a lone continuation byte
+        "\xed\xa0\x80", // a surrogate half
+        "\xc4\xe3\xba\xc3", // GBK bytes where UTF-8 was due
+        "\xf4\x90\x80\x80", // beyond the last code point
+        "\x81", // a lone GBK lead byte
     };
     std::vector<AnswerRecord> records;
     for (size_t i = 0; i < malformed.size(); ++i) {
@@ -138,8 +138,8 @@ TEST_F(LookupFaultTest, SearchAnswerWithMalformedBytesGivesSaneRows)
 // A zero byte ends the page text: the records behind it are not listed.
 TEST_F(LookupFaultTest, ZeroByteInSearchAnswerEndsTheList)
 {
-    const std::string first = FormatSearchAnswer({{"MUSIC_1", "One", "A", "S"},
-                                                  {"MUSIC_2", "Two", "A", "S"}});
+    const std::string first =
+        FormatSearchAnswer({{"MUSIC_1", "One", "A", "S"}, {"MUSIC_2", "Two", "A", "S"}});
     const std::string second = FormatSearchAnswer({{"MUSIC_3", "Three", "A", "S"}});
     Serve(first + std::string(1, '\0') + second);
     SetKeyword("x");
@@ -155,7 +155,7 @@ TEST_F(LookupFaultTest, ZeroByteInSearchAnswerEndsTheList)
 TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
 {
     AddSelectedRow("Old", "Singer", "MUSIC_9", Gbk("点击召唤地址"));
-    PointHostsAt("127.0.0.1:1");  // a privileged port nobody serves here
+    PointHostsAt("127.0.0.1:1"); // a privileged port nobody serves here
     SetKeyword("x");
 
     const Stopwatch watch;
@@ -172,7 +172,7 @@ TEST_F(LookupFaultTest, RefusedSearchEmptiesTheListWithItsMessage)
 struct DocumentRow {
     const char* name;
     std::string document;
-    const char* mp3;  // expected column 5
+    const char* mp3; // expected column 5
 };
 
 class SongInfoFaultTest : public LookupFaultTest,
@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<Song>\n" + SongInfoElements() + kTenMegabytes + "\n</Song>\n",
                     "http://dl.example:81/resource/n/m.mp3"},
         DocumentRow{"MalformedBytesAround",
-                    "<Song>\xff\x80\xfe\xfe  \n" + SongInfoElements() + "\xed\xa0\x80\xc0  \n</Song>",
+                    "<Song>\xff\x80\xfe\xfe  \n" + SongInfoElements()
+                        + "\xed\xa0\x80\xc0  \n</Song>",
                     "http://dl.example:81/resource/n/m.mp3"},
         DocumentRow{"LoneLeadByteAtTheEnd", "<Song>\n" + SongInfoElements() + "\x81",
                     "http://dl.example:81/resource/n/m.mp3"},

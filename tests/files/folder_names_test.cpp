@@ -30,9 +30,11 @@ namespace fs = std::filesystem;
 
 struct FolderName {
     const char* label;
-    std::string name;  // the bytes of the folder's name
+    std::string name; // the bytes of the folder's name
 };
 
+// One name a line; clang-format releases measure these characters' widths differently.
+// clang-format off
 const FolderName kFolderNames[] = {
     {"ASCII", "music"},
     {"GBK CJK", "音乐"},
@@ -41,6 +43,7 @@ const FolderName kFolderNames[] = {
     {"emoji", "🎵"},
     {"invalid UTF-8", "\xff\xfe-\xc3"},
 };
+// clang-format on
 
 const std::string kSong = PatternBytes(5000);
 

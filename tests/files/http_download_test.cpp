@@ -79,11 +79,11 @@ ScriptedResponse Answer(const RecordedRequest& request)
         // 206 to a request that asked no range: whole only when the range is the resource.
         const std::string size = std::to_string(kBody.size());
         const std::string last = std::to_string(kBody.size() - 1);
-        const std::string range = path == "/range-part" ? "bytes 0-999/" + size
-            : path == "/range-whole"                    ? "bytes 0-" + last + "/" + size
-            : path == "/range-open"                     ? "bytes 0-" + last + "/*"
-            : path == "/range-late"                     ? "bytes 1-" + last + "/" + size
-                                                        : "";
+        const std::string range = path == "/range-part"    ? "bytes 0-999/" + size
+                                  : path == "/range-whole" ? "bytes 0-" + last + "/" + size
+                                  : path == "/range-open"  ? "bytes 0-" + last + "/*"
+                                  : path == "/range-late"  ? "bytes 1-" + last + "/" + size
+                                                           : "";
         response.head = "HTTP/1.1 206 Partial Content";
         if (!range.empty())
             response.head += "\r\nContent-Range: " + range;
@@ -101,7 +101,8 @@ ScriptedResponse Answer(const RecordedRequest& request)
         response.head += "\r\nContent-Encoding: identity\r\nContent-Encoding:  Identity ";
     } else if (path == "/encoding-empty" || path == "/encoding-blank") {
         // No value is no encoding ("Content-Encoding:" and CR LF right behind it).
-        response.head += path == "/encoding-empty" ? "\r\nContent-Encoding:" : "\r\nContent-Encoding: \t";
+        response.head +=
+            path == "/encoding-empty" ? "\r\nContent-Encoding:" : "\r\nContent-Encoding: \t";
     } else if (path == "/encoding-empty-then-gzip") {
         response.head += "\r\nContent-Encoding:\r\nContent-Encoding: gzip";
     } else if (path == "/endless") {
@@ -201,8 +202,11 @@ TEST_F(DownloadFileTest, OnlyHttpAddressesAreFetched)
     const std::string port = std::to_string(listener.Port());
     const std::string file = m_saveDir + "/out.mp3";
     const std::string addresses[] = {
-        "", "file:///etc/hostname", "ftp://127.0.0.1:" + port + "/song.mp3",
-        "telnet://127.0.0.1:" + port, "not an address",
+        "",
+        "file:///etc/hostname",
+        "ftp://127.0.0.1:" + port + "/song.mp3",
+        "telnet://127.0.0.1:" + port,
+        "not an address",
     };
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
@@ -284,7 +288,7 @@ TEST_F(DownloadFileTest, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
         bool complete;
     };
     const Case cases[] = {
-        {"/song.mp3", false, false},  // self-signed: refused in the handshake
+        {"/song.mp3", false, false}, // self-signed: refused in the handshake
         {"/song.mp3", true, true},
         {"/across", true, true},
         {"/down", true, false},
@@ -292,8 +296,8 @@ TEST_F(DownloadFileTest, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
     const std::string file = m_saveDir + "/out.mp3";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.trusted ? " trusted" : ""));
-        const DownloadOutcome outcome = DownloadFile(secure.Url(c.path), file, {},
-                                                     DownloadLimits{}, c.trusted ? secure.CaFile() : "");
+        const DownloadOutcome outcome = DownloadFile(secure.Url(c.path), file, {}, DownloadLimits{},
+                                                     c.trusted ? secure.CaFile() : "");
         EXPECT_EQ(outcome.complete, c.complete);
         bool exists = false;
         const std::string stored = ReadFileBytes(file, &exists);
@@ -366,11 +370,9 @@ TEST_F(DownloadFileTest, ProgressCountsReceivedBytesAgainstAnnouncedTotal)
         SCOPED_TRACE(c.path);
         std::filesystem::remove(m_saveDir + "/out.mp3");
         std::vector<std::pair<long long, long long>> reports;
-        const DownloadOutcome outcome =
-            DownloadFile(m_server.Url(c.path), m_saveDir + "/out.mp3",
-                         [&](long long received, long long total) {
-                             reports.emplace_back(received, total);
-                         });
+        const DownloadOutcome outcome = DownloadFile(
+            m_server.Url(c.path), m_saveDir + "/out.mp3",
+            [&](long long received, long long total) { reports.emplace_back(received, total); });
         ASSERT_TRUE(outcome.complete);
         ASSERT_FALSE(reports.empty());
         long long previous = 0;

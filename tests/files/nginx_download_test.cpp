@@ -36,25 +36,24 @@ public:
     {
         m_directory = MakeTemporaryDirectory("zevo-nginx-");
         {
-            const ClosedPort probe;  // a free port, let go just before nginx binds it
+            const ClosedPort probe; // a free port, let go just before nginx binds it
             m_port = probe.Port();
         }
         const std::string config = m_directory + "/nginx.conf";
         WriteFileBytes(config, Configuration(root));
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("nginx"),
-                                                               {QStringLiteral("/usr/sbin"),
-                                                                QStringLiteral("/usr/bin")});
+        const QString program = QStandardPaths::findExecutable(
+            QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
         if (program.isEmpty())
             return;
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-p"), QString::fromStdString(m_directory),
-                                  QStringLiteral("-c"), QString::fromStdString(config),
-                                  QStringLiteral("-e"),
-                                  QString::fromStdString(m_directory + "/error.log")});
+        m_process.start(program,
+                        {QStringLiteral("-p"), QString::fromStdString(m_directory),
+                         QStringLiteral("-c"), QString::fromStdString(config), QStringLiteral("-e"),
+                         QString::fromStdString(m_directory + "/error.log")});
         if (!m_process.waitForStarted(kStartLimitMs))
             return;
-        const auto deadline = std::chrono::steady_clock::now()
-            + std::chrono::milliseconds(kStartLimitMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
         while (std::chrono::steady_clock::now() < deadline
                && m_process.state() == QProcess::Running) {
             if (std::filesystem::exists(m_directory + "/nginx.pid")) {
@@ -114,10 +113,10 @@ private:
                            "  scgi_temp_path tmp;\n"
                            "  server {\n"
                            "    listen 127.0.0.1:"
-            + port + ";\n    root " + root + ";\n"
-            + "    location = /moved.mp3 { return 302 /song.mp3; }\n"
-              "  }\n"
-              "}\n";
+                           + port + ";\n    root " + root + ";\n"
+                           + "    location = /moved.mp3 { return 302 /song.mp3; }\n"
+                             "  }\n"
+                             "}\n";
         return text;
     }
 

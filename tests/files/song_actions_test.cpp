@@ -44,8 +44,14 @@ TEST_F(SongActionsTest, CopyPutsAddressOnClipboard)
 TEST_F(SongActionsTest, CopyWithoutAddressLeavesClipboardAlone)
 {
     const Text statuses[] = {
-        Gbk("点击召唤地址"), Gbk("获取失败"), m_downloaded, m_renameByHand, m_failed,
-        Gbk("歌曲下载中..."), "http://127.0.0.1/song.MP3", "",
+        Gbk("点击召唤地址"),
+        Gbk("获取失败"),
+        m_downloaded,
+        m_renameByHand,
+        m_failed,
+        Gbk("歌曲下载中..."),
+        "http://127.0.0.1/song.MP3",
+        "",
     };
     for (const Text& status : statuses) {
         SCOPED_TRACE(status);
@@ -68,7 +74,7 @@ TEST_F(SongActionsTest, LocateChoosesNameByStatus)
         Text status;
         bool songFile;
         bool ridFile;
-        bool selectsRid;  // which name is shown when it exists
+        bool selectsRid; // which name is shown when it exists
     };
     const Case cases[] = {
         {"downloaded", m_downloaded, true, false, false},

@@ -84,20 +84,50 @@ TEST_F(SongDownloadFilesTest, DownloadSongRowReturnsWhatHappened)
         std::string path;
         bool songFileThere;
         SongDownloadOutcome outcome;
-        std::string stored;  // below SaveFolder; empty: none
+        std::string stored; // below SaveFolder; empty: none
         Text message;
         std::vector<Text> statusWrites;
     };
     const Case cases[] = {
-        {"downloaded", Gbk("晴天"), "/song.mp3", false, SongDownloadOutcome::Downloaded,
-         "周杰伦 - 晴天.mp3", "", {Gbk("歌曲下载中...")}},
-        {"already there", Gbk("晴天"), "/song.mp3", true, SongDownloadOutcome::AlreadyThere,
-         "周杰伦 - 晴天.mp3", Gbk("别贪心，已经下载过了"), {}},
-        {"no address", Gbk("晴天"), "/song.aac", false, SongDownloadOutcome::NoAddress, "",
-         Gbk("请先获取歌曲地址"), {}},
-        {"unusable name", longName, "/song.mp3", false, SongDownloadOutcome::RenameByHand,
-         "MUSIC_42.mp3", "", {Gbk("歌曲下载中...")}},
-        {"failed", Gbk("晴天"), "/gzip.mp3", false, SongDownloadOutcome::Failed, "", "",
+        {"downloaded",
+         Gbk("晴天"),
+         "/song.mp3",
+         false,
+         SongDownloadOutcome::Downloaded,
+         "周杰伦 - 晴天.mp3",
+         "",
+         {Gbk("歌曲下载中...")}},
+        {"already there",
+         Gbk("晴天"),
+         "/song.mp3",
+         true,
+         SongDownloadOutcome::AlreadyThere,
+         "周杰伦 - 晴天.mp3",
+         Gbk("别贪心，已经下载过了"),
+         {}},
+        {"no address",
+         Gbk("晴天"),
+         "/song.aac",
+         false,
+         SongDownloadOutcome::NoAddress,
+         "",
+         Gbk("请先获取歌曲地址"),
+         {}},
+        {"unusable name",
+         longName,
+         "/song.mp3",
+         false,
+         SongDownloadOutcome::RenameByHand,
+         "MUSIC_42.mp3",
+         "",
+         {Gbk("歌曲下载中...")}},
+        {"failed",
+         Gbk("晴天"),
+         "/gzip.mp3",
+         false,
+         SongDownloadOutcome::Failed,
+         "",
+         "",
          {Gbk("歌曲下载中...")}},
     };
     for (const Case& c : cases) {
@@ -110,12 +140,11 @@ TEST_F(SongDownloadFilesTest, DownloadSongRowReturnsWhatHappened)
         const int row = AddResolvedRow(c.path, c.name);
         const size_t writesBefore = m_songs.StatusWrites().size();
         long long lastReceived = 0;
-        const SongDownloadResult result = DownloadSongRow(
-            m_context, m_songs.SelectedRowRef(),
-            [&](long long received, long long) { lastReceived = received; });
+        const SongDownloadResult result =
+            DownloadSongRow(m_context, m_songs.SelectedRowRef(),
+                            [&](long long received, long long) { lastReceived = received; });
         EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.storedFile,
-                  c.stored.empty() ? FilePath() : FilePath(Saved(c.stored)));
+        EXPECT_EQ(result.storedFile, c.stored.empty() ? FilePath() : FilePath(Saved(c.stored)));
         EXPECT_EQ(result.message, c.message);
         const std::vector<Text> writes = m_songs.StatusWrites();
         EXPECT_EQ(std::vector<Text>(writes.begin() + static_cast<long>(writesBefore), writes.end()),
@@ -151,7 +180,7 @@ TEST_F(SongDownloadFilesTest, ProgressStartsAtZeroWhenTheRowReadsDownloading)
 // leftovers, never block a download: the next name is taken.
 TEST_F(SongDownloadFilesTest, NamesTakenBySymlinksAndLeftoversAreSkipped)
 {
-    const Text longName(300, 'n');  // no song file name: the rid names are tried
+    const Text longName(300, 'n'); // no song file name: the rid names are tried
     struct Case {
         const char* what;
         Text name;
@@ -305,9 +334,9 @@ TEST_F(SongDownloadFilesTest, NoRenameAndNoLinkStillStoreTheSong)
     EXPECT_EQ(m_songs.GetCell(other, kColumnMp3OrStatus), m_renameByHand);
     EXPECT_EQ(ReadFileBytes(Saved("MUSIC_42.mp3")), "before");
     EXPECT_TRUE(ReadFileBytes(Saved("MUSIC_42 (2).mp3")) == kSong);
-    EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/MUSIC_42 (2).mp3",
-                                                       "save/MUSIC_42.mp3",
-                                                       "save/周杰伦 - 晴天.mp3"}));
+    EXPECT_EQ(TreeEntries(),
+              (std::vector<std::string>{"save", "save/MUSIC_42 (2).mp3", "save/MUSIC_42.mp3",
+                                        "save/周杰伦 - 晴天.mp3"}));
 }
 
 } // namespace
@@ -390,8 +419,8 @@ TEST_F(SongDownloadFilesTest, ALockThatCannotBeMadeStopsNoDownload)
                 EXPECT_EQ(result.message, Gbk("别贪心，已经下载过了"));
                 EXPECT_EQ(ReadFileBytes(SongFile()), "mine");
             } else {
-                EXPECT_EQ(result.outcome,
-                          c.readOnly ? SongDownloadOutcome::Failed : SongDownloadOutcome::Downloaded);
+                EXPECT_EQ(result.outcome, c.readOnly ? SongDownloadOutcome::Failed
+                                                     : SongDownloadOutcome::Downloaded);
             }
         }
     }

@@ -44,7 +44,7 @@ ScriptedResponse ServeSong(const RecordedRequest& request)
     } else if (path == "/partial.mp3") {
         // A range nobody asked for: the first 1000 bytes of a larger resource.
         response.head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-999/"
-            + std::to_string(kSong.size());
+                        + std::to_string(kSong.size());
         response.body = kSong.substr(0, 1000);
     } else if (path == "/stall.mp3") {
         response.stallAfterBytes = 300000;
@@ -197,8 +197,8 @@ TEST_F(DownloadSongTest, UnusableSongNameKeepsRidFile)
         Text singer;
     };
     const Case cases[] = {
-        {Text(300, 'n'), Gbk("周杰伦")},            // longer than a file name may be
-        {Gbk("晴天"), Gbk("没有的文件夹/周杰伦")},  // points into a missing folder
+        {Text(300, 'n'), Gbk("周杰伦")}, // longer than a file name may be
+        {Gbk("晴天"), Gbk("没有的文件夹/周杰伦")}, // points into a missing folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " / " + c.singer);
@@ -216,8 +216,8 @@ TEST_F(DownloadSongTest, EarlierRidFileIsKept)
 {
     const std::string earlier(kSong.size() + 12345, 'o');
     WriteFileBytes(RidFile(), earlier);
-    const int row = AddSelectedRow(Text(300, 'n'), Gbk("周杰伦"), "MUSIC_42",
-                                   m_server.Url("/song.mp3"));
+    const int row =
+        AddSelectedRow(Text(300, 'n'), Gbk("周杰伦"), "MUSIC_42", m_server.Url("/song.mp3"));
     DownloadSong(m_context);
     EXPECT_EQ(m_songs.GetCell(row, kColumnMp3OrStatus), m_renameByHand);
     EXPECT_TRUE(ReadFileBytes(RidFile()) == earlier);
@@ -244,37 +244,104 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         Text name;
         Text singer;
         Text rid;
-        std::vector<std::string> present;  // names in SaveFolder before the download
-        const char* path;                  // what the server is asked for
-        bool songFileAppears;              // the song file turns up during the transfer
-        std::string storedAs;              // where the song lands; empty: nowhere
+        std::vector<std::string> present; // names in SaveFolder before the download
+        const char* path; // what the server is asked for
+        bool songFileAppears; // the song file turns up during the transfer
+        std::string storedAs; // where the song lands; empty: nowhere
         Text status;
     };
-    const Text longName(300, 'n');  // longer than a file name may be
+    const Text longName(300, 'n'); // longer than a file name may be
     const Case cases[] = {
-        {"rid names an existing song", "Other Song", "Other Singer", "Plain Singer - Plain Song",
-         {"Plain Singer - Plain Song.mp3"}, "/song.mp3", false, "Other Singer - Other Song.mp3",
+        {"rid names an existing song",
+         "Other Song",
+         "Other Singer",
+         "Plain Singer - Plain Song",
+         {"Plain Singer - Plain Song.mp3"},
+         "/song.mp3",
+         false,
+         "Other Singer - Other Song.mp3",
          m_downloaded},
-        {"rid names an existing song, song name unusable", longName, "Other Singer",
-         "Plain Singer - Plain Song", {"Plain Singer - Plain Song.mp3"}, "/song.mp3", false,
-         "Plain Singer - Plain Song (2).mp3", m_renameByHand},
-        {"rid file kept from an earlier download", "Song", "Singer", "MUSIC_1",
-         {"MUSIC_1.mp3"}, "/song.mp3", false, "Singer - Song.mp3", m_downloaded},
-        {"song name unusable, rid names taken", longName, "Singer", "MUSIC_1",
-         {"MUSIC_1.mp3", "MUSIC_1 (2).mp3"}, "/song.mp3", false, "MUSIC_1 (3).mp3",
+        {"rid names an existing song, song name unusable",
+         longName,
+         "Other Singer",
+         "Plain Singer - Plain Song",
+         {"Plain Singer - Plain Song.mp3"},
+         "/song.mp3",
+         false,
+         "Plain Singer - Plain Song (2).mp3",
          m_renameByHand},
-        {"rid with spaces", longName, "Singer", "My Rid 1", {"My Rid 1.mp3"}, "/song.mp3", false,
-         "My Rid 1 (2).mp3", m_renameByHand},
-        {"singer leading out of SaveFolder", "Song", "../Escaped", "MUSIC_1", {}, "/song.mp3",
-         false, "MUSIC_1.mp3", m_renameByHand},
-        {"song name leading into a folder", "sub/Song", "Singer", "MUSIC_1", {"sub/kept"},
-         "/song.mp3", false, "MUSIC_1.mp3", m_renameByHand},
-        {"no name usable at all", longName, "Singer", Text(300, 'r'), {}, "/song.mp3", false, "",
+        {"rid file kept from an earlier download",
+         "Song",
+         "Singer",
+         "MUSIC_1",
+         {"MUSIC_1.mp3"},
+         "/song.mp3",
+         false,
+         "Singer - Song.mp3",
+         m_downloaded},
+        {"song name unusable, rid names taken",
+         longName,
+         "Singer",
+         "MUSIC_1",
+         {"MUSIC_1.mp3", "MUSIC_1 (2).mp3"},
+         "/song.mp3",
+         false,
+         "MUSIC_1 (3).mp3",
+         m_renameByHand},
+        {"rid with spaces",
+         longName,
+         "Singer",
+         "My Rid 1",
+         {"My Rid 1.mp3"},
+         "/song.mp3",
+         false,
+         "My Rid 1 (2).mp3",
+         m_renameByHand},
+        {"singer leading out of SaveFolder",
+         "Song",
+         "../Escaped",
+         "MUSIC_1",
+         {},
+         "/song.mp3",
+         false,
+         "MUSIC_1.mp3",
+         m_renameByHand},
+        {"song name leading into a folder",
+         "sub/Song",
+         "Singer",
+         "MUSIC_1",
+         {"sub/kept"},
+         "/song.mp3",
+         false,
+         "MUSIC_1.mp3",
+         m_renameByHand},
+        {"no name usable at all",
+         longName,
+         "Singer",
+         Text(300, 'r'),
+         {},
+         "/song.mp3",
+         false,
+         "",
          m_failed},
-        {"failure after half the bytes", "Song", "Singer", "MUSIC_1",
-         {"MUSIC_1.mp3", "Other - Other.mp3"}, "/reset.mp3", false, "", m_failed},
-        {"a part of the song answered as a range", "Song", "Singer", "Other - Other",
-         {"Other - Other.mp3"}, "/partial.mp3", false, "", m_failed},
+        {"failure after half the bytes",
+         "Song",
+         "Singer",
+         "MUSIC_1",
+         {"MUSIC_1.mp3", "Other - Other.mp3"},
+         "/reset.mp3",
+         false,
+         "",
+         m_failed},
+        {"a part of the song answered as a range",
+         "Song",
+         "Singer",
+         "Other - Other",
+         {"Other - Other.mp3"},
+         "/partial.mp3",
+         false,
+         "",
+         m_failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,7 +360,8 @@ TEST_F(DownloadSongTest, FilesAlreadyThereAreNeverReplaced)
         const std::string songPath = m_saveDir + "/" + c.singer + " - " + c.name + ".mp3";
         if (c.songFileAppears) {
             expected.push_back("save/" + c.singer + " - " + c.name + ".mp3");
-            m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+            m_system.downloadToFile = [&](const Text& address, int fd,
+                                          const DownloadProgress& progress) {
                 WriteFileBytes(songPath, "before: song file");
                 return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
             };
@@ -370,9 +438,10 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+        m_system.downloadToFile = [&](const Text& address, int fd,
+                                      const DownloadProgress& progress) {
             return DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60},
-                                c.trusted ? secure.CaFile() : std::string());
+                                    c.trusted ? secure.CaFile() : std::string());
         };
         m_songs.ClearRows();
         const int row = AddResolvedRow();
@@ -388,8 +457,7 @@ TEST_F(DownloadSongTest, HttpsSongNeverArrivesInTheClear)
 TEST_F(DownloadSongTest, HostileRidWritesNothing)
 {
     const Text rids[] = {
-        "../x", "a/b", "..", "", "../../escaped", "/tmp/abs", "x/../y", "..hidden",
-        Text("a\0b", 3),
+        "../x", "a/b", "..", "", "../../escaped", "/tmp/abs", "x/../y", "..hidden", Text("a\0b", 3),
     };
     for (const Text& rid : rids) {
         SCOPED_TRACE(rid);
@@ -417,7 +485,8 @@ TEST_F(DownloadSongTest, SongFileAppearingBeforeRenameIsKept)
             WriteFileBytes(RidFile(), "before");
         m_songs.ClearRows();
         const int row = AddResolvedRow();
-        m_system.downloadToFile = [&](const Text& address, int fd, const DownloadProgress& progress) {
+        m_system.downloadToFile = [&](const Text& address, int fd,
+                                      const DownloadProgress& progress) {
             const DownloadOutcome outcome =
                 DownloadIntoFile(address, fd, progress, DownloadLimits{30, 60});
             WriteFileBytes(SongFile(), "precious");
@@ -498,10 +567,8 @@ TEST_F(DownloadSongTest, RequireAddressLooksAtTheGivenColumn)
         bool found;
     };
     const Case cases[] = {
-        {kColumnMp3OrStatus, ".mp3", true},
-        {kColumnAac, ".aac", true},
-        {kColumnAac, ".mp3", false},
-        {kColumnMp3OrStatus, ".aac", false},
+        {kColumnMp3OrStatus, ".mp3", true}, {kColumnAac, ".aac", true},
+        {kColumnAac, ".mp3", false},        {kColumnMp3OrStatus, ".aac", false},
         {kColumnPicture, ".aac", false},
     };
     for (const Case& c : cases) {

@@ -61,8 +61,8 @@ protected:
     std::vector<std::string> TreeEntries() const;
     std::vector<Text> MessageTexts() const;
 
-    std::string m_root;      // temporary directory that holds the SaveFolder
-    std::string m_saveDir;   // the SaveFolder, m_root + "/save"
+    std::string m_root; // temporary directory that holds the SaveFolder
+    std::string m_saveDir; // the SaveFolder, m_root + "/save"
     FakeSystem m_system;
     FakeDesktop m_desktop;
     RecordingSongList m_songs;

@@ -13,10 +13,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <taglib/attachedpictureframe.h>
@@ -26,17 +26,17 @@
 #include <taglib/relativevolumeframe.h>
 #include <taglib/textidentificationframe.h>
 
-#include "core/ini_file.h"
 #include "core/file_services.h"
+#include "core/ini_file.h"
 #include "files/song_download.h"
 #include "files/song_tag_writer.h"
 #include "files/song_tags.h"
+#include "os/unique_fd.h"
 #include "service/fake_music_media.h"
 #include "song_files_fixture.h"
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "text/gbk.h"
-#include "os/unique_fd.h"
 #include "web/http_download.h"
 
 namespace zevo::test {
@@ -86,8 +86,8 @@ std::string ServedWithOwnTags(const std::string& folder, const std::string& audi
             auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
             picture->setType(type);
             picture->setMimeType("image/png");
-            picture->setPicture(TagLib::ByteVector(SamplePng().data(),
-                                                   static_cast<unsigned>(SamplePng().size())));
+            picture->setPicture(
+                TagLib::ByteVector(SamplePng().data(), static_cast<unsigned>(SamplePng().size())));
             tag->addFrame(picture);
         }
         file.ID3v1Tag(true)->setTitle("Old title");
@@ -161,13 +161,15 @@ std::string WithV24OnlyFrames(const std::string& folder, const std::string& audi
         gain->setIdentification("track");
         gain->setVolumeAdjustment(-6.5f, TagLib::ID3v2::RelativeVolumeFrame::MasterVolume);
         tag->addFrame(gain);
-        for (const auto& [id, text] : {std::pair{"TDRL", "2003-07-31T12:00"}, std::pair{"TMOO", "calm"},
-                                       std::pair{"TSST", "Side A"}, std::pair{"TDRC", "2003"}}) {
+        for (const auto& [id, text] :
+             {std::pair{"TDRL", "2003-07-31T12:00"}, std::pair{"TMOO", "calm"},
+              std::pair{"TSST", "Side A"}, std::pair{"TDRC", "2003"}}) {
             auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
             frame->setText(text);
             tag->addFrame(frame);
         }
-        EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
+        EXPECT_TRUE(
+            file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
     });
 }
 
@@ -219,7 +221,8 @@ protected:
         m_songs.ClearRows();
         const int row = AddSelectedRow(tags.title, tags.artist, "MUSIC_7", "");
         m_songs.SetCell(row, kColumnAlbum, tags.album);
-        m_songs.SetCell(row, kColumnPicture, tags.picture.empty() ? "" : "http://127.0.0.1:9/a.jpg");
+        m_songs.SetCell(row, kColumnPicture,
+                        tags.picture.empty() ? "" : "http://127.0.0.1:9/a.jpg");
         m_system.httpReadBoundedFile = [picture = tags.picture](const Text&, size_t, long) {
             return picture;
         };
@@ -239,11 +242,11 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
 {
     struct Case {
         const char* what;
-        const char* title;  // UTF-8, converted to GBK for the row
+        const char* title; // UTF-8, converted to GBK for the row
         const char* artist;
         const char* album;
         std::string picture;
-        const char* mimeType;  // nullptr: no picture expected
+        const char* mimeType; // nullptr: no picture expected
     };
     const Case cases[] = {
         {"chinese with jpeg", "晴天", "周杰伦", "叶惠美", SampleJpeg(), "image/jpeg"},
@@ -279,7 +282,7 @@ TEST_F(SongTagsTest, TextsAndCoverReadBackAndAudioIsKept)
         } else {
             EXPECT_TRUE(back.pictures.empty());
         }
-        struct stat info {};
+        struct stat info = {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0644u) << "the song keeps the mode of the download";
     }
@@ -323,7 +326,8 @@ TEST_F(SongTagsTest, OwnTagsOfServedFileStayAndId3v1Goes)
 // that v2.3 could not hold: the song gets the v2.3 tag every player reads.
 TEST_F(SongTagsTest, AnEmptyV24TagGivesWayToV23)
 {
-    const std::string served = std::string("ID3\x04\0\0\0\0\x08\0", 10) + std::string(1024, '\0') + m_audio;
+    const std::string served =
+        std::string("ID3\x04\0\0\0\0\x08\0", 10) + std::string(1024, '\0') + m_audio;
     const auto file = Served(served);
     const TaggedSong song = Tag(*file, {Gbk("晴天"), Gbk("周杰伦"), "", SampleJpeg()});
     ASSERT_EQ(song.result, TagWriteResult::Tagged);
@@ -481,7 +485,8 @@ TEST_F(SongTagsTest, ServedTagsAndLargeCoversAreMergedInFront)
         // (Beside the served back cover mid3v2 words the front one differently.)
         if (HaveMid3v2() && c.tags.picture == SamplePng() && servedTag == 0)
             ExpectMid3v2Sees(path, SamplePng());
-        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", Entry(*file), Entry(*song.file)}))
+        EXPECT_EQ(TreeEntries(),
+                  (std::vector<std::string>{"save", Entry(*file), Entry(*song.file)}))
             << "no helper file is left";
     }
 }
@@ -501,11 +506,13 @@ TEST_F(SongTagsTest, StartsLikeMp3LooksAtTheFirstBytesOnly)
         // search the whole body for a tag.
         {"one frame header and junk", {frame + BinaryPatternBytes(5000, 4), false}},
         {"one frame header and zeros", {frame + std::string(5000, '\0'), false}},
-        {"two frames in a row", {frame + std::string(413, '\0') + frame + std::string(500, '\0'), true}},
+        {"two frames in a row",
+         {frame + std::string(413, '\0') + frame + std::string(500, '\0'), true}},
         {"second frame of another sample rate",
          {frame + std::string(413, '\0') + "\xFF\xFB\x94\xC4" + std::string(500, '\0'), false}},
         {"free format", {std::string("\xFF\xFB\x00\xC4", 4) + m_audio, false}},
-        {"ID3v2 tag, then one frame header and zeros", {tagOnly + frame + std::string(5000, '\0'), false}},
+        {"ID3v2 tag, then one frame header and zeros",
+         {tagOnly + frame + std::string(5000, '\0'), false}},
         {"ID3v2 tag, then a page", {tagOnly + "<html>log in</html>", false}},
         {"ID3v2 tag, then nothing", {tagOnly, false}},
         {"page", {"<html><body>403 Forbidden</body></html>", false}},
@@ -663,8 +670,8 @@ protected:
     // A resolved row of 周杰伦 - 晴天 from 叶惠美 with the artist picture at `picturePath`.
     int AddResolvedRow(const std::string& picturePath, const std::string& songPath = "/song.mp3")
     {
-        const int row = AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), "MUSIC_42",
-                                       m_server.Url(songPath));
+        const int row =
+            AddSelectedRow(Gbk("晴天"), Gbk("周杰伦"), "MUSIC_42", m_server.Url(songPath));
         m_songs.SetCell(row, kColumnAlbum, Gbk("叶惠美"));
         m_songs.SetCell(row, kColumnPicture, picturePath.empty() ? "" : m_server.Url(picturePath));
         return row;
@@ -718,13 +725,11 @@ TEST_F(DownloadTagsTest, DownloadedSongCarriesRowTagsAndCover)
             if (HaveMid3v2())
                 ExpectMid3v2Sees(SongFile(), SamplePng());
         }
-        EXPECT_EQ(TreeEntries(),
-                  (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
+        EXPECT_EQ(TreeEntries(), (std::vector<std::string>{"save", "save/周杰伦 - 晴天.mp3"}));
     }
     // The song comes first: the cover is asked for once the song is there.
-    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png",
-                                                            "/song.mp3", "/gone.jpg",
-                                                            "/song.mp3"}));
+    EXPECT_EQ(RequestedTargets(), (std::vector<std::string>{"/song.mp3", "/artist.png", "/song.mp3",
+                                                            "/gone.jpg", "/song.mp3"}));
 }
 
 // The song's own frames stay, whatever the version of its tag: a v2.4 tag is written back as
@@ -739,7 +744,9 @@ TEST_F(DownloadTagsTest, EveryFrameOfTheSongsOwnTagStays)
         std::vector<std::string> keptByteForByte;
     } cases[] = {
         {"/v24.mp3", ServedSongWithV24Frames(), 4, {"RVA2", "TDRL", "TMOO", "TSST", "TDRC"}},
-        {"/v23.mp3", ServedSongWithV23Frames(), 3,
+        {"/v23.mp3",
+         ServedSongWithV23Frames(),
+         3,
          {"RVAD", "EQUA", "TRDA", "TSIZ", "TYER", "TDAT", "TIME", "TORY", "COMM", "TXXX", "PRIV"}},
     };
     for (const auto& c : cases) {
@@ -832,7 +839,7 @@ TEST_F(DownloadTagsTest, TransferCountsServedBytesAndTagIsWrittenAfterIt)
         long long lastReceived = -1;
         DownloadOutcome outcome;
         m_system.downloadToFile = [&](const Text& address, int fd,
-                                       const DownloadProgress& progress) {
+                                      const DownloadProgress& progress) {
             const DownloadProgress recording = [&](long long received, long long total) {
                 lastReceived = received;
                 progress(received, total);

@@ -83,9 +83,9 @@ int main(int argc, char** argv)
         zevo::SongListView* view = window.SongView();
         window.activateWindow();
         view->setFocus(Qt::OtherFocusReason);
-        view->selectionModel()->setCurrentIndex(view->model()->index(0, zevo::ShownColumn(zevo::kColumnName)),
-                                                QItemSelectionModel::ClearAndSelect
-                                                    | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(0, zevo::ShownColumn(zevo::kColumnName)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         // Once the focus has settled: the key as the keyboard sends it.
         QTimer::singleShot(300, view, [view] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);

@@ -60,7 +60,8 @@ TEST_F(MainWindowAccessibilityTest, EveryControlHasANameAndARole)
     // Windows of other kinds keep their own roles.
     EXPECT_EQ(Accessible(window->SongMenu())->role(), QAccessible::PopupMenu);
     // The edit boxes are labelled by the words beside them.
-    for (QLineEdit* edit : {window->SaveFolderEdit(), static_cast<QLineEdit*>(window->SearchBox())}) {
+    for (QLineEdit* edit :
+         {window->SaveFolderEdit(), static_cast<QLineEdit*>(window->SearchBox())}) {
         const auto labels = Accessible(edit)->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels.front().first->role(), QAccessible::StaticText);
@@ -118,7 +119,8 @@ TEST_F(MainWindowAccessibilityTest, TheListAnnouncesOnlyItsVisibleColumns)
     // A new search gives new rows. A screen reader's bridge hands the list's reset to the
     // table as it happens; the offscreen platform has no bridge, so the test hands it on.
     FillRows(1);
-    QAccessibleTableModelChangeEvent reset(window->SongView(), QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessibleTableModelChangeEvent reset(window->SongView(),
+                                           QAccessibleTableModelChangeEvent::ModelReset);
     table->modelChange(&reset);
     EXPECT_EQ(table->rowCount(), 1);
     EXPECT_EQ(Name(table->cellAt(0, 1)), "song 1");

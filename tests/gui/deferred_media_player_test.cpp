@@ -61,7 +61,7 @@ TEST(DeferredMediaPlayerTest, FromTheFirstOpenOnAnswersAsThePlayerItBuilt)
     FakeMediaPlayer direct;
     struct Step {
         const char* what;
-        std::function<int(MediaPlayer&)> run;  // its result, or 0 for none
+        std::function<int(MediaPlayer&)> run; // its result, or 0 for none
     };
     const Step steps[] = {
         {"open", [](MediaPlayer& p) { return int{p.MediaOpen("http://127.0.0.1/a.mp3")}; }},
@@ -112,7 +112,9 @@ TEST(DeferredMediaPlayerTest, CloseDuringTheFirstOpenReachesThePlayerThatIsOpeni
     DeferredMediaPlayer player([&factory, &player] {
         auto inner = factory.Make()();
         // The preview closes while the player waits for its media to load.
-        static_cast<FakeMediaPlayer*>(inner.get())->whileOpening = [&player] { player.MediaClose(); };
+        static_cast<FakeMediaPlayer*>(inner.get())->whileOpening = [&player] {
+            player.MediaClose();
+        };
         return inner;
     });
     EXPECT_FALSE(player.MediaOpen("slow.mp3"));

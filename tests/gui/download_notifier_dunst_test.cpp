@@ -63,15 +63,16 @@ protected:
         xServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return xServer.canReadLine(); }, 10000)) << "no X server";
-        const QString display = QStringLiteral(":") + QString::fromLatin1(xServer.readLine()).trimmed();
+        const QString display =
+            QStringLiteral(":") + QString::fromLatin1(xServer.readLine()).trimmed();
 
         // dunst with its defaults, not the user's configuration.
         test::WriteFileBytes(folder.Path() + "/dunstrc", "");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), display);
         dunst.setProcessEnvironment(environment);
-        dunst.start(QStringLiteral("dunst"),
-                    {QStringLiteral("-config"), QString::fromStdString(folder.Path() + "/dunstrc")});
+        dunst.start(QStringLiteral("dunst"), {QStringLiteral("-config"),
+                                              QString::fromStdString(folder.Path() + "/dunstrc")});
         ASSERT_TRUE(QTest::qWaitFor(NameOwned, 10000)) << "dunst did not start";
     }
 
@@ -90,21 +91,23 @@ protected:
     QJsonObject Taken()
     {
         QJsonObject taken;
-        (void)QTest::qWaitFor([&] {
-            Dunstctl({QStringLiteral("close-all")});
-            const QJsonArray history =
-                QJsonDocument::fromJson(QByteArray::fromStdString(
-                                            Dunstctl({QStringLiteral("history")})))
-                    .object()
-                    .value(QStringLiteral("data"))
-                    .toArray()
-                    .at(0)
-                    .toArray();
-            if (history.isEmpty())
-                return false;
-            taken = history.at(0).toObject();
-            return true;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                Dunstctl({QStringLiteral("close-all")});
+                const QJsonArray history =
+                    QJsonDocument::fromJson(
+                        QByteArray::fromStdString(Dunstctl({QStringLiteral("history")})))
+                        .object()
+                        .value(QStringLiteral("data"))
+                        .toArray()
+                        .at(0)
+                        .toArray();
+                if (history.isEmpty())
+                    return false;
+                taken = history.at(0).toObject();
+                return true;
+            },
+            5000);
         return taken;
     }
 

@@ -19,10 +19,10 @@
 
 #include "core/ini_file.h"
 #include "core/save_folder.h"
+#include "fake_notification_service.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/download_notifier.h"
-#include "fake_notification_service.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 #include "support/test_files.h"
@@ -55,9 +55,8 @@ protected:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus";
-        notifier = std::make_unique<DownloadNotifier>([this] { return active; },
-                                                      QStringLiteral("file:///opt/zevo/zevo.png"),
-                                                      kTestGather);
+        notifier = std::make_unique<DownloadNotifier>(
+            [this] { return active; }, QStringLiteral("file:///opt/zevo/zevo.png"), kTestGather);
     }
 
     void StartService() { ASSERT_TRUE(service.Start()); }
@@ -103,8 +102,9 @@ TEST_F(DownloadNotifierTest, EachOutcomeInTheRowsOwnWords)
         EXPECT_EQ(service.shown[0].summary, GbkToUtf8(*row.outcome));
         EXPECT_EQ(service.shown[0].body, "周杰伦 - 晴天");
         EXPECT_EQ(Category(service.shown[0]), row.category);
-        EXPECT_EQ(service.shown[0].hints.value(QStringLiteral("desktop-entry")).toString().toStdString(),
-                  "zevo");
+        EXPECT_EQ(
+            service.shown[0].hints.value(QStringLiteral("desktop-entry")).toString().toStdString(),
+            "zevo");
     }
 }
 
@@ -228,4 +228,3 @@ TEST_F(DownloadNotifierTest, SettingTurnsNotificationsOff)
 
 } // namespace
 } // namespace zevo
-

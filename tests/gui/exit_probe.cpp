@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     zevo::LocalSystem& system = program.System();
     zevo::Messages& messages = program.Context().messages;
     system.StartThread([address] { zevo::HttpReadFile(address); });
-    system.StartThread([&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::MessageIcon::Information); });
+    system.StartThread(
+        [&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::MessageIcon::Information); });
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
                 songs.SetCell(row, zevo::kColumnAac, "http://" + host + "/never.aac");
                 program.Window().SongView()->SongModel()->SyncWithStore();
                 program.Window().SongView()->selectRow(row);
-                QTimer::singleShot(300, &program.Window(), [&program] { program.Window().close(); });
+                QTimer::singleShot(300, &program.Window(),
+                                   [&program] { program.Window().close(); });
                 program.Preview().PreviewSong();
                 return;
             }

@@ -75,9 +75,8 @@ TEST(LocalSystemTest, WorkersRunBelowTheGuiThreadsPriority)
     LocalSystem system;
     const int guiNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     std::atomic<int> workerNiceness{-100};
-    system.StartThread([&] {
-        workerNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    });
+    system.StartThread(
+        [&] { workerNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return system.LiveWorkers() == 0; }, 5000));
     // Ten steps below the GUI thread, as far as the lowest niceness allows.
     EXPECT_EQ(workerNiceness.load(), std::min(guiNiceness + 10, 19));
@@ -93,9 +92,10 @@ TEST(LocalSystemTest, WorkersRunBelowAGuiThreadStartedWithNice)
         GTEST_SKIP() << "already niced so far that the test above covers it";
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("nice"),
-                {QStringLiteral("-n"), QStringLiteral("10"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=LocalSystemTest.WorkersRunBelowTheGuiThreadsPriority")});
+    child.start(
+        QStringLiteral("nice"),
+        {QStringLiteral("-n"), QStringLiteral("10"), QCoreApplication::applicationFilePath(),
+         QStringLiteral("--gtest_filter=LocalSystemTest.WorkersRunBelowTheGuiThreadsPriority")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

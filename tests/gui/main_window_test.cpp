@@ -10,19 +10,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <vector>
 
-#include "core/ini_file.h"
 #include "core/file_services.h"
-#include "qt_text/qt_text.h"
+#include "core/ini_file.h"
 #include "gui/qt_desktop.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_view.h"
+#include "qt_text/qt_text.h"
 #include "support/menu_clicks.h"
 #include "text/gbk.h"
 #include "widget_test_support.h"
@@ -54,7 +54,8 @@ TEST_F(MainWindowTest, WindowFrame)
     for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;
-        EXPECT_TRUE(window->rect().contains(child->geometry())) << child->objectName().toStdString();
+        EXPECT_TRUE(window->rect().contains(child->geometry()))
+            << child->objectName().toStdString();
     }
 }
 
@@ -73,7 +74,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesAndTexts)
     struct ControlCase {
         const char* name;
         QRect geometry;
-        const char* text;  // nullptr: not checked here
+        const char* text; // nullptr: not checked here
     };
     const ControlCase cases[] = {
         {"超级列表框1", QRect(5, 5, 627, 299), nullptr},
@@ -118,8 +119,9 @@ TEST_F(MainWindowTest, ListColumns)
         const char* title;
         int width;
     } columns[] = {
-        {"id", 35}, {"歌曲名称", 150}, {"歌手", 100}, {"专辑", 150}, {"rid", 0},
-        {"音质选择    标准   高品", 170}, {"artist_pic", 0}, {"aac", 0},
+        {"id", 35},        {"歌曲名称", 150}, {"歌手", 100},
+        {"专辑", 150},     {"rid", 0},        {"音质选择    标准   高品", 170},
+        {"artist_pic", 0}, {"aac", 0},
     };
     SongListView* view = window->SongView();
     QAbstractItemModel* model = view->model();
@@ -140,9 +142,10 @@ TEST_F(MainWindowTest, ListColumns)
         EXPECT_EQ(shownTitles[static_cast<size_t>(shown)], U(columns[column].title));
         EXPECT_FALSE(view->isColumnHidden(shown));
         EXPECT_EQ(view->columnWidth(shown), columns[column].width);
-        EXPECT_EQ(model->headerData(shown, Qt::Horizontal, Qt::TextAlignmentRole)
-                      .value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
-                  Qt::AlignLeft);
+        EXPECT_EQ(
+            model->headerData(shown, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+                & Qt::AlignHorizontal_Mask,
+            Qt::AlignLeft);
     }
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -227,8 +230,8 @@ TEST_F(MainWindowTest, MenuEntriesInOrder)
     QMenu* menu = window->SongMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), U("菜单"));
-    const char* expected[] = {"试听歌曲", "下载歌曲", "复制歌曲地址", "定位歌曲文件", nullptr,
-                              "更改保存目录", "厉害了我的歌"};
+    const char* expected[] = {"试听歌曲", "下载歌曲",     "复制歌曲地址", "定位歌曲文件",
+                              nullptr,    "更改保存目录", "厉害了我的歌"};
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -247,9 +250,10 @@ TEST_F(MainWindowTest, MenuEntriesInOrder)
 TEST_F(MainWindowTest, MenuEntriesRunTheirHandlers)
 {
     const QList<QAction*> actions = window->SongMenu()->actions();
+    using Counter = int HandlerCalls::*;
     const struct {
         int entry;
-        int HandlerCalls::*counter;
+        Counter counter;
     } cases[] = {
         {0, &HandlerCalls::preview},
         {1, &HandlerCalls::download},
@@ -325,12 +329,12 @@ TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
     ShowAndActivate();
     SearchEdit* search = window->SearchBox();
     search->setFocus(Qt::MouseFocusReason);
-    search->insert(U("周杰伦"));  // typed through an input method
+    search->insert(U("周杰伦")); // typed through an input method
     search->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     const QPoint inside = search->rect().center();
-    MovePointerTo(search->mapToGlobal(inside));  // the right-click's place
+    MovePointerTo(search->mapToGlobal(inside)); // the right-click's place
 
     bool copyClicked = false;
     QTimer::singleShot(0, search, [&] {
@@ -350,7 +354,7 @@ TEST_F(MainWindowTest, SearchBoxContextMenuCopiesTheKeyword)
         copyClicked = true;
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, inside, search->mapToGlobal(inside));
-    QApplication::sendEvent(search, &request);  // opens the menu without waiting for it
+    QApplication::sendEvent(search, &request); // opens the menu without waiting for it
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return copyClicked; }, 5000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -392,8 +396,8 @@ TEST_F(MainWindowTest, MenuKeyOpensTheMenuWhoseEntriesTheKeyboardChooses)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         menuAt = menu->pos();
-        QTest::keyClick(menu, Qt::Key_Down);  // 试听歌曲
-        QTest::keyClick(menu, Qt::Key_Down);  // 下载歌曲
+        QTest::keyClick(menu, Qt::Key_Down); // 试听歌曲
+        QTest::keyClick(menu, Qt::Key_Down); // 下载歌曲
         QTest::keyClick(menu, Qt::Key_Return);
         chosen = true;
     });
@@ -432,7 +436,10 @@ TEST_F(MainWindowTest, EnterAndButtonRunTheSearch)
     const struct {
         Qt::Key key;
         int searches;
-    } keys[] = {{Qt::Key_A, 0}, {Qt::Key_Return, 1}, {Qt::Key_Escape, 1}, {Qt::Key_Enter, 2},
+    } keys[] = {{Qt::Key_A, 0},
+                {Qt::Key_Return, 1},
+                {Qt::Key_Escape, 1},
+                {Qt::Key_Enter, 2},
                 {Qt::Key_Tab, 2}};
     for (const auto& k : keys) {
         QTest::keyClick(search, k.key);

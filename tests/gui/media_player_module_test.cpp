@@ -93,8 +93,10 @@ TEST(MediaPlayerModuleTest, AMissingModuleIsNamedWithEveryFolderLookedIn)
     QTemporaryDir second;
     ASSERT_TRUE(first.isValid() && second.isValid());
     g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { g_log.push_back(message); });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            g_log.push_back(message);
+        });
     const auto player = CreateModuleMediaPlayer({first.path(), second.path()});
     qInstallMessageHandler(previous);
     EXPECT_EQ(player, nullptr);

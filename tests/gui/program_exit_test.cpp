@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,7 +90,8 @@ QStringList PartialFiles(const QString& folder)
 // the connection open without another byte.
 test::ScriptedResponse HeldSong(const test::RecordedRequest&)
 {
-    test::ScriptedResponse held = test::ScriptedResponse::Ok(std::string(1000000, 'x'), "audio/mpeg");
+    test::ScriptedResponse held =
+        test::ScriptedResponse::Ok(std::string(1000000, 'x'), "audio/mpeg");
     held.stallAfterBytes = 20000;
     return held;
 }
@@ -160,7 +161,8 @@ TEST_P(DownloadSignalTest, NoKeepsTheWindowAndASignalLeavesNoPartialFile)
     EXPECT_EQ(PartialFiles(folder.path()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(EndingSignals, DownloadSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, DownloadSignalTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 } // namespace
 } // namespace zevo

@@ -45,8 +45,7 @@ QMessageBox* VisibleMessageBox()
 
 // After `delayMs` on the event loop: `check` on the open modal dialog of type T, and `seen`
 // set; a test failure when there is none.
-template <typename T>
-void CheckModalDialog(int delayMs, bool& seen, std::function<void(T*)> check)
+template <typename T> void CheckModalDialog(int delayMs, bool& seen, std::function<void(T*)> check)
 {
     QTimer::singleShot(delayMs, [&seen, check = std::move(check)] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -62,8 +61,8 @@ TEST(QtDesktopTest, MessageBoxOnTheGuiThreadIsModal)
     const struct {
         int flag;
         QMessageBox::Icon icon;
-    } cases[] = {{64, QMessageBox::Information}, {48, QMessageBox::Warning},
-                 {16, QMessageBox::Critical}};
+    } cases[] = {
+        {64, QMessageBox::Information}, {48, QMessageBox::Warning}, {16, QMessageBox::Critical}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flag);
         bool seen = false;

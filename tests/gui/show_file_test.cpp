@@ -146,7 +146,8 @@ TEST(ShowFileInFolderTest, AsksTheFileManagerOrOpensTheFolder)
     manager->fail = true;
     EXPECT_TRUE(desktop.ShowFileInFolder(file));
     ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8("音乐")));
+    EXPECT_EQ(recorder.opened.front(),
+              QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8("音乐")));
 
     // No file manager on the bus: the folder again.
     ASSERT_TRUE(service.unregisterService(QStringLiteral("org.freedesktop.FileManager1")));

@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/song_list_store.h"
-#include "qt_text/qt_text.h"
 #include "gui/song_list_columns.h"
 #include "gui/song_list_model.h"
+#include "qt_text/qt_text.h"
 #include "text/gbk.h"
 
 namespace zevo {
@@ -35,7 +35,8 @@ void ExpectModelMatchesStore(const SongListModel& model, const SongListStore& st
     for (size_t row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < kShownColumns; ++column) {
             const QModelIndex index = model.index(static_cast<int>(row), column);
-            ASSERT_EQ(ToText(index.data().toString()), rows[row][static_cast<size_t>(StoreColumn(column))])
+            ASSERT_EQ(ToText(index.data().toString()),
+                      rows[row][static_cast<size_t>(StoreColumn(column))])
                 << row << "," << column;
         }
         ASSERT_EQ(model.index(static_cast<int>(row), 0).data(SongListModel::ProgressRole).toInt(),
@@ -159,7 +160,8 @@ TEST(SongListModelTest, WritesBetweenIterationsSignalOnlyTheirCells)
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(SignalledCells(changes),
-              (std::vector<Cell>{{4, kStatus}, {5, kStatus}, {6, kStatus}, {12, kStatus}, {20, kStatus}}));
+              (std::vector<Cell>{
+                  {4, kStatus}, {5, kStatus}, {6, kStatus}, {12, kStatus}, {20, kStatus}}));
     EXPECT_EQ(model.index(5, kStatus).data(SongListModel::ProgressRole).toInt(), 49);
     EXPECT_TRUE(model.index(12, kStatus).data(SongListModel::ProgressShownRole).toBool());
     EXPECT_FALSE(model.index(5, kStatus).data(SongListModel::ProgressShownRole).toBool());

@@ -43,9 +43,9 @@ TEST_F(SongListViewTest, LeftClicksSelectThenStartResolution)
 
     const struct {
         const char* name;
-        int row;  // kNoRow: click empty space
-    } clicks[] = {{"row 2", 2}, {"row 0", 0}, {"empty space", kNoRow}, {"row 4", 4},
-                  {"row 4 again", 4}, {"empty again", kNoRow}};
+        int row; // kNoRow: click empty space
+    } clicks[] = {{"row 2", 2}, {"row 0", 0},       {"empty space", kNoRow},
+                  {"row 4", 4}, {"row 4 again", 4}, {"empty again", kNoRow}};
     std::vector<int> expected;
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.name);
@@ -146,12 +146,13 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
         int row;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } menuKeys[] = {{"Menu key", 4, Qt::Key_Menu, {}}, {"Shift+F10", 1, Qt::Key_F10, Qt::ShiftModifier}};
+    } menuKeys[] = {{"Menu key", 4, Qt::Key_Menu, {}},
+                    {"Shift+F10", 1, Qt::Key_F10, Qt::ShiftModifier}};
     for (const auto& k : menuKeys) {
         SCOPED_TRACE(k.what);
         const int popups = windows.PopupCount();
-        view->selectionModel()->setCurrentIndex(view->model()->index(k.row, ShownColumn(kColumnName)),
-                                                QItemSelectionModel::NoUpdate);
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(k.row, ShownColumn(kColumnName)), QItemSelectionModel::NoUpdate);
         QTest::keyClick(view, k.key, k.modifiers);
         ASSERT_EQ(windows.PopupCount(), popups + 1);
         const ScreenPoint at = windows.PopupPoints().back();
@@ -162,7 +163,6 @@ TEST_F(SongListViewTest, KeyboardResolvesAndOpensTheMenuAtTheCurrentRow)
     QTest::keyClick(view, Qt::Key_F10);
     EXPECT_EQ(windows.PopupCount(), 2);
     EXPECT_EQ(calls.startResolution, 2);
-
 }
 
 TEST_F(SongListViewTest, NewSearchClearsTheSelection)
@@ -233,14 +233,17 @@ TEST_F(SongListViewTest, DownloadBarShowsTheStatusWithThePercentage)
     const struct {
         int percent;
         const char* text;
-    } cases[] = {{42, "歌曲下载中... 42%"}, {0, "歌曲下载中... 0%"}, {100, "歌曲下载中... 100%"},
+    } cases[] = {{42, "歌曲下载中... 42%"},
+                 {0, "歌曲下载中... 0%"},
+                 {100, "歌曲下载中... 100%"},
                  {-1, "歌曲下载中..."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
         songs.SetProgress(ref, c.percent);
         QCoreApplication::processEvents();
         recorder.bars.clear();
-        view->viewport()->grab(view->visualRect(view->model()->index(0, ShownColumn(kColumnMp3OrStatus))));
+        view->viewport()->grab(
+            view->visualRect(view->model()->index(0, ShownColumn(kColumnMp3OrStatus))));
         ASSERT_FALSE(recorder.bars.empty());
         EXPECT_TRUE(recorder.bars.back().textVisible);
         EXPECT_EQ(recorder.bars.back().text, QString::fromUtf8(c.text));
@@ -273,7 +276,10 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     auto render = [&](int percent) {
         songs.SetProgress(ref, percent);
         QCoreApplication::processEvents();
-        EXPECT_EQ(model->index(0, ShownColumn(kColumnMp3OrStatus)).data(SongListModel::ProgressRole).toInt(), percent);
+        EXPECT_EQ(model->index(0, ShownColumn(kColumnMp3OrStatus))
+                      .data(SongListModel::ProgressRole)
+                      .toInt(),
+                  percent);
         const QRect cell = view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)));
         return view->viewport()->grab(cell).toImage();
     };
@@ -289,8 +295,14 @@ TEST_F(SongListViewTest, DownloadingStatusDrawsProgressAndKeepsTheText)
     // A finished download shows its status text again: the cell looks like plain text.
     songs.SetCell(0, kColumnMp3OrStatus, Gbk("下载成功"));
     QCoreApplication::processEvents();
-    const QImage done = view->viewport()->grab(view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus)))).toImage();
-    const QImage other = view->viewport()->grab(view->visualRect(model->index(1, ShownColumn(kColumnMp3OrStatus)))).toImage();
+    const QImage done =
+        view->viewport()
+            ->grab(view->visualRect(model->index(0, ShownColumn(kColumnMp3OrStatus))))
+            .toImage();
+    const QImage other =
+        view->viewport()
+            ->grab(view->visualRect(model->index(1, ShownColumn(kColumnMp3OrStatus))))
+            .toImage();
     EXPECT_EQ(done, other);
 }
 

@@ -37,12 +37,18 @@ TEST(WaylandTest, WindowAndMenuActionOnAHeadlessCompositor)
     QProcess compositor;
     compositor.setProcessEnvironment(environment);
     compositor.setProcessChannelMode(QProcess::MergedChannels);
-    compositor.start(weston, {QStringLiteral("--backend=headless-backend.so"),
-                              QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0")});
-    const bool listening = compositor.waitForStarted(5000) && QTest::qWaitFor([&] {
-        return QFileInfo::exists(runtime.path() + QLatin1Char('/') + socket)
-               || compositor.state() != QProcess::Running;
-    }, 5000) && compositor.state() == QProcess::Running;
+    compositor.start(weston,
+                     {QStringLiteral("--backend=headless-backend.so"),
+                      QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0")});
+    const bool listening =
+        compositor.waitForStarted(5000)
+        && QTest::qWaitFor(
+            [&] {
+                return QFileInfo::exists(runtime.path() + QLatin1Char('/') + socket)
+                       || compositor.state() != QProcess::Running;
+            },
+            5000)
+        && compositor.state() == QProcess::Running;
     if (!listening) {
         compositor.kill();
         compositor.waitForFinished(5000);
@@ -56,7 +62,8 @@ TEST(WaylandTest, WindowAndMenuActionOnAHeadlessCompositor)
     probe.start(QStringLiteral(ZEVO_WAYLAND_PROBE), {});
     ASSERT_TRUE(probe.waitForStarted(10000));
     QByteArray output;
-    EXPECT_EQ(test::WaitForLine(probe, output, "platform ", kLineLimitMs), QStringLiteral("wayland"))
+    EXPECT_EQ(test::WaitForLine(probe, output, "platform ", kLineLimitMs),
+              QStringLiteral("wayland"))
         << probe.readAllStandardError().toStdString();
     EXPECT_EQ(test::WaitForLine(probe, output, "message ", kLineLimitMs),
               QString::fromUtf8("对不起，我已经有女朋友了！"))
@@ -71,8 +78,9 @@ TEST(WaylandTest, WindowAndMenuActionOnAHeadlessCompositor)
     EXPECT_EQ(probe.exitCode(), 0);
     // Whether the compositor let the menu open without an input event is its own business;
     // the run says which way the entry was picked.
-    std::printf("[ wayland  ] %s\n", output.contains("menu shown") ? "menu shown, entry chosen in it"
-                                                                    : "menu not shown, entry triggered");
+    std::printf("[ wayland  ] %s\n", output.contains("menu shown")
+                                         ? "menu shown, entry chosen in it"
+                                         : "menu not shown, entry triggered");
 
     compositor.terminate();
     if (!compositor.waitForFinished(5000)) {

@@ -49,7 +49,8 @@ protected:
         handlers.download = [this] { ++calls.download; };
         handlers.copyAddress = [this] { ++calls.copyAddress; };
         handlers.locateFile = [this] { ++calls.locateFile; };
-        window = std::make_unique<MainWindow>(system, desktop, windows, saveFolder, songs, handlers);
+        window =
+            std::make_unique<MainWindow>(system, desktop, windows, saveFolder, songs, handlers);
     }
     void TearDown() override { window.reset(); }
 

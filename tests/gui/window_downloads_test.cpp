@@ -6,8 +6,8 @@
 // and through the assembled program, the desktop's notification.
 
 #include <QAction>
-#include <QDBusConnection>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QTest>
 
@@ -25,12 +25,12 @@
 #include "core/app_context.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
+#include "fake_notification_service.h"
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/program.h"
 #include "gui/song_list_view.h"
 #include "gui/window_downloads.h"
-#include "fake_notification_service.h"
 #include "support/fake_system.h"
 #include "support/raw_http_server.h"
 #include "support/test_files.h"
@@ -69,7 +69,8 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
         const std::string body = "song bytes";
-        const bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+        const bool written =
+            ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
         return DownloadOutcome{written, written, 200, static_cast<long long>(body.size())};
     }
     void WaitUntilStarted()

@@ -27,10 +27,10 @@ namespace zevo::test {
 namespace {
 
 // The keywords the service knows, as the search sends them (every byte escaped).
-constexpr const char* kSilent = "key=%73%69%6C%65%6E%74";  // "silent": never answers
-constexpr const char* kLate = "key=%6C%61%74%65";          // "late": answers after 1.5 s
-constexpr const char* kNow = "key=%6E%6F%77";              // "now": answers at once
-constexpr const char* kBroken = "key=%62%72%6F%6B%65%6E";  // "broken": a proxy's 502
+constexpr const char* kSilent = "key=%73%69%6C%65%6E%74"; // "silent": never answers
+constexpr const char* kLate = "key=%6C%61%74%65"; // "late": answers after 1.5 s
+constexpr const char* kNow = "key=%6E%6F%77"; // "now": answers at once
+constexpr const char* kBroken = "key=%62%72%6F%6B%65%6E"; // "broken": a proxy's 502
 
 FakeSong SongNamed(const std::string& name)
 {

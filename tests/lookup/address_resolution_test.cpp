@@ -21,8 +21,14 @@ namespace {
 
 constexpr const char* kSongInfoTarget = "/webmusic/st/getNewMuiseByRid?rid=";
 
-Text Fetching() { return Gbk("歌曲获取中..."); }
-Text Failed() { return Gbk("获取失败"); }
+Text Fetching()
+{
+    return Gbk("歌曲获取中...");
+}
+Text Failed()
+{
+    return Gbk("获取失败");
+}
 
 class ResolutionTest : public LookupTest {
 protected:
@@ -81,15 +87,15 @@ TEST_F(ResolutionTest, HighQualityTakesTheConversionAnswerAsItIs)
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.highQualityPath));
     EXPECT_EQ(songs.GetCell(0, kColumnPicture), Resource(song.picturePath));
     EXPECT_EQ(songs.GetCell(0, kColumnAac), Resource(song.aacPath));
-    EXPECT_TRUE(WasRequested("/anti.s?type=convert_url&response=url&rid=" + song.rid
-                             + "&format=mp3"));
+    EXPECT_TRUE(
+        WasRequested("/anti.s?type=convert_url&response=url&rid=" + song.rid + "&format=mp3"));
 }
 
 TEST_F(ResolutionTest, HighQualityAnswerIsNotTrimmed)
 {
     FakeSong song = CatalogueSong("MUSIC_324244");
     song.rid = "MUSIC_555";
-    song.highQualityPath = "n2/x.mp3 \r\n";  // the answer ends in blanks and a line end
+    song.highQualityPath = "n2/x.mp3 \r\n"; // the answer ends in blanks and a line end
     service.AddSong(song);
     ListSongs({song});
     SetStandardQuality(false);
@@ -146,11 +152,11 @@ TEST_P(ResolutionFailureTest, ShowsFailureAndKeepsTheOtherColumns)
     EXPECT_TRUE(desktop.Messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ResolutionFailureTest,
-    ::testing::Values(FailureCase{"unknown rid", "MUSIC_1", false},
-                      FailureCase{"document without mp3", "MUSIC_404404", false},
-                      FailureCase{"refused request", "MUSIC_6736927", true}));
+INSTANTIATE_TEST_SUITE_P(Failures, ResolutionFailureTest,
+                         ::testing::Values(FailureCase{"unknown rid", "MUSIC_1", false},
+                                           FailureCase{"document without mp3", "MUSIC_404404",
+                                                       false},
+                                           FailureCase{"refused request", "MUSIC_6736927", true}));
 
 TEST_F(ResolutionTest, MissingMarkersContributeEmptyParts)
 {
@@ -233,8 +239,7 @@ TEST_F(ResolutionTest, WorkerOfAnEarlierSearchLeavesTheNewRowsAlone)
     Resolve();
 
     const std::vector<SongListStore::Row> expected = {
-        {"1", later.name, Gbk("The Beatles"), later.album, later.rid, Gbk("点击召唤地址"), "",
-         ""}};
+        {"1", later.name, Gbk("The Beatles"), later.album, later.rid, Gbk("点击召唤地址"), "", ""}};
     EXPECT_EQ(songs.Snapshot(), expected);
 }
 

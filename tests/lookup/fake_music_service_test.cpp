@@ -96,7 +96,7 @@ TEST(FakeMusicMediaTest, MediaStartsWithItsFormatsSignature)
 {
     const std::string mp3 = SilentMp3(1.0);
     ASSERT_EQ(mp3.size() % 417, 0u);
-    EXPECT_EQ(mp3.size() / 417, 39u);  // 38.3 frames a second, rounded up
+    EXPECT_EQ(mp3.size() / 417, 39u); // 38.3 frames a second, rounded up
     EXPECT_EQ(mp3.substr(0, 2), "\xFF\xFB");
     const std::string aac = SilentAac(1.0);
     EXPECT_EQ(aac.size(), 44u * 11u);

@@ -9,7 +9,11 @@
 namespace zevo::test {
 
 LookupTest::LookupTest()
-    : context{system, desktop, songs, saveFolder, ServiceHosts{service.Host(), service.Host()},
+    : context{system,
+              desktop,
+              songs,
+              saveFolder,
+              ServiceHosts{service.Host(), service.Host()},
               [this] { return m_standard.load(); },
               [this] {
                   std::lock_guard lock(m_mutex);

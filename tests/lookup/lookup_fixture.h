@@ -35,7 +35,7 @@ protected:
     // The catalogue song with that rid; fails the test when there is none.
     FakeSong CatalogueSong(std::string_view rid) const;
 
-    FakeMusicService service;   // outlives the system services, whose workers talk to it
+    FakeMusicService service; // outlives the system services, whose workers talk to it
     FakeSystem system;
     FakeDesktop desktop;
     SongListStore songs;

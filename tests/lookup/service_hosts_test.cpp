@@ -4,8 +4,8 @@
 // Reading the service hosts from the settings file.
 
 #include <filesystem>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 
 struct HostsCase {
     const char* what;
-    const char* settings;  // content of the settings file; nullptr: no file
+    const char* settings; // content of the settings file; nullptr: no file
     const char* player;
     const char* convert;
 };
@@ -64,19 +64,20 @@ TEST_P(ServiceHostsTest, ReadsEachHostOrFallsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ServiceHostsTest,
-    ::testing::Values(
-        HostsCase{"no settings file", nullptr, "player.kuwo.cn", "antiserver.kuwo.cn"},
-        HostsCase{"only the folder setting", "[a]\r\na=/music\r\n", "player.kuwo.cn",
-                  "antiserver.kuwo.cn"},
-        HostsCase{"both hosts", "[a]\r\na=/music\r\n[hosts]\r\nplayer=127.0.0.1:8080\r\n"
+    ::testing::Values(HostsCase{"no settings file", nullptr, "player.kuwo.cn",
+                                "antiserver.kuwo.cn"},
+                      HostsCase{"only the folder setting", "[a]\r\na=/music\r\n", "player.kuwo.cn",
+                                "antiserver.kuwo.cn"},
+                      HostsCase{"both hosts",
+                                "[a]\r\na=/music\r\n[hosts]\r\nplayer=127.0.0.1:8080\r\n"
                                 "convert=convert.example:81\r\n",
-                  "127.0.0.1:8080", "convert.example:81"},
-        HostsCase{"only the player host", "[hosts]\r\nplayer=mirror.example\r\n",
-                  "mirror.example", "antiserver.kuwo.cn"},
-        HostsCase{"empty values", "[hosts]\r\nplayer=\r\nconvert=\r\n", "player.kuwo.cn",
-                  "antiserver.kuwo.cn"},
-        HostsCase{"keys in another section", "[other]\r\nplayer=wrong.example\r\n",
-                  "player.kuwo.cn", "antiserver.kuwo.cn"}));
+                                "127.0.0.1:8080", "convert.example:81"},
+                      HostsCase{"only the player host", "[hosts]\r\nplayer=mirror.example\r\n",
+                                "mirror.example", "antiserver.kuwo.cn"},
+                      HostsCase{"empty values", "[hosts]\r\nplayer=\r\nconvert=\r\n",
+                                "player.kuwo.cn", "antiserver.kuwo.cn"},
+                      HostsCase{"keys in another section", "[other]\r\nplayer=wrong.example\r\n",
+                                "player.kuwo.cn", "antiserver.kuwo.cn"}));
 
 // The example of the README, copied into a settings file, configures what it says it does:
 // the default hosts and its download folder, with no comment text in any value.

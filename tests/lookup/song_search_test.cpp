@@ -21,12 +21,20 @@
 namespace zevo::test {
 namespace {
 
-constexpr const char* kSearchTarget =
-    "/webmusic/getsjplayinfo?flag=6&pn=1&pr=500&type=music&key=";
+constexpr const char* kSearchTarget = "/webmusic/getsjplayinfo?flag=6&pn=1&pr=500&type=music&key=";
 
-Text ClickToResolve() { return Gbk("点击召唤地址"); }
-Text NothingFound() { return Gbk("没有找到歌曲，尝试减少或者换一个关键词吧"); }
-Text AskForKeyword() { return Gbk("你要听什么歌尽管跟我说=^_^= "); }
+Text ClickToResolve()
+{
+    return Gbk("点击召唤地址");
+}
+Text NothingFound()
+{
+    return Gbk("没有找到歌曲，尝试减少或者换一个关键词吧");
+}
+Text AskForKeyword()
+{
+    return Gbk("你要听什么歌尽管跟我说=^_^= ");
+}
 
 FakeSong SongNamed(std::string rid, std::string name, std::string artist, std::string album)
 {
@@ -41,7 +49,7 @@ FakeSong SongNamed(std::string rid, std::string name, std::string artist, std::s
 }
 
 struct KeywordCase {
-    const char* keyword;  // UTF-8, turned into the program's GBK text
+    const char* keyword; // UTF-8, turned into the program's GBK text
     const char* sent;
 };
 
@@ -50,8 +58,7 @@ void PrintTo(const KeywordCase& c, std::ostream* os)
     *os << c.keyword;
 }
 
-class KeywordEncodingTest : public LookupTest,
-                            public ::testing::WithParamInterface<KeywordCase> {};
+class KeywordEncodingTest : public LookupTest, public ::testing::WithParamInterface<KeywordCase> {};
 
 TEST_P(KeywordEncodingTest, SendsEveryByteOfTheUtf8KeywordEscaped)
 {
@@ -62,15 +69,15 @@ TEST_P(KeywordEncodingTest, SendsEveryByteOfTheUtf8KeywordEscaped)
     EXPECT_EQ(targets[0], std::string(kSearchTarget) + GetParam().sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keywords, KeywordEncodingTest,
-                         ::testing::Values(KeywordCase{"abc", "%61%62%63"},
-                                           KeywordCase{"你", "%E4%BD%A0"},
-                                           KeywordCase{"a b", "%61%20%62"},
-                                           KeywordCase{"周杰伦+1", "%E5%91%A8%E6%9D%B0%E4%BC%A6%2B%31"},
-                                           // GBK holds none of these: sent as typed.
-                                           KeywordCase{"Björk", "%42%6A%C3%B6%72%6B"},
-                                           KeywordCase{"아이유", "%EC%95%84%EC%9D%B4%EC%9C%A0"},
-                                           KeywordCase{"🎵", "%F0%9F%8E%B5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, KeywordEncodingTest,
+    ::testing::Values(KeywordCase{"abc", "%61%62%63"}, KeywordCase{"你", "%E4%BD%A0"},
+                      KeywordCase{"a b", "%61%20%62"},
+                      KeywordCase{"周杰伦+1", "%E5%91%A8%E6%9D%B0%E4%BC%A6%2B%31"},
+                      // GBK holds none of these: sent as typed.
+                      KeywordCase{"Björk", "%42%6A%C3%B6%72%6B"},
+                      KeywordCase{"아이유", "%EC%95%84%EC%9D%B4%EC%9C%A0"},
+                      KeywordCase{"🎵", "%F0%9F%8E%B5"}));
 
 TEST_F(LookupTest, FillsOneNumberedRowPerRecordInAnswerOrder)
 {
@@ -177,8 +184,8 @@ TEST_F(LookupTest, ListsTheCatalogueSongsOfASinger)
 struct CleanupCase {
     const char* what;
     SongColumn column;
-    const char* value;     // UTF-8, as the service writes it
-    const char* shown;     // UTF-8 of the GBK text expected in the column
+    const char* value; // UTF-8, as the service writes it
+    const char* shown; // UTF-8 of the GBK text expected in the column
 };
 
 void PrintTo(const CleanupCase& c, std::ostream* os)
@@ -229,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "AC DC  Live "},
         CleanupCase{"name: decoded ampersand kept", kColumnName, "R&amp;B", "R&B"},
         CleanupCase{"name: numeric GBK character", kColumnName, "&#20320;&#x597D;", "你好"},
-        CleanupCase{"name: zero and character GBK lacks", kColumnName, "a&#0;b&#xAC15;c",
-                    "a b c"},
+        CleanupCase{"name: zero and character GBK lacks", kColumnName, "a&#0;b&#xAC15;c", "a b c"},
         CleanupCase{"name: unterminated", kColumnName, "Tom &amp Jerry", "Tom &amp Jerry"},
         CleanupCase{"singer: decoded less and greater", kColumnSinger, "&lt;x&gt;", " x "},
         CleanupCase{"album: decoded question mark", kColumnAlbum, "Why&#63;", "Why "},
@@ -281,11 +287,11 @@ TEST_F(LookupTest, FailedSearchSaysSoAndAnAnswerWithoutSongsFoundNothing)
     const std::string songBody = FakeMusicService::FormatSearchAnswer(
         {SongNamed("MUSIC_940", "Proxy Song", "Singer", "Album")});
     RawHttpServer server([&songBody](const RecordedRequest& request) {
-        if (request.target.find("key=%35%30%32") != std::string::npos)  // "502"
+        if (request.target.find("key=%35%30%32") != std::string::npos) // "502"
             return ScriptedResponse::Status(502, "Bad Gateway", "<html>bad gateway</html>");
-        if (request.target.find("key=%34%30%34") != std::string::npos)  // "404"
+        if (request.target.find("key=%34%30%34") != std::string::npos) // "404"
             return ScriptedResponse::Status(404, "Not Found", songBody);
-        if (request.target.find("key=%72%73%74") != std::string::npos) {  // "rst"
+        if (request.target.find("key=%72%73%74") != std::string::npos) { // "rst"
             ScriptedResponse reset = ScriptedResponse::Ok("x");
             reset.resetAfterBytes = 0;
             return reset;
@@ -305,11 +311,15 @@ TEST_F(LookupTest, FailedSearchSaysSoAndAnAnswerWithoutSongsFoundNothing)
         MessageIcon icon;
         int rows;
     } cases[] = {
-        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
-        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
-        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed, MessageIcon::Warning, 0},
+        {"connection refused", refusedHost, "周杰伦", SearchOutcome::ServiceFailed, failed,
+         MessageIcon::Warning, 0},
+        {"connection reset before an answer", serverHost, "rst", SearchOutcome::ServiceFailed,
+         failed, MessageIcon::Warning, 0},
+        {"a proxy's 502 page", serverHost, "502", SearchOutcome::ServiceFailed, failed,
+         MessageIcon::Warning, 0},
         {"songs in a 404 answer", serverHost, "404", SearchOutcome::Found, {}, {}, 1},
-        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(), MessageIcon::Information, 0},
+        {"an answer without songs", serverHost, "none", SearchOutcome::NothingFound, NothingFound(),
+         MessageIcon::Information, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -113,7 +113,7 @@ TEST_F(ReplacementFileTest, CreatesWithTheModeLessTheUmask)
         ASSERT_TRUE(file.Replace());
     }
     ::umask(saved);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(m_file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }

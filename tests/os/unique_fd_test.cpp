@@ -30,7 +30,7 @@ TEST_F(UniqueFdTest, ClosesOnceAndSaysWhetherItHadSomethingToClose)
     const int number = fd.Get();
     EXPECT_TRUE(fd.Close());
     EXPECT_EQ(fd.Get(), -1);
-    EXPECT_EQ(::fcntl(number, F_GETFD), -1);  // really closed
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1); // really closed
     EXPECT_FALSE(fd.Close());
     EXPECT_FALSE(UniqueFd(-1).Close());
 }
@@ -95,7 +95,7 @@ TEST_F(UniqueFdTest, WriteAllFailsWhenTheFileCannotGrow)
     UniqueFd fd(::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     ASSERT_GE(fd.Get(), 0);
     const std::string bytes = test::PatternBytes(100000);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = saved;

@@ -18,9 +18,9 @@ std::string Frame(size_t bytes, unsigned rate = 4, unsigned blocks = 1)
 {
     std::string frame(bytes, '\0');
     frame[0] = '\xFF';
-    frame[1] = '\xF1';  // MPEG-4, layer 0, no CRC
-    frame[2] = static_cast<char>((1u << 6) | (rate << 2));  // AAC LC
-    frame[3] = static_cast<char>((2u << 6) | ((bytes >> 11) & 0x03));  // stereo
+    frame[1] = '\xF1'; // MPEG-4, layer 0, no CRC
+    frame[2] = static_cast<char>((1u << 6) | (rate << 2)); // AAC LC
+    frame[3] = static_cast<char>((2u << 6) | ((bytes >> 11) & 0x03)); // stereo
     frame[4] = static_cast<char>((bytes >> 3) & 0xFF);
     frame[5] = static_cast<char>(((bytes & 0x07) << 5) | 0x1F);
     frame[6] = static_cast<char>(0xFC | ((blocks - 1) & 0x03));

@@ -91,9 +91,9 @@ TEST(PictureDecoderTest, DecodesPngExactlyWithAlpha)
     std::vector<unsigned char> rgba;
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(x * 30),
-                                     static_cast<unsigned char>(y * 50), 77,
-                                     static_cast<unsigned char>(255 - x * y * 10)});
+            rgba.insert(rgba.end(),
+                        {static_cast<unsigned char>(x * 30), static_cast<unsigned char>(y * 50), 77,
+                         static_cast<unsigned char>(255 - x * y * 10)});
     const std::string png = EncodePng(7, 5, 4, rgba);
     ASSERT_FALSE(png.empty());
     const DecodedPicture picture = DecodePicture(png);
@@ -207,9 +207,9 @@ TEST(PictureDecoderTest, RefusesPicturesBeyondThePixelLimit)
 {
     // 60000 x 60000 in a well-formed IHDR: refused before any pixel buffer is made.
     const std::string ihdr("\x00\x00\xEA\x60\x00\x00\xEA\x60\x08\x06\x00\x00\x00", 13);
-    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +
-                            PngChunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) +
-                            PngChunk("IEND", "");
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr)
+                            + PngChunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8))
+                            + PngChunk("IEND", "");
     EXPECT_TRUE(DecodePicture(png).IsEmpty());
 
     // The same for a JPEG whose frame header claims 60000 x 60000.

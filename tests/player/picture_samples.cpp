@@ -42,8 +42,7 @@ std::string EncodeJpeg(int width, int height, int components,
     return bytes;
 }
 
-std::string EncodePng(int width, int height, int channels,
-                      const std::vector<unsigned char>& pixels)
+std::string EncodePng(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);

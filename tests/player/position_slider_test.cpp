@@ -32,11 +32,11 @@ TEST_F(PositionSliderTest, ProgramWritesRaiseNoEvent)
 {
     slider.SetMaximum(185);
     slider.SetPosition(100);
-    slider.SetMaximum(50);  // pulls the thumb back to 50
+    slider.SetMaximum(50); // pulls the thumb back to 50
     slider.SetMinimum(0);
     slider.SetMinimum(1);
     slider.SetPosition(0);
-    slider.SetMaximum(0);   // below the minimum
+    slider.SetMaximum(0); // below the minimum
     slider.SetPosition(7);
     EXPECT_EQ(moves.count(), 0);
     EXPECT_EQ(slider.Position(), 7);
@@ -50,11 +50,11 @@ TEST_F(PositionSliderTest, ReadingGivesTheValueWrittenWhileTheThumbStaysInRange)
         int read;
         int thumb;
     } rows[] = {
-        {10, 0, 0, 1},              // 0 is drawn at the minimum of 1
+        {10, 0, 0, 1}, // 0 is drawn at the minimum of 1
         {10, 5, 5, 5},
-        {10, 50, 50, 10},           // beyond the maximum: drawn at the right end
+        {10, 50, 50, 10}, // beyond the maximum: drawn at the right end
         {185, 184, 184, 184},
-        {0, 3, 3, 1},               // a maximum below the minimum
+        {0, 3, 3, 1}, // a maximum below the minimum
         {40000, 40000, 32767, 32767}, // both kept within 0 to 32767
         {10, -5, 0, 1},
         {-1, 4, 4, 1},
@@ -77,7 +77,7 @@ TEST_F(PositionSliderTest, EveryUserKeyMoveRaisesTheEvent)
         Qt::Key key;
         int expected;
     } rows[] = {
-        {Qt::Key_Right, 21}, {Qt::Key_Left, 19}, {Qt::Key_PageUp, 25},
+        {Qt::Key_Right, 21},    {Qt::Key_Left, 19}, {Qt::Key_PageUp, 25},
         {Qt::Key_PageDown, 15}, {Qt::Key_End, 185}, {Qt::Key_Home, 1},
     };
     slider.SetMaximum(185);

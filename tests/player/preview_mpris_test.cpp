@@ -85,7 +85,8 @@ protected:
         media = player.get();
         window = new PreviewWindow(&owner, context, windows, std::move(player));
         system.httpReadFile = [this](const Text&) { return pictureBytes; };
-        ASSERT_TRUE(desktop->connect(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        ASSERT_TRUE(desktop->connect(kService, kPath,
+                                     QStringLiteral("org.freedesktop.DBus.Properties"),
                                      QStringLiteral("PropertiesChanged"), &recorder,
                                      SLOT(Record(QString, QVariantMap, QStringList))));
     }
@@ -116,14 +117,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    bool NameOwned() const
-    {
-        return desktop->interface()->isServiceRegistered(kService).value();
-    }
+    bool NameOwned() const { return desktop->interface()->isServiceRegistered(kService).value(); }
 
     // A call through the bus, waited for with the event loop running, as the service
     // answers from this thread.
-    QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {})
+    QDBusMessage Call(const QString& interface, const QString& method,
+                      const QVariantList& args = {})
     {
         QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
         message.setArguments(args);
@@ -154,17 +153,22 @@ protected:
         return qdbus_cast<QVariantMap>(Property(QStringLiteral("Metadata")).value<QDBusArgument>());
     }
 
-    std::string Status() { return Property(QStringLiteral("PlaybackStatus")).toString().toStdString(); }
+    std::string Status()
+    {
+        return Property(QStringLiteral("PlaybackStatus")).toString().toStdString();
+    }
 
     // Waits for a PropertiesChanged that gives `name` a value `matches` accepts.
     bool Heard(const QString& name, const std::function<bool(const QVariant&)>& matches)
     {
-        const bool heard = QTest::qWaitFor([&] {
-            for (const QVariantMap& change : recorder.changes)
-                if (change.contains(name) && matches(change.value(name)))
-                    return true;
-            return false;
-        }, 3000);
+        const bool heard = QTest::qWaitFor(
+            [&] {
+                for (const QVariantMap& change : recorder.changes)
+                    if (change.contains(name) && matches(change.value(name)))
+                        return true;
+                return false;
+            },
+            3000);
         recorder.changes.clear();
         return heard;
     }
@@ -175,7 +179,10 @@ protected:
     }
 
     std::string LastCall() const { return media->calls.empty() ? "" : media->calls.back(); }
-    PositionSlider* Slider() const { return window->findChild<PositionSlider*>(QStringLiteral("滑块条1")); }
+    PositionSlider* Slider() const
+    {
+        return window->findChild<PositionSlider*>(QStringLiteral("滑块条1"));
+    }
     std::string Label() const
     {
         return window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString();
@@ -259,7 +266,8 @@ TEST_F(PreviewMprisTest, MethodsDoWhatTheButtonsAndTheSliderDo)
     EXPECT_EQ(window->State().PlayPosition, 100);
     // Another track's id, or a place past the end, is ignored.
     Call(kPlayer, QStringLiteral("SetPosition"),
-         {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/zevo/track/999"))),
+         {QVariant::fromValue(
+              QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/zevo/track/999"))),
           QVariant::fromValue(qlonglong{10 * kSecond})});
     Call(kPlayer, QStringLiteral("SetPosition"),
          {QVariant::fromValue(track), QVariant::fromValue(qlonglong{186 * kSecond})});
@@ -289,7 +297,8 @@ TEST_F(PreviewMprisTest, MetadataComesFromTheRowAndThePlayer)
     // Paths under /org/mpris are reserved to MPRIS itself.
     const QString trackId =
         qdbus_cast<QDBusObjectPath>(metadata.value(QStringLiteral("mpris:trackid"))).path();
-    EXPECT_TRUE(trackId.startsWith(QStringLiteral("/io/github/zevo/track/"))) << trackId.toStdString();
+    EXPECT_TRUE(trackId.startsWith(QStringLiteral("/io/github/zevo/track/")))
+        << trackId.toStdString();
 
     // The picture is a private copy, byte for byte what the service sent.
     const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
@@ -324,8 +333,8 @@ TEST_F(PreviewMprisTest, TheDesktopHearsWhatChanged)
     PreviewSong();
     EXPECT_TRUE(Heard(QStringLiteral("Metadata"), [](const QVariant& value) {
         const auto metadata = qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-        return metadata.value(QStringLiteral("xesam:title")).toString() == QStringLiteral("晴天") &&
-               metadata.value(QStringLiteral("mpris:length")).toLongLong() == 185 * kSecond;
+        return metadata.value(QStringLiteral("xesam:title")).toString() == QStringLiteral("晴天")
+               && metadata.value(QStringLiteral("mpris:length")).toLongLong() == 185 * kSecond;
     }));
 
     window->OnPausePlayClicked();

@@ -60,8 +60,9 @@ protected:
             GTEST_SKIP() << "no session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
-        window = new PreviewWindow(&owner, context, windows,
-                                   std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+        window =
+            new PreviewWindow(&owner, context, windows,
+                              std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
         const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
@@ -79,9 +80,10 @@ protected:
     Answer Playerctl(const QString& command)
     {
         QProcess process;
-        process.start(QStringLiteral("playerctl"),
-                      QStringList{QStringLiteral("--player=zevo")} + command.split(QLatin1Char(' ')));
-        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+        process.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=zevo")}
+                                                       + command.split(QLatin1Char(' ')));
+        const bool ended =
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
         EXPECT_TRUE(ended) << command.toStdString();
         if (!ended)
             process.kill();
@@ -127,11 +129,11 @@ TEST_F(PreviewPlayerctlTest, PlayPauseSequencesDoWhatTheySay)
         const char* command;
         const char* status;
     } steps[] = {
-        {"play-pause", "Paused"}, {"pause", "Paused"},      {"play", "Playing"},
-        {"play-pause", "Paused"}, {"play-pause", "Playing"}, {"pause", "Paused"},
-        {"play", "Playing"},      {"position 30", "Playing"}, {"pause", "Paused"},
+        {"play-pause", "Paused"},  {"pause", "Paused"},        {"play", "Playing"},
+        {"play-pause", "Paused"},  {"play-pause", "Playing"},  {"pause", "Paused"},
+        {"play", "Playing"},       {"position 30", "Playing"}, {"pause", "Paused"},
         {"play-pause", "Playing"}, {"position 10", "Playing"}, {"play-pause", "Paused"},
-        {"play", "Playing"},      {"pause", "Paused"},       {"play-pause", "Playing"},
+        {"play", "Playing"},       {"pause", "Paused"},        {"play-pause", "Playing"},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& step : steps) {
@@ -139,9 +141,10 @@ TEST_F(PreviewPlayerctlTest, PlayPauseSequencesDoWhatTheySay)
             EXPECT_EQ(Playerctl(QString::fromLatin1(step.command)).exitCode, 0);
             const bool playing = std::string(step.status) == "Playing";
             EXPECT_TRUE(ComesAndHolds([&] {
-                return window->IsCounting() == playing &&
-                       window->MediaState() == (playing ? kMediaPlaying : kMediaPaused);
-            })) << "counting " << window->IsCounting() << ", player state " << window->MediaState();
+                return window->IsCounting() == playing
+                       && window->MediaState() == (playing ? kMediaPlaying : kMediaPaused);
+            })) << "counting "
+                << window->IsCounting() << ", player state " << window->MediaState();
             EXPECT_EQ(Status(), step.status);
         }
     }
@@ -166,9 +169,8 @@ TEST_F(PreviewPlayerctlTest, PositionVolumeAndAPlaceSetWhileStopped)
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_EQ(Playerctl(QStringLiteral("position 20")).exitCode, 0);
     EXPECT_EQ(Playerctl(QStringLiteral("play")).exitCode, 0);
-    EXPECT_TRUE(ComesAndHolds([&] {
-        return window->MediaState() == kMediaPlaying && window->MediaPosition() >= 20000;
-    }));
+    EXPECT_TRUE(ComesAndHolds(
+        [&] { return window->MediaState() == kMediaPlaying && window->MediaPosition() >= 20000; }));
     EXPECT_EQ(Status(), "Playing");
     position = Position();
     EXPECT_GE(position, 20.0);

@@ -56,7 +56,8 @@ protected:
             pictureRequests.push_back(address);
             // A picture host that holds its answer until the test lets it go (5 s at most).
             if (address.find("slow") != Text::npos)
-                pictureReleased.wait_for(lock, std::chrono::seconds(5), [this] { return slowPictureGoes; });
+                pictureReleased.wait_for(lock, std::chrono::seconds(5),
+                                         [this] { return slowPictureGoes; });
             return address.find("slow") != Text::npos ? slowPictureBytes : pictureBytes;
         };
     }
@@ -97,8 +98,7 @@ protected:
         return row;
     }
 
-    template <typename T>
-    T* Control(const char16_t* name) const
+    template <typename T> T* Control(const char16_t* name) const
     {
         T* control = window->findChild<T*>(QString::fromUtf16(name));
         EXPECT_NE(control, nullptr);
@@ -186,8 +186,8 @@ TEST_F(PreviewWindowTest, FormHasItsControlsInPlace)
         const char16_t* name;
         QRect place;
     } rows[] = {
-        {u"图片框1", {8, 8, 120, 120}},          {u"滑块条1", {136, 24, 264, 24}},
-        {u"透明标签_时间", {152, 56, 112, 16}},  {u"媒体播放1", {280, 48, 40, 24}},
+        {u"图片框1", {8, 8, 120, 120}},         {u"滑块条1", {136, 24, 264, 24}},
+        {u"透明标签_时间", {152, 56, 112, 16}}, {u"媒体播放1", {280, 48, 40, 24}},
         {u"按钮_暂停_播放", {167, 88, 80, 32}}, {u"按钮_停止", {280, 88, 80, 32}},
     };
     for (const auto& row : rows) {
@@ -219,9 +219,9 @@ TEST_F(PreviewWindowTest, SongOf185SecondsRunsToItsEndAndStops)
     window->PreviewSong();
 
     EXPECT_EQ(windows.LoadWindowCount(), 1);
-    EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"stop", "close",
-                                                       "open http://media.test/qingtian.aac",
-                                                       "play -1"}));
+    EXPECT_EQ(CallsSince(0),
+              (std::vector<std::string>{"stop", "close", "open http://media.test/qingtian.aac",
+                                        "play -1"}));
     EXPECT_EQ(window->State().PreviewAddress, kSong.aac);
     EXPECT_EQ(window->State().TotalTimeText, "3:5");
     EXPECT_EQ(Title(), "周杰伦 - 晴天");
@@ -283,15 +283,15 @@ TEST_F(PreviewWindowTest, SeekingWhilePlayingPlaysFromEveryMove)
     Ticks(3);
     const std::size_t before = media->calls.size();
 
-    QTest::keyClick(Slider(), Qt::Key_Right);  // 7
+    QTest::keyClick(Slider(), Qt::Key_Right); // 7
     QTest::keyClick(Slider(), Qt::Key_PageUp); // 12
     Slider()->setSliderDown(true);
     Slider()->setSliderPosition(100);
     Slider()->setSliderPosition(101);
     Slider()->setSliderDown(false);
 
-    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 7000", "play 12000",
-                                                            "play 100000", "play 101000"}));
+    EXPECT_EQ(CallsSince(before),
+              (std::vector<std::string>{"play 7000", "play 12000", "play 100000", "play 101000"}));
     EXPECT_EQ(window->State().PlayPosition, 101);
     EXPECT_EQ(Label(), "0:6/3:5"); // left to the next tick
     Ticks(1);
@@ -335,9 +335,9 @@ TEST_F(PreviewWindowTest, SecondPreviewStopsAndClosesTheFirstBeforeOpening)
     const std::size_t before = media->calls.size();
     window->PreviewSong();
 
-    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
-                                                            "open http://media.test/daoxiang.aac",
-                                                            "play -1"}));
+    EXPECT_EQ(CallsSince(before),
+              (std::vector<std::string>{"stop", "close", "open http://media.test/daoxiang.aac",
+                                        "play -1"}));
     EXPECT_EQ(windows.LoadWindowCount(), 2);
     EXPECT_EQ(Slider()->Maximum(), 100);
     EXPECT_EQ(window->State().TotalTimeText, "1:40");
@@ -495,14 +495,16 @@ TEST_F(PreviewWindowTest, LatePictureOfAnEndedPreviewIsDropped)
     const struct {
         const char* what;
         std::function<void()> overtake;
-        QSize shown;  // empty: the default picture
+        QSize shown; // empty: the default picture
     } rows[] = {
         {"stopped", [this] { window->StopPreview(); }, {}},
         {"closed", [this] { window->close(); }, {}},
-        {"a newer preview", [this] {
+        {"a newer preview",
+         [this] {
              SelectSong({"新", "人", "http://img.test/new.png", "http://media.test/b.aac"});
              window->PreviewSong();
-         }, QSize(12, 10)},
+         },
+         QSize(12, 10)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -513,10 +515,12 @@ TEST_F(PreviewWindowTest, LatePictureOfAnEndedPreviewIsDropped)
         window->show();
         SelectSong({"歌", "人", "http://img.test/slow.png", "http://media.test/a.aac"});
         window->PreviewSong();
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            const std::vector<Text> requests = PictureRequests();
-            return !requests.empty() && requests.back() == "http://img.test/slow.png";
-        }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                const std::vector<Text> requests = PictureRequests();
+                return !requests.empty() && requests.back() == "http://img.test/slow.png";
+            },
+            2000));
         row.overtake();
         ReleaseSlowPicture();
         AwaitPicture();
@@ -559,9 +563,9 @@ TEST_F(PreviewWindowTest, PausePlayAfterAStopRestartsThePreview)
 
     const std::size_t before = media->calls.size();
     window->OnPausePlayClicked();
-    EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"stop", "close",
-                                                            "open http://media.test/qingtian.aac",
-                                                            "play -1"}));
+    EXPECT_EQ(CallsSince(before),
+              (std::vector<std::string>{"stop", "close", "open http://media.test/qingtian.aac",
+                                        "play -1"}));
     EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(Label(), "0:00/0:00");
     EXPECT_EQ(windows.LoadWindowCount(), 1);
@@ -686,7 +690,8 @@ TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Control<QWidget>(row.control));
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(Control<QWidget>(row.control));
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->text(QAccessible::Name).toStdString(), row.name);
         EXPECT_EQ(face->role(), row.role);

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -90,10 +89,9 @@ std::string Repeated(const std::string& part, int times)
 class MediaServer {
 public:
     MediaServer()
-        : m_aac(ReadData("tone_3s.aac"))
-        , m_m4a(ReadData("tone_5s.m4a"))
-        , m_long(Repeated(m_aac, 20))
-        , m_server([this](const test::RecordedRequest& request) { return Answer(request); })
+        : m_aac(ReadData("tone_3s.aac")), m_m4a(ReadData("tone_5s.m4a")),
+          m_long(Repeated(m_aac, 20)),
+          m_server([this](const test::RecordedRequest& request) { return Answer(request); })
     {
     }
 
@@ -177,13 +175,17 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
         EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
 
         EXPECT_TRUE(player.MediaPlay(-1));
-        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+        EXPECT_TRUE(
+            test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaPause();
-        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
+        EXPECT_TRUE(
+            test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
         EXPECT_TRUE(player.MediaPlay(1000));
-        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+        EXPECT_TRUE(
+            test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
         player.MediaStop();
-        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
+        EXPECT_TRUE(
+            test::RunEventsUntil([&] { return player.MediaState() == kMediaStopped; }, kReachMs));
 
         player.MediaClose();
         EXPECT_EQ(player.MediaState(), kMediaNone);
@@ -209,19 +211,22 @@ TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
     ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
     ASSERT_NEAR(player.MediaLength(), 60, 2);
     ASSERT_TRUE(player.MediaPlay(-1));
-    ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
+    ASSERT_TRUE(
+        test::RunEventsUntil([&] { return player.MediaState() == kMediaPlaying; }, kReachMs));
     const int places[] = {30000, 10000, 40000, 20000, 50000, 5000};
     bool pause = false;
     for (const int place : places) {
         SCOPED_TRACE(place);
         if ((pause = !pause)) {
             player.MediaPause();
-            ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; }, kReachMs));
+            ASSERT_TRUE(test::RunEventsUntil([&] { return player.MediaState() == kMediaPaused; },
+                                             kReachMs));
         }
         const auto sought = std::chrono::steady_clock::now();
         EXPECT_TRUE(player.MediaPlay(place));
         // Half a second past the place, which an end there never reaches.
-        EXPECT_TRUE(test::RunEventsUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
+        EXPECT_TRUE(
+            test::RunEventsUntil([&] { return player.MediaPosition() >= place + 500; }, kReachMs))
             << "stands at " << player.MediaPosition() << ", state " << player.MediaState();
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - sought);
@@ -266,9 +271,8 @@ TEST_F(QtMediaPlayerTest, VolumeStaysAcrossOpens)
 // The address of a loopback server that has gone again: connections are refused.
 std::string GoneServerUrl()
 {
-    test::RawHttpServer gone([](const test::RecordedRequest&) {
-        return test::ScriptedResponse::Status(500, "Gone");
-    });
+    test::RawHttpServer gone(
+        [](const test::RecordedRequest&) { return test::ScriptedResponse::Status(500, "Gone"); });
     return gone.Url("/refused.aac");
 }
 
@@ -327,7 +331,8 @@ struct RealPlayerPreview {
     AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
     QWidget owner;
     PreviewWindow* window =
-        new PreviewWindow(&owner, context, windows, std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+        new PreviewWindow(&owner, context, windows,
+                          std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
@@ -339,10 +344,12 @@ void QueuePlatformClick(QWidget* widget)
     const QPointF local = widget->mapTo(top, centre);
     const QPointF global = widget->mapToGlobal(centre);
     using Async = QWindowSystemInterface::AsynchronousDelivery;
-    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::LeftButton,
-                                                    Qt::LeftButton, QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global, Qt::NoButton,
-                                                    Qt::LeftButton, QEvent::MouseButtonRelease);
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global,
+                                                    Qt::LeftButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, global,
+                                                    Qt::NoButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonRelease);
 }
 
 // While the player waits for a server that never sends the song, the window takes the
@@ -382,8 +389,8 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
-    EXPECT_TRUE(test::RunEventsUntil(
-        [&] { return preview.Player().MediaState() == kMediaPlaying; }, kReachMs));
+    EXPECT_TRUE(test::RunEventsUntil([&] { return preview.Player().MediaState() == kMediaPlaying; },
+                                     kReachMs));
     window->StopPreview();
     EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
 }

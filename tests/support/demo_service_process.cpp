@@ -22,9 +22,9 @@ DemoServiceProcess::DemoServiceProcess(const std::string& executable,
         return;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);  // dup2 clears close-on-exec for stdout
+        ::dup2(pipeEnds[1], STDOUT_FILENO); // dup2 clears close-on-exec for stdout
         if (ignoreInterrupt)
-            std::signal(SIGINT, SIG_IGN);  // survives exec
+            std::signal(SIGINT, SIG_IGN); // survives exec
         ::execl(executable.c_str(), executable.c_str(), portArgument.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -65,7 +65,7 @@ std::string DemoServiceProcess::ReadLine(std::chrono::milliseconds timeout)
         char chunk[256];
         const ssize_t got = ::read(m_output, chunk, sizeof chunk);
         if (got <= 0)
-            break;  // the child closed its output without a whole line
+            break; // the child closed its output without a whole line
         m_buffer.append(chunk, static_cast<size_t>(got));
     }
     return {};

@@ -39,7 +39,7 @@ public:
 
 private:
     pid_t m_pid = -1;
-    int m_output = -1;  // read end of the child's stdout
+    int m_output = -1; // read end of the child's stdout
     std::string m_buffer;
 };
 

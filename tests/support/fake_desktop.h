@@ -42,18 +42,16 @@ public:
     std::vector<FilePath> ShownFiles() const { return Read(m_shownFiles); }
 
     // Settings of the fake, set before use.
-    FilePath folderBrowserAnswer;   // what the folder browser returns (empty = cancel)
+    FilePath folderBrowserAnswer; // what the folder browser returns (empty = cancel)
     bool showFileResult = true;
 
 private:
-    template <typename T>
-    void Record(std::vector<T>& list, T entry)
+    template <typename T> void Record(std::vector<T>& list, T entry)
     {
         std::lock_guard lock(m_mutex);
         list.push_back(std::move(entry));
     }
-    template <typename T>
-    T Read(const T& recorded) const
+    template <typename T> T Read(const T& recorded) const
     {
         std::lock_guard lock(m_mutex);
         return recorded;

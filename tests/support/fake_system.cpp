@@ -53,7 +53,7 @@ Bytes FakeSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, long
 }
 
 DownloadOutcome FakeSystem::DownloadToFile(const Text& address, int fd,
-                                            const DownloadProgress& progress)
+                                           const DownloadProgress& progress)
 {
     if (downloadToFile)
         return downloadToFile(address, fd, progress);

@@ -52,8 +52,8 @@ public:
     void JoinThreads();
 
     // Settings of the fake, set before use.
-    FilePath programDirectory;      // a fresh temporary directory by default
-    FilePath desktopDirectory;      // "<programDirectory>/Desktop/" by default
+    FilePath programDirectory; // a fresh temporary directory by default
+    FilePath desktopDirectory; // "<programDirectory>/Desktop/" by default
     // Replace the real HTTP file reads and download when set. The bounded read hands its
     // bounds to `httpReadBoundedFile`, else takes `httpReadFile` and drops what is too large.
     std::function<Bytes(const Text&)> httpReadFile;

@@ -17,11 +17,11 @@ namespace zevo::test {
 namespace {
 
 struct Inode {
-    long long size = 0;        // bytes written so far
-    long long syncedSize = 0;  // bytes sure to survive
+    long long size = 0; // bytes written so far
+    long long syncedSize = 0; // bytes sure to survive
     size_t lastWrite = 0;
     size_t lastSync = 0;
-    bool fresh = true;  // made during the trace; false for a file that was there before
+    bool fresh = true; // made during the trace; false for a file that was there before
 };
 
 // Replays the trace's names and data up to each call.
@@ -179,8 +179,8 @@ std::vector<NamedFile> NamesMadeIn(const std::vector<TraceCall>& trace, const st
             const size_t at = i + 1;
             const TraceCall& call = trace[i];
             again.Apply(at, call);
-            if (file.folderSyncedAt == 0 && call.kind == "sync"
-                && again.LastFolderSync() == at && at > file.namedAt && at > file.dataSyncedAt)
+            if (file.folderSyncedAt == 0 && call.kind == "sync" && again.LastFolderSync() == at
+                && at > file.namedAt && at > file.dataSyncedAt)
                 file.folderSyncedAt = at;
             if (file.reportedAt == 0 && call.kind == "out" && !call.fields.empty()
                 && call.fields[0].find(path) != std::string::npos)
@@ -234,7 +234,7 @@ std::vector<std::pair<CrashState, std::string>> StatesWithCutFiles(
         std::filesystem::create_directories(root);
         for (const auto& [path, bytes] : state.files) {
             if (bytes < 0)
-                continue;  // there before, untouched
+                continue; // there before, untouched
             const std::string name = std::filesystem::path(path).filename().string();
             WriteFileBytes(root + "/" + name,
                            content.substr(0, static_cast<size_t>(std::max(0LL, bytes))));

@@ -17,8 +17,8 @@
 namespace zevo::test {
 
 struct TraceCall {
-    std::string kind;                 // open, close, write, copy, sync, rename, link, unlink, out
-    std::vector<std::string> fields;  // the rest of the line
+    std::string kind; // open, close, write, copy, sync, rename, link, unlink, out
+    std::vector<std::string> fields; // the rest of the line
 };
 
 std::vector<TraceCall> ReadTrace(const std::string& path);
@@ -26,11 +26,11 @@ std::vector<TraceCall> ReadTrace(const std::string& path);
 // How one name in the folder came to be, found in the trace.
 struct NamedFile {
     std::string path;
-    size_t namedAt = 0;       // the call that gave the name its final file (open, rename, link)
+    size_t namedAt = 0; // the call that gave the name its final file (open, rename, link)
     bool namedByMove = false; // a rename or link (the data existed before the name)
-    size_t dataSyncedAt = 0;  // the file's last sync after its last write; 0: none
-    size_t folderSyncedAt = 0;// the folder's first sync after namedAt and dataSyncedAt; 0: none
-    size_t reportedAt = 0;    // the first "out" line that names the path; 0: none
+    size_t dataSyncedAt = 0; // the file's last sync after its last write; 0: none
+    size_t folderSyncedAt = 0; // the folder's first sync after namedAt and dataSyncedAt; 0: none
+    size_t reportedAt = 0; // the first "out" line that names the path; 0: none
 };
 
 // Every name of `folder` ending in `suffix` that names a file at the end of the trace.

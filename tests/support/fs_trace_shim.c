@@ -27,10 +27,10 @@
 static pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
 static int g_log = -2;
 
-#define REAL(type, name, args) \
-    static type(*real) args;   \
-    if (!real)                 \
-        real = (type(*) args)dlsym(RTLD_NEXT, name)
+#define REAL(type, name, args)                                                                     \
+    static type(*real) args;                                                                       \
+    if (!real)                                                                                     \
+    real = (type(*) args)dlsym(RTLD_NEXT, name)
 
 static long RawSyscall(long number, long a, long b, long c, long d, long e, long f)
 {
@@ -47,7 +47,7 @@ static void Log(const char* format, ...)
     if (g_log == -2) {
         const char* name = getenv("ZEVO_TRACE_FILE");
         g_log = name ? (int)RawSyscall(SYS_openat, AT_FDCWD, (long)name,
-                                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644, 0, 0)
+                                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644, 0, 0)
                      : -1;
     }
     if (g_log >= 0) {
@@ -192,8 +192,7 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
     return n;
 }
 
-ssize_t copy_file_range(int in, off_t* inAt, int out, off_t* outAt, size_t size,
-                        unsigned int flags)
+ssize_t copy_file_range(int in, off_t* inAt, int out, off_t* outAt, size_t size, unsigned int flags)
 {
     REAL(ssize_t, "copy_file_range", (int, off_t*, int, off_t*, size_t, unsigned int));
     const ssize_t n = real(in, inAt, out, outAt, size, flags);
@@ -244,8 +243,7 @@ int renameat(int oldDir, const char* oldPath, int newDir, const char* newPath)
     return result;
 }
 
-int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath,
-              unsigned int flags)
+int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned int flags)
 {
     REAL(int, "renameat2", (int, const char*, int, const char*, unsigned int));
     const int result = real(oldDir, oldPath, newDir, newPath, flags);
@@ -263,8 +261,7 @@ long syscall(long number, ...)
     va_end(args);
     const long result = RawSyscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
     if (number == SYS_renameat2)
-        LogTwoNames("rename", (int)a[0], (const char*)a[1], (int)a[2], (const char*)a[3],
-                    result);
+        LogTwoNames("rename", (int)a[0], (const char*)a[1], (int)a[2], (const char*)a[3], result);
     return result;
 }
 

@@ -17,13 +17,13 @@
  * With ZEVO_SHIM_FAIL_SYNC set, fsync and fdatasync say EIO: a device that lost the data. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <errno.h>
-#include <stdarg.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -72,8 +72,8 @@ ssize_t copy_file_range(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t
 {
     static ssize_t (*real)(int, off_t*, int, off_t*, size_t, unsigned int);
     if (!real)
-        real = (ssize_t(*)(int, off_t*, int, off_t*, size_t, unsigned int))dlsym(
-            RTLD_NEXT, "copy_file_range");
+        real = (ssize_t(*)(int, off_t*, int, off_t*, size_t, unsigned int))dlsym(RTLD_NEXT,
+                                                                                 "copy_file_range");
     if (!getenv("ZEVO_SHIM_INTERRUPT_COPY") || length < 2)
         return real(fdIn, offIn, fdOut, offOut, length, flags);
     real(fdIn, offIn, fdOut, offOut, length / 2, flags);

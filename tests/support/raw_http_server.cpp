@@ -24,10 +24,9 @@ constexpr size_t kMaxHeadBytes = 1 << 20;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
+                      == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -180,11 +179,11 @@ ScriptedResponse ScriptedResponse::ServeFile(const RecordedRequest& request,
         refused.head += common + "\r\nContent-Range: bytes */" + std::to_string(size);
         return refused;
     }
-    ScriptedResponse part = Status(206, "Partial Content",
-                                   bytes.substr(static_cast<size_t>(from),
-                                                static_cast<size_t>(to - from + 1)));
+    ScriptedResponse part =
+        Status(206, "Partial Content",
+               bytes.substr(static_cast<size_t>(from), static_cast<size_t>(to - from + 1)));
     part.head += common + "\r\nContent-Range: bytes " + std::to_string(from) + "-"
-        + std::to_string(to) + "/" + std::to_string(size);
+                 + std::to_string(to) + "/" + std::to_string(size);
     return part;
 }
 
@@ -349,7 +348,7 @@ bool RawHttpServer::SendResponse(int fd, const RecordedRequest& request,
     if (response.trickleMs > 0) {
         for (size_t i = 0; i < wire.size() && sent; ++i) {
             sent = SendAll(fd, std::string_view(wire).substr(i, 1))
-                && (i + 1 == wire.size() || WaitMs(response.trickleMs));
+                   && (i + 1 == wire.size() || WaitMs(response.trickleMs));
         }
     } else if (response.bitsPerSecond > 0) {
         sent = SendPaced(fd, wire, response.bitsPerSecond);
@@ -397,8 +396,9 @@ bool RawHttpServer::SendPaced(int fd, std::string_view wire, double bitsPerSecon
             return false;
         const double seconds = static_cast<double>(sent + kPieceBytes) * 8 / bitsPerSecond;
         std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(seconds)));
+            start
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
     }
     return true;
 }

@@ -25,10 +25,10 @@
 namespace zevo::test {
 
 struct RecordedRequest {
-    std::string requestLine;               // e.g. "GET /a?b HTTP/1.1"
+    std::string requestLine; // e.g. "GET /a?b HTTP/1.1"
     std::string method;
-    std::string target;                    // origin form, or absolute form through a proxy
-    std::vector<std::string> headerLines;  // as received, without CR LF
+    std::string target; // origin form, or absolute form through a proxy
+    std::vector<std::string> headerLines; // as received, without CR LF
     std::string body;
 
     // The value of the first header of that name (letter case ignored), leading blanks
@@ -45,11 +45,11 @@ struct ScriptedResponse {
     std::string body;
     // Adds "Content-Length: <body size>" unless the head already has a Content-Length line.
     bool addContentLength = true;
-    int delayMs = 0;           // waited before anything is sent
-    bool neverAnswer = false;  // keeps the connection open and silent until the client leaves
+    int delayMs = 0; // waited before anything is sent
+    bool neverAnswer = false; // keeps the connection open and silent until the client leaves
     long resetAfterBytes = -1; // sends this many bytes of the whole answer, then resets
     long stallAfterBytes = -1; // sends this many bytes, then falls silent like neverAnswer
-    int trickleMs = 0;         // pause between single bytes of the answer
+    int trickleMs = 0; // pause between single bytes of the answer
     // Above 0: the answer goes out in small pieces at this pace, as over a line of that speed.
     double bitsPerSecond = 0;
     // Sends the body again and again, without end, until the client leaves (give the head
@@ -99,7 +99,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
-    mutable std::mutex m_mutex;  // guards m_requests and m_connectionThreads
+    mutable std::mutex m_mutex; // guards m_requests and m_connectionThreads
     std::mutex m_handlerMutex;
     std::vector<RecordedRequest> m_requests;
     std::vector<std::thread> m_connectionThreads;

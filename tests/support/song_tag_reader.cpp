@@ -30,15 +30,17 @@ SongTagReadBack ReadSongTags(const std::string& path)
     for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
         const auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (apic)
-            result.pictures.push_back({static_cast<int>(apic->type()), apic->mimeType().to8Bit(),
-                                       std::string(apic->picture().data(), apic->picture().size())});
+            result.pictures.push_back(
+                {static_cast<int>(apic->type()), apic->mimeType().to8Bit(),
+                 std::string(apic->picture().data(), apic->picture().size())});
     }
     return result;
 }
 
 std::string AfterLeadingTag(const std::string& bytes)
 {
-    const TagLib::ByteVector head(bytes.data(), static_cast<unsigned>(std::min<size_t>(bytes.size(), 10)));
+    const TagLib::ByteVector head(bytes.data(),
+                                  static_cast<unsigned>(std::min<size_t>(bytes.size(), 10)));
     if (!head.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
         return bytes;
     const size_t size = TagLib::ID3v2::Header(head).completeTagSize();

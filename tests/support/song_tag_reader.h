@@ -11,15 +11,15 @@
 namespace zevo::test {
 
 struct TagPicture {
-    int type = -1;  // ID3v2 picture type; 3 is the front cover
+    int type = -1; // ID3v2 picture type; 3 is the front cover
     std::string mimeType;
     std::string data;
 };
 
 // What TagLib finds in an mp3 file; texts in UTF-8.
 struct SongTagReadBack {
-    bool valid = false;       // TagLib opened it as an MPEG file
-    unsigned version = 0;     // ID3v2 major version; 0 without an ID3v2 tag
+    bool valid = false; // TagLib opened it as an MPEG file
+    unsigned version = 0; // ID3v2 major version; 0 without an ID3v2 tag
     bool hasId3v1 = false;
     std::string title;
     std::string artist;

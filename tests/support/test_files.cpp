@@ -18,8 +18,7 @@ namespace zevo::test {
 namespace {
 
 // A linear congruential sequence from `seed`; `toByte` maps each state to one byte.
-template <typename ToByte>
-std::string GeneratePattern(size_t size, unsigned seed, ToByte toByte)
+template <typename ToByte> std::string GeneratePattern(size_t size, unsigned seed, ToByte toByte)
 {
     std::string bytes(size, '\0');
     unsigned state = seed * 2654435761u + 12345u;
@@ -79,13 +78,14 @@ std::string PartialName(int number)
 
 std::string PatternBytes(size_t size, unsigned seed)
 {
-    return GeneratePattern(size, seed,
-                           [](unsigned state) { return static_cast<char>('a' + (state >> 16) % 26); });
+    return GeneratePattern(
+        size, seed, [](unsigned state) { return static_cast<char>('a' + (state >> 16) % 26); });
 }
 
 std::string BinaryPatternBytes(size_t size, unsigned seed)
 {
-    return GeneratePattern(size, seed, [](unsigned state) { return static_cast<char>(state >> 16); });
+    return GeneratePattern(size, seed,
+                           [](unsigned state) { return static_cast<char>(state >> 16); });
 }
 
 } // namespace zevo::test

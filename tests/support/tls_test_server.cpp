@@ -96,15 +96,15 @@ TlsTestServer::TlsTestServer(Handler handler) : m_impl(std::make_unique<Impl>())
     m_impl->server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
     if (!m_impl->server->is_valid())
         return;
-    m_impl->server->Get(".*", [impl = m_impl.get()](const httplib::Request& request,
-                                                    httplib::Response& response) {
-        ++impl->requests;
-        const TlsAnswer answer = impl->handler(request.path);
-        response.status = answer.status;
-        if (!answer.location.empty())
-            response.set_header("Location", answer.location);
-        response.set_content(answer.body, "application/octet-stream");
-    });
+    m_impl->server->Get(
+        ".*", [impl = m_impl.get()](const httplib::Request& request, httplib::Response& response) {
+            ++impl->requests;
+            const TlsAnswer answer = impl->handler(request.path);
+            response.status = answer.status;
+            if (!answer.location.empty())
+                response.set_header("Location", answer.location);
+            response.set_content(answer.body, "application/octet-stream");
+        });
     m_impl->port = m_impl->server->bind_to_any_port("127.0.0.1");
     if (m_impl->port <= 0)
         return;

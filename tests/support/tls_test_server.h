@@ -16,7 +16,7 @@ namespace zevo::test {
 
 struct TlsAnswer {
     int status = 200;
-    std::string location;  // sent as a Location line when not empty
+    std::string location; // sent as a Location line when not empty
     std::string body;
 };
 

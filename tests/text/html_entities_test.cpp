@@ -13,7 +13,7 @@ namespace {
 
 struct EntityCase {
     const char* what;
-    Text written;  // UTF-8 in the table, GBK when decoded
+    Text written; // UTF-8 in the table, GBK when decoded
     Text decoded;
 };
 
@@ -33,9 +33,11 @@ TEST(DecodeHtmlEntities, DecodesTheReferencesNamesCarry)
         {"surrogate", "&#xD800;", "?"},
         {"beyond the last code point", "&#x110000;&#99999999999999999999;", "??"},
         {"unterminated", "Tom &amp Jerry &#65", "Tom &amp Jerry &#65"},
-        {"unknown or malformed", "&copy;&#;&#x;&#12a;&#xZ1;&AMP;&;", "&copy;&#;&#x;&#12a;&#xZ1;&AMP;&;"},
+        {"unknown or malformed", "&copy;&#;&#x;&#12a;&#xZ1;&AMP;&;",
+         "&copy;&#;&#x;&#12a;&#xZ1;&AMP;&;"},
         {"a plain ampersand stays", "R&B & Soul", "R&B & Soul"},
-        {"too long to be a reference", "&" + std::string(40, 'a') + ";", "&" + std::string(40, 'a') + ";"},
+        {"too long to be a reference", "&" + std::string(40, 'a') + ";",
+         "&" + std::string(40, 'a') + ";"},
         {"references among GBK characters", "周杰伦&amp;五月天", "周杰伦&五月天"},
         {"empty", "", ""},
     };

@@ -24,7 +24,7 @@ struct Song {
     Text rid;
     Text name;
     Text album;
-    Text between;   // keys between album and artist, as the answer has them
+    Text between; // keys between album and artist, as the answer has them
     Text artist;
 };
 
@@ -160,11 +160,12 @@ TEST(RegexObjectFlags, DefaultsAndGivenFlagsDecideTheMatches)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern + " on " + row.subject);
         RegexObject regex;
-        ASSERT_TRUE(regex.Create(row.pattern, row.subject, row.caseSensitive, row.multiline,
-                                 row.global));
+        ASSERT_TRUE(
+            regex.Create(row.pattern, row.subject, row.caseSensitive, row.multiline, row.global));
         ASSERT_EQ(regex.MatchCount(), static_cast<int>(row.matches.size()));
         for (size_t i = 0; i < row.matches.size(); ++i)
-            EXPECT_EQ(regex.MatchText(static_cast<int>(i) + 1), row.matches[i]) << "match " << i + 1;
+            EXPECT_EQ(regex.MatchText(static_cast<int>(i) + 1), row.matches[i])
+                << "match " << i + 1;
         EXPECT_EQ(regex.MatchText(static_cast<int>(row.matches.size()) + 1), "");
     }
 }
@@ -179,10 +180,8 @@ TEST(RegexObjectQuotes, QuoteMarkerStandsForADoubleQuoteOnlyWhenAsked)
         Text group;
     };
     const std::vector<Row> rows = {
-        {"a\"xy\"", true, 1, "xy"},
-        {"a\"xy\"", false, 0, ""},
-        {"a\"xy\"", std::nullopt, 0, ""},
-        {Gbk("a#引号xy#引号"), false, 1, "xy"},
+        {"a\"xy\"", true, 1, "xy"},          {"a\"xy\"", false, 0, ""},
+        {"a\"xy\"", std::nullopt, 0, ""},    {Gbk("a#引号xy#引号"), false, 1, "xy"},
         {Gbk("a#引号xy#引号"), true, 0, ""},
     };
     for (const Row& row : rows) {
@@ -240,8 +239,8 @@ TEST(RegexObjectFailures, RejectedPatternsAndBadIndicesGiveEmptyAnswers)
         Text expected;
     };
     const std::vector<Row> rows = {
-        {1, 1, "a"}, {1, 2, ""}, {1, 3, "c"}, {1, 5, "e"}, {1, 6, ""}, {1, 9, ""},
-        {1, 0, ""},  {1, -1, ""}, {0, 1, ""}, {2, 1, ""}, {-3, 1, ""},
+        {1, 1, "a"}, {1, 2, ""},  {1, 3, "c"}, {1, 5, "e"}, {1, 6, ""},  {1, 9, ""},
+        {1, 0, ""},  {1, -1, ""}, {0, 1, ""},  {2, 1, ""},  {-3, 1, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.match) + "/" + std::to_string(row.group));
@@ -287,11 +286,11 @@ TEST(RegexObjectPositions, GiveTheByteOffsetInTheGbkSubject)
         Text pattern;
         Text subject;
         int match;
-        int group;   // 0 asks MatchText
+        int group; // 0 asks MatchText
         Text text;
         int position;
     };
-    const Text before = Gbk("歌曲：");   // three two-byte characters
+    const Text before = Gbk("歌曲："); // three two-byte characters
     const std::vector<Row> rows = {
         {"match after Chinese", "rid=(\\d+)", before + "rid=123", 1, 0, "rid=123", 6},
         {"group after Chinese", "rid=(\\d+)", before + "rid=123", 1, 1, "123", 10},
@@ -299,8 +298,14 @@ TEST(RegexObjectPositions, GiveTheByteOffsetInTheGbkSubject)
         {"repeated group", "(b)", "bab", 2, 1, "b", 2},
         {"Chinese group", Gbk("名(.)"), Gbk("甲名乙名丙"), 2, 1, Gbk("丙"), 8},
         {"empty match at the end", "$", Gbk("中文"), 1, 0, "", 4},
-        {"single-byte euro", "abc", "\x80" "abc", 1, 0, "abc", 1},
-        {"invalid byte", "abc", "\xFF" "abc", 1, 0, "abc", 1},
+        {"single-byte euro", "abc",
+         "\x80"
+         "abc",
+         1, 0, "abc", 1},
+        {"invalid byte", "abc",
+         "\xFF"
+         "abc",
+         1, 0, "abc", 1},
         {"lead byte with a bad partner", "abc", "\x81 abc", 1, 0, "abc", 2},
     };
     for (const Row& row : rows) {

@@ -15,11 +15,11 @@ namespace zevo {
 namespace {
 
 // GBK bytes spelled out, so the expectations do not depend on the converter under test.
-const Text kNi = "\xC4\xE3";         // 你
-const Text kHao = "\xBA\xC3";        // 好
-const Text kJou = "\x81\x5C";        // 乗: its second byte is a backslash
-const Text kTrailA = "\x81\x41";     // a character whose second byte is "A"
-const Text kTrailLowerA = "\x81\x61";  // ... and one whose second byte is "a"
+const Text kNi = "\xC4\xE3"; // 你
+const Text kHao = "\xBA\xC3"; // 好
+const Text kJou = "\x81\x5C"; // 乗: its second byte is a backslash
+const Text kTrailA = "\x81\x41"; // a character whose second byte is "A"
+const Text kTrailLowerA = "\x81\x61"; // ... and one whose second byte is "a"
 
 TEST(GbkLiterals, SpelledBytesMatchTheCodec)
 {
@@ -80,16 +80,25 @@ TEST(Conversions, GbkAndUtf8CarryTheSameCharacters)
 
 TEST(Conversions, CharactersGbkLacksBecomeQuestionMarks)
 {
-    EXPECT_EQ(Utf8ToAnsi("a\xE0\xB8\x81" "b"), "a?b");                  // Thai ko kai
-    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80" "x"), "?x");                // emoji, a surrogate pair
-    EXPECT_EQ(WideToCodePage(Bytes("\x00\xD8" "A\x00", 4), 936), "?A");  // lone high surrogate
+    EXPECT_EQ(Utf8ToAnsi("a\xE0\xB8\x81"
+                         "b"),
+              "a?b"); // Thai ko kai
+    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"
+                         "x"),
+              "?x"); // emoji, a surrogate pair
+    EXPECT_EQ(WideToCodePage(Bytes("\x00\xD8"
+                                   "A\x00",
+                                   4),
+                             936),
+              "?A"); // lone high surrogate
 }
 
 TEST(Conversions, MalformedInputStaysInBounds)
 {
     // A GBK lead byte at the end, bytes that are not UTF-8: no crash, the good part survives.
     EXPECT_EQ(AnsiToUtf8("ab\xC4").substr(0, 2), "ab");
-    const Text broken = Utf8ToAnsi("a\xFF\xFE" "b");
+    const Text broken = Utf8ToAnsi("a\xFF\xFE"
+                                   "b");
     ASSERT_GE(broken.size(), 3u);
     EXPECT_EQ(broken.front(), 'a');
     EXPECT_EQ(broken.back(), 'b');
@@ -110,7 +119,7 @@ TEST(CodePageToWide, GivesLittleEndianUnitsAndAZeroUnit)
         {kNi, 936, Bytes("\x60\x4F\0\0", 4)},
         {kNi, 0, Bytes("\x60\x4F\0\0", 4)},
         {"\xF0\x9F\x98\x80", 65001, Bytes("\x3D\xD8\x00\xDE\0\0", 6)},
-        {"A", 12345, Bytes()},   // a code page the converter does not know
+        {"A", 12345, Bytes()}, // a code page the converter does not know
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -132,7 +141,7 @@ TEST(WideToCodePage, ConvertsUpToTheFirstZeroUnit)
         {Bytes("\x60\x4F", 2), 936, kNi},
         {Bytes("\x60\x4F", 2), 65001, "你"},
         {Bytes("A\0\0\0B\0", 6), 0, "A"},
-        {Bytes("A\0B", 3), 0, "A"},   // a trailing odd byte is no unit
+        {Bytes("A\0B", 3), 0, "A"}, // a trailing odd byte is no unit
         {Bytes("A\0", 2), 12345, ""},
     };
     for (const Row& row : rows) {
@@ -170,7 +179,7 @@ TEST(FindText, StepsOverCharactersAndHonoursTheStart)
     const std::vector<Row> rows = {
         {"abcabc", "c", 1, false, 3},
         {"abcabc", "c", 4, false, 6},
-        {"abcabc", "c", 7, false, -1},   // one beyond the end
+        {"abcabc", "c", 7, false, -1}, // one beyond the end
         {"abcabc", "c", 0, false, 3},
         {"abcabc", "c", -5, false, 3},
         {"abcabc", "x", 1, false, -1},
@@ -180,11 +189,24 @@ TEST(FindText, StepsOverCharactersAndHonoursTheStart)
         {"", "", 1, false, -1},
         {kJou + "\\", "\\", 1, false, 3},
         {kNi + kHao, kHao, 1, false, 3},
-        {"\xC4" "abc", "a", 1, false, -1},   // the "a" is the lead byte's partner
-        {"\xC4" "abca", "a", 1, false, 5},   // the byte search passes on to a character start
-        {"\xC4" "a\xC4" "aa", "a", 3, false, 5},
-        {"\xC4" "a\xC4" "aa", "a", 2, false, 2},   // the start counts as a character start
-        {"\xC4" "a\xC4" "aa", "aa", 1, false, -1},
+        {"\xC4"
+         "abc",
+         "a", 1, false, -1}, // the "a" is the lead byte's partner
+        {"\xC4"
+         "abca",
+         "a", 1, false, 5}, // the byte search passes on to a character start
+        {"\xC4"
+         "a\xC4"
+         "aa",
+         "a", 3, false, 5},
+        {"\xC4"
+         "a\xC4"
+         "aa",
+         "a", 2, false, 2}, // the start counts as a character start
+        {"\xC4"
+         "a\xC4"
+         "aa",
+         "aa", 1, false, -1},
         {"set-cookie: a", "Set-Cookie:", 1, false, -1},
         {"set-cookie: a", "Set-Cookie:", 1, true, 1},
         {kTrailA, kTrailLowerA, 1, true, -1},
@@ -264,8 +286,12 @@ TEST(ReplaceMany, AppliesEachPairToTheResultOfThePassBefore)
         {"aaaa", std::nullopt, -2, false, {{"a", "b"}}, "bbbb"},
         {"aaaa", std::nullopt, 5, false, {{"a", "b"}}, "aaaa"},
         {"aaaa", 1, 2, false, {{"a", "b"}}, "abaa"},
-        {"abcde", std::nullopt, std::nullopt, false,
-         {{"a", "b"}, {"b", "c"}, {"c", "d"}, {"d", "e"}, {"e", "f"}}, "fffff"},
+        {"abcde",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {{"a", "b"}, {"b", "c"}, {"c", "d"}, {"d", "e"}, {"e", "f"}},
+         "fffff"},
         {"aa", std::nullopt, std::nullopt, false, {{"a", "aa"}}, "aaaa"},
         {"a-b-c", std::nullopt, std::nullopt, false, {{"-", ""}}, "abc"},
         {"abc", std::nullopt, std::nullopt, false, {{"", "x"}}, "abc"},

@@ -42,26 +42,26 @@ TEST_P(MergeCookiesTest, MergesAndRewritesBothArguments)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MergeCookiesTest,
-    ::testing::Values(
-        MergeRow{"WorkedExample", "a=1; b=2; c=3", "b=20; c=deleted; d=4", "b=20; d=4; a=1",
-                 "b=20;c=deleted;d=4"},
-        MergeRow{"BothEmpty", "", "", "", ""},
-        MergeRow{"EmptyJar", "", "a=1; b=2", "a=1; b=2", "a=1;b=2"},
-        MergeRow{"SpacesInsideValues", "v=x y", "w=p q", "w=pq; v=xy", "w=pq"},
-        MergeRow{"IdeographicSpaceRemoved", "k=1" + kIdeoSpace + "2", "", "k=12", ""},
-        MergeRow{"SpaceAcrossCharactersKept", "k=" + kChar + "\xA1\xB0", "",
-                 "k=" + kChar + "\xA1\xB0", ""},
-        MergeRow{"FreshExactRepeat", "", "a=1; a=1", "a=1", "a=1;a=1"},
-        MergeRow{"FreshSameNameTwoValues", "", "a=1; a=2", "a=1; a=2", "a=1;a=2"},
-        MergeRow{"OldSameNameOnlyFirst", "a=1; a=2", "", "a=1", ""},
-        MergeRow{"NamesKeepLetterCase", "A=1", "a=2", "a=2; A=1", "a=2"},
-        MergeRow{"DeletionRemovesOld", "a=1; b=2", "a=deleted", "b=2", "a=deleted"},
-        MergeRow{"DeletionAlone", "", "a=deleted", "", "a=deleted"},
-        MergeRow{"OldDeletionMarkerDropped", "c=deleted", "a=1", "a=1", "a=1"},
-        MergeRow{"DeletedWithoutEqualsIsAnItem", "deleted", "", "deleted", ""},
-        MergeRow{"ItemWithoutEquals", "flag", "flag", "flag", "flag"},
-        MergeRow{"LeadingSeparator", ";a=1", "", "; a=1", ""},
-        MergeRow{"FreshWinsOverOld", "sid=1; lang=zh", "sid=2", "sid=2; lang=zh", "sid=2"}),
+    ::testing::Values(MergeRow{"WorkedExample", "a=1; b=2; c=3", "b=20; c=deleted; d=4",
+                               "b=20; d=4; a=1", "b=20;c=deleted;d=4"},
+                      MergeRow{"BothEmpty", "", "", "", ""},
+                      MergeRow{"EmptyJar", "", "a=1; b=2", "a=1; b=2", "a=1;b=2"},
+                      MergeRow{"SpacesInsideValues", "v=x y", "w=p q", "w=pq; v=xy", "w=pq"},
+                      MergeRow{"IdeographicSpaceRemoved", "k=1" + kIdeoSpace + "2", "", "k=12", ""},
+                      MergeRow{"SpaceAcrossCharactersKept", "k=" + kChar + "\xA1\xB0", "",
+                               "k=" + kChar + "\xA1\xB0", ""},
+                      MergeRow{"FreshExactRepeat", "", "a=1; a=1", "a=1", "a=1;a=1"},
+                      MergeRow{"FreshSameNameTwoValues", "", "a=1; a=2", "a=1; a=2", "a=1;a=2"},
+                      MergeRow{"OldSameNameOnlyFirst", "a=1; a=2", "", "a=1", ""},
+                      MergeRow{"NamesKeepLetterCase", "A=1", "a=2", "a=2; A=1", "a=2"},
+                      MergeRow{"DeletionRemovesOld", "a=1; b=2", "a=deleted", "b=2", "a=deleted"},
+                      MergeRow{"DeletionAlone", "", "a=deleted", "", "a=deleted"},
+                      MergeRow{"OldDeletionMarkerDropped", "c=deleted", "a=1", "a=1", "a=1"},
+                      MergeRow{"DeletedWithoutEqualsIsAnItem", "deleted", "", "deleted", ""},
+                      MergeRow{"ItemWithoutEquals", "flag", "flag", "flag", "flag"},
+                      MergeRow{"LeadingSeparator", ";a=1", "", "; a=1", ""},
+                      MergeRow{"FreshWinsOverOld", "sid=1; lang=zh", "sid=2", "sid=2; lang=zh",
+                               "sid=2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CollectRow {
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "HTTP/1.1 200 OK\r\nset-cookie: a=1; path=/\r\nSET-COOKIE: b=2\r\n\r\n",
                    "a=1; b=2",
                    "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n\r\n"},
-        CollectRow{"NoColonGivesEmptyItem", "X-Set-Cookie-Hint; q\r\nSet-Cookie: b=2",
-                   "; b=2", "X-Set-Cookie-Hint; q\r\nSet-Cookie: b=2"},
+        CollectRow{"NoColonGivesEmptyItem", "X-Set-Cookie-Hint; q\r\nSet-Cookie: b=2", "; b=2",
+                   "X-Set-Cookie-Hint; q\r\nSet-Cookie: b=2"},
         CollectRow{"OnlyEmptyItem", "Set-Cookie2 x; y", "", "Set-Cookie2 x; y"},
         CollectRow{"EveryLabelRemovedWithoutSemicolon", "Set-Cookie: set-cookie:z=9", "z=9",
                    "Set-Cookie: Set-Cookie:z=9"},
@@ -157,12 +157,8 @@ TEST(SpacesTest, RemovesAndTrimsAsciiAndIdeographicSpaces)
 TEST(CookieNameTest, TakesTrimmedTextBeforeFirstEquals)
 {
     const std::pair<Text, Text> rows[] = {
-        {" sid = 42", "sid"},
-        {"flag", "flag"},
-        {"=x", ""},
-        {"a=b=c", "a"},
-        {"", ""},
-        {kIdeoSpace + "n" + kIdeoSpace + "=1", "n"},
+        {" sid = 42", "sid"},  {"flag", "flag"}, {"=x", ""},
+        {"a=b=c", "a"},        {"", ""},         {kIdeoSpace + "n" + kIdeoSpace + "=1", "n"},
         {kChar + "=1", kChar},
     };
     for (const auto& [item, name] : rows)

@@ -17,7 +17,7 @@ namespace {
 
 struct UrlCase {
     Text address;
-    std::optional<std::string> prepared;  // nullopt: refused
+    std::optional<std::string> prepared; // nullopt: refused
     bool secure = false;
 };
 
@@ -53,14 +53,14 @@ TEST(PrepareHttpUrl, KeepsHttpAddressesAndRefusesTheRest)
 TEST(RequestHeaderBlock, DefaultsAreTestedAnywhereInTheBlock)
 {
     const Text cookies = "k=v";
-    const Text block = BuildRequestHeaderBlock("X-My-User-Agent: 1\r\nCACHE-CONTROL: max-age=0", &cookies);
-    EXPECT_EQ(block,
-              "X-My-User-Agent: 1\r\nCACHE-CONTROL: max-age=0\r\n"
-              "Accept: text/html, application/xhtml+xml, */*\r\n"
-              "Accept-Encoding: gbk, GB2312\r\n"
-              "Accept-Language: zh-cn\r\n"
-              "Content-Type: application/x-www-form-urlencoded\r\n"
-              "Cookie: k=v\r\n");
+    const Text block =
+        BuildRequestHeaderBlock("X-My-User-Agent: 1\r\nCACHE-CONTROL: max-age=0", &cookies);
+    EXPECT_EQ(block, "X-My-User-Agent: 1\r\nCACHE-CONTROL: max-age=0\r\n"
+                     "Accept: text/html, application/xhtml+xml, */*\r\n"
+                     "Accept-Encoding: gbk, GB2312\r\n"
+                     "Accept-Language: zh-cn\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                     "Cookie: k=v\r\n");
     // A lone Accept-Encoding line does not hold "Accept: ", so the Accept line is added.
     const Text encodingOnly = BuildRequestHeaderBlock("Accept-Encoding: x", nullptr);
     EXPECT_NE(encodingOnly.find("\r\nAccept: text/html"), Text::npos);
@@ -81,9 +81,12 @@ TEST(RequestHeaderLines, AddsOrReplacesByNameAndSilencesTheTransport)
          std::vector<std::string>{"a: 3", "B: 2", "Accept:", "Expect:"}},
         {"caller Accept and Expect", "Accept: x\r\nExpect: y\r\n",
          std::vector<std::string>{"Accept: x", "Expect: y"}},
-        {"empty value removes", "A: 1\r\nA: \r\n", std::vector<std::string>{"A:", "Accept:", "Expect:"}},
-        {"blank lines are skipped", "\r\nA: 1\r\n\r\n", std::vector<std::string>{"A: 1", "Accept:", "Expect:"}},
-        {"GBK becomes UTF-8", Gbk("名: 值\r\n"), std::vector<std::string>{"名: 值", "Accept:", "Expect:"}},
+        {"empty value removes", "A: 1\r\nA: \r\n",
+         std::vector<std::string>{"A:", "Accept:", "Expect:"}},
+        {"blank lines are skipped", "\r\nA: 1\r\n\r\n",
+         std::vector<std::string>{"A: 1", "Accept:", "Expect:"}},
+        {"GBK becomes UTF-8", Gbk("名: 值\r\n"),
+         std::vector<std::string>{"名: 值", "Accept:", "Expect:"}},
         {"line without colon", "A: 1\r\nbroken\r\n", std::nullopt},
         {"line without name", ": value\r\n", std::nullopt},
     };
@@ -95,9 +98,8 @@ TEST(RequestHeaderLines, AddsOrReplacesByNameAndSilencesTheTransport)
 
 TEST(ResponseCapture, StopsTheTransferAtTheCap)
 {
-    RawHttpServer server([](const RecordedRequest&) {
-        return ScriptedResponse::Ok(std::string(5000, 'c'));
-    });
+    RawHttpServer server(
+        [](const RecordedRequest&) { return ScriptedResponse::Ok(std::string(5000, 'c')); });
     const std::string url = server.Url("/big");
     for (const size_t cap : {size_t{10}, size_t{5000}}) {
         SCOPED_TRACE(cap);
@@ -134,8 +136,9 @@ TEST(ResponseCapture, KeepsOnlyTheFinalHeadOfARedirectChain)
         ASSERT_TRUE(capture.InstallOn(curl));
         EXPECT_EQ(curl_easy_perform(curl.Get()), CURLE_OK);
         EXPECT_EQ(capture.Body(), follow ? "new" : "old");
-        EXPECT_EQ(capture.Head().rfind(follow ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 301 Moved\r\n", 0), 0u);
-        EXPECT_FALSE(capture.FollowPending());  // the last head is the final one either way
+        EXPECT_EQ(
+            capture.Head().rfind(follow ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 301 Moved\r\n", 0), 0u);
+        EXPECT_FALSE(capture.FollowPending()); // the last head is the final one either way
     }
 }
 

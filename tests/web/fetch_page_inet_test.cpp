@@ -52,8 +52,8 @@ std::vector<std::string> LinesWithoutHost(const RecordedRequest& request)
 ScriptedResponse Exact(std::string head, std::string body)
 {
     ScriptedResponse response;
-    response.head = std::move(head) + "\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\nConnection: close";
+    response.head = std::move(head) + "\r\nContent-Length: " + std::to_string(body.size())
+                    + "\r\nConnection: close";
     response.body = std::move(body);
     return response;
 }
@@ -70,9 +70,9 @@ TEST(FetchTextTest, SendsPlainGetWithDefaultHeaders)
     const RecordedRequest& request = requests[0];
     EXPECT_EQ(request.requestLine, "GET /anti.s?type=convert_url&rid=7 HTTP/1.1");
     EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
-    const std::vector<std::string> expected = {
-        "User-Agent: " + kDefaultAgent, "Accept: */*", "Referer: " + url,
-        "Accept-Language: zh-cn", kFormType};
+    const std::vector<std::string> expected = {"User-Agent: " + kDefaultAgent, "Accept: */*",
+                                               "Referer: " + url, "Accept-Language: zh-cn",
+                                               kFormType};
     EXPECT_EQ(LinesWithoutHost(request), expected);
     EXPECT_EQ(request.HeaderCount("Host"), 1);
     EXPECT_TRUE(request.body.empty());
@@ -94,8 +94,8 @@ TEST(FetchPageInetTest, CompletesCallerHeadersAndPicksAgent)
         Text headers;
         Text sendCookies;
         bool supplyCookies;
-        Text expectedHeaders;  // "<url>" stands for the address
-        Text agentLine;        // the User-Agent line the client adds, empty when the caller has one
+        Text expectedHeaders; // "<url>" stands for the address
+        Text agentLine; // the User-Agent line the client adds, empty when the caller has one
     };
     const Text tail = "\r\nReferer: <url>\r\nAccept-Language: zh-cn\r\n" + kFormType;
     const std::vector<Row> rows = {
@@ -108,14 +108,13 @@ TEST(FetchPageInetTest, CompletesCallerHeadersAndPicksAgent)
         {"AgentAmongOthers", "X-Test: 1\r\nUser-Agent:  Probe/2.0 \r\nReferer: http://r/", "",
          false,
          "X-Test: 1\r\nUser-Agent:  Probe/2.0 \r\nReferer: http://r/\r\nAccept: */*\r\n"
-         "Accept-Language: zh-cn\r\n" +
-             kFormType,
+         "Accept-Language: zh-cn\r\n"
+             + kFormType,
          ""},
         // The agent comes from the text after the first colon here; its line break must not
         // reach the wire as a line of its own.
         {"AgentTextWithLineBreak", "X-Note: user-agent: a\r\nX-Other: b", "", false,
-         "X-Note: user-agent: a\r\nX-Other: b\r\nAccept: */*" + tail,
-         "User-Agent: user-agent: a"},
+         "X-Note: user-agent: a\r\nX-Other: b\r\nAccept: */*" + tail, "User-Agent: user-agent: a"},
         {"OwnContentType", "Content-Type: text/plain", "", false,
          "Content-Type: text/plain\r\nAccept: */*\r\nReferer: <url>\r\nAccept-Language: zh-cn",
          "User-Agent: " + kDefaultAgent},
@@ -167,7 +166,7 @@ TEST(FetchPageInetTest, LineBreaksInsideLinesNeverReachTheWire)
         const char* name;
         Text headers;
         Text sendCookies;
-        Text sentHeaders;  // "<url>" stands for the address
+        Text sentHeaders; // "<url>" stands for the address
     };
     const Text tail = "\r\nReferer: <url>\r\nAccept-Language: zh-cn\r\n" + kFormType;
     const std::vector<Row> rows = {
@@ -260,9 +259,9 @@ TEST(FetchPageInetTest, ChoosesMethodAndBody)
         call.postBytes = row.postBytes;
         const std::size_t before = server.Requests().size();
 
-        const Bytes body = FetchPageInet(server.Url("/m"), row.method, row.postText, nullptr,
-                                         nullptr, nullptr, &call.returnedHeaders, false,
-                                         &call.postBytes);
+        const Bytes body =
+            FetchPageInet(server.Url("/m"), row.method, row.postText, nullptr, nullptr, nullptr,
+                          &call.returnedHeaders, false, &call.postBytes);
 
         EXPECT_EQ(body, row.verb == "HEAD" ? "" : "answer");
         EXPECT_EQ(call.postBytes, row.postBytesAfter);
@@ -374,8 +373,8 @@ TEST(FetchPageInetTest, HeaderBlockMustFitTheBuffer)
         });
         Call call;
 
-        const Bytes body = FetchPageInet(server.Url("/big"), 0, {}, nullptr,
-                                         &call.returnedCookies, nullptr, &call.returnedHeaders);
+        const Bytes body = FetchPageInet(server.Url("/big"), 0, {}, nullptr, &call.returnedCookies,
+                                         nullptr, &call.returnedHeaders);
 
         EXPECT_EQ(body, "ok");
         if (row.delivered) {
@@ -405,9 +404,8 @@ TEST(FetchPageInetTest, NoResponseLeavesBlanksAndStillMerges)
     EXPECT_EQ(call.returnedCookies, "a=1");
     EXPECT_EQ(call.sendCookies, "a=1");
     EXPECT_EQ(call.postBytes, "p=1");
-    EXPECT_EQ(call.headers, "Accept: */*\r\nReferer: " + url +
-                                "\r\nAccept-Language: zh-cn\r\n" + kFormType +
-                                "\r\nCookie: a=1; b=deleted");
+    EXPECT_EQ(call.headers, "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n"
+                                + kFormType + "\r\nCookie: a=1; b=deleted");
 }
 
 TEST(FetchPageInetTest, RequestNotSetUpKeepsCallerValues)
@@ -419,9 +417,9 @@ TEST(FetchPageInetTest, RequestNotSetUpKeepsCallerValues)
         call.sendCookies = "a=1";
         call.headers = "X-Mine: 1";
 
-        const Bytes body = FetchPageInet(url, 1, "abc", &call.sendCookies, &call.returnedCookies,
-                                         &call.headers, &call.returnedHeaders, false,
-                                         &call.postBytes);
+        const Bytes body =
+            FetchPageInet(url, 1, "abc", &call.sendCookies, &call.returnedCookies, &call.headers,
+                          &call.returnedHeaders, false, &call.postBytes);
 
         EXPECT_EQ(body, "");
         EXPECT_EQ(call.sendCookies, "a=1");
@@ -437,8 +435,8 @@ TEST(FetchPageInetTest, PlainRequestGoesThroughHttpProxy)
     RawHttpServer proxy([](const RecordedRequest&) { return ScriptedResponse::Ok("via proxy"); });
     const Text url = "http://songs.example.invalid:81/anti.s?rid=1";
 
-    const Bytes body = FetchPageInet(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false,
-                                     nullptr, "127.0.0.1:" + std::to_string(proxy.Port()));
+    const Bytes body = FetchPageInet(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+                                     "127.0.0.1:" + std::to_string(proxy.Port()));
 
     EXPECT_EQ(body, "via proxy");
     const std::vector<RecordedRequest> requests = proxy.Requests();
@@ -458,11 +456,11 @@ TEST(FetchPageInetTest, EmptyPortMeansTheDefaultPort)
     });
     const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
 
-    EXPECT_EQ(FetchPageInet("http://songs.example.invalid:/anti.s?rid=1", 0, {}, nullptr,
-                            nullptr, nullptr, nullptr, false, nullptr, proxyAddress),
+    EXPECT_EQ(FetchPageInet("http://songs.example.invalid:/anti.s?rid=1", 0, {}, nullptr, nullptr,
+                            nullptr, nullptr, false, nullptr, proxyAddress),
               "via proxy");
-    FetchPageInet("https://songs.example.invalid:/a", 0, {}, nullptr, nullptr, nullptr,
-                  nullptr, false, nullptr, proxyAddress);
+    FetchPageInet("https://songs.example.invalid:/a", 0, {}, nullptr, nullptr, nullptr, nullptr,
+                  false, nullptr, proxyAddress);
 
     const std::vector<RecordedRequest> requests = proxy.Requests();
     ASSERT_EQ(requests.size(), 2u);

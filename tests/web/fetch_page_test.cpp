@@ -61,12 +61,11 @@ Outcome Fetch(const Call& call)
 {
     Outcome out;
     out.sendCookies = call.sendCookies.value_or(Text());
-    out.page = FetchPage(call.url, call.method, call.postText,
-                         call.sendCookies ? &out.sendCookies : nullptr, &out.returnedCookies,
-                         call.headers, &out.returnedHeaders, call.noRedirect, call.userName,
-                         call.password, call.proxy, call.proxyUserName, call.proxyPassword,
-                         call.timeoutSeconds, &out.location, &out.statusText, &out.returnedBody,
-                         call.pumpEvents);
+    out.page = FetchPage(
+        call.url, call.method, call.postText, call.sendCookies ? &out.sendCookies : nullptr,
+        &out.returnedCookies, call.headers, &out.returnedHeaders, call.noRedirect, call.userName,
+        call.password, call.proxy, call.proxyUserName, call.proxyPassword, call.timeoutSeconds,
+        &out.location, &out.statusText, &out.returnedBody, call.pumpEvents);
     return out;
 }
 
@@ -84,7 +83,10 @@ std::vector<std::string> LinesWithoutHost(const RecordedRequest& request)
 // Counts the pumps of pending window events through the pump it hands out.
 class PumpCounter {
 public:
-    EventPump Pump() { return [this] { ++m_count; }; }
+    EventPump Pump()
+    {
+        return [this] { ++m_count; };
+    }
     int Count() const { return m_count; }
 
 private:
@@ -115,7 +117,7 @@ struct HeaderCase {
     const char* name;
     Text headers;
     std::optional<Text> sendCookies;
-    std::vector<std::string> expectedLines;  // all lines but Host, in order
+    std::vector<std::string> expectedLines; // all lines but Host, in order
 };
 
 TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
@@ -139,14 +141,12 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
          defaultsWith({"X-Accept: 1"}, {}, {kDefaultLines[1]})},
         // The Content-Type test counts letter case, so the default line is added too and
         // replaces the caller's header of the same name.
-        {"lower-case content-type is replaced by the default",
-         "content-type: text/plain", std::nullopt,
-         defaultsWith({"Content-Type: application/x-www-form-urlencoded"}, {},
-                      {kDefaultLines[4]})},
+        {"lower-case content-type is replaced by the default", "content-type: text/plain",
+         std::nullopt,
+         defaultsWith({"Content-Type: application/x-www-form-urlencoded"}, {}, {kDefaultLines[4]})},
         {"exact Content-Type is kept", "Content-Type: text/plain", std::nullopt,
          defaultsWith({"Content-Type: text/plain"}, {}, {kDefaultLines[4]})},
-        {"given cookies follow the defaults", "", Text("a=1"),
-         defaultsWith({}, {"Cookie: a=1"})},
+        {"given cookies follow the defaults", "", Text("a=1"), defaultsWith({}, {"Cookie: a=1"})},
         {"a caller cookie line suppresses the given cookies", "cookie: b=2", Text("a=1"),
          defaultsWith({"cookie: b=2"}, {})},
         {"empty given cookies send no Cookie line", "", Text(), defaultsWith({}, {})},
@@ -162,8 +162,8 @@ TEST(FetchPage, HeaderBlockFollowsTheCallerLinesAndDefaults)
          defaultsWith({"X-A: 1"}, {})},
         {"CR inside a caller line", "X-A: 1\rX-Evil: 2\r\nX-B: 3", std::nullopt,
          defaultsWith({"X-A: 1", "X-B: 3"}, {})},
-        {"a caller line that starts with a break is dropped", "\nX-Evil: 2\r\nX-B: 3",
-         std::nullopt, defaultsWith({"X-B: 3"}, {})},
+        {"a caller line that starts with a break is dropped", "\nX-Evil: 2\r\nX-B: 3", std::nullopt,
+         defaultsWith({"X-B: 3"}, {})},
         {"LF inside the cookies", "", Text("a=1\nX-Evil:2"), defaultsWith({}, {"Cookie: a=1"})},
         {"CR LF inside the cookies", "", Text("a=1\r\nX-Evil: 2"),
          defaultsWith({}, {"Cookie: a=1"})},
@@ -189,7 +189,8 @@ TEST(FetchPage, HeaderLineWithoutNameFailsBeforeSending)
 {
     RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("ok"); });
     PumpCounter pumps;
-    const Outcome out = Fetch({.url = server.Url("/"), .headers = "X-Fine: 1\r\nno colon here",
+    const Outcome out = Fetch({.url = server.Url("/"),
+                               .headers = "X-Fine: 1\r\nno colon here",
                                .pumpEvents = pumps.Pump()});
     EXPECT_EQ(out.statusText, Gbk("710 设置协议头失败!"));
     EXPECT_EQ(out.page, "");
@@ -207,16 +208,24 @@ struct MethodCase {
 TEST(FetchPage, MethodChoosesTheVerbAndTheBodyGoesWithAny)
 {
     const MethodCase cases[] = {
-        {0, "", "GET"},       {1, "a=1&b=2", "POST"}, {2, "", "HEAD"},
-        {3, "put body", "PUT"}, {7, "", "GET"},       {-1, "q=2", "GET"},
-        {1, Gbk("键=值"), "POST"}, {1, "", "POST"}, {2, "head body", "HEAD"},
+        {0, "", "GET"},
+        {1, "a=1&b=2", "POST"},
+        {2, "", "HEAD"},
+        {3, "put body", "PUT"},
+        {7, "", "GET"},
+        {-1, "q=2", "GET"},
+        {1, Gbk("键=值"), "POST"},
+        {1, "", "POST"},
+        {2, "head body", "HEAD"},
         // Large enough that the transport would otherwise ask for "100 Continue" first.
         {1, std::string(1536 * 1024, 'b'), "POST"},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + " " + c.postText.substr(0, 20));
-        RawHttpServer server([](const RecordedRequest& r) { return ScriptedResponse::Ok("m:" + r.method); });
-        const Outcome out = Fetch({.url = server.Url("/m"), .method = c.method, .postText = c.postText});
+        RawHttpServer server(
+            [](const RecordedRequest& r) { return ScriptedResponse::Ok("m:" + r.method); });
+        const Outcome out =
+            Fetch({.url = server.Url("/m"), .method = c.method, .postText = c.postText});
         ASSERT_EQ(server.Requests().size(), 1u);
         const RecordedRequest request = server.Requests()[0];
         EXPECT_EQ(request.method, c.verb);
@@ -239,8 +248,8 @@ TEST(FetchPage, HeadWithBodyEndsAtItsAnswerAndIsNotRedirected)
     // waiting for the announced length would stall until the time-out.
     RawHttpServer server([](const RecordedRequest& r) {
         ScriptedResponse response = r.target == "/moved"
-            ? ScriptedResponse::Status(302, "Found", "0123456789")
-            : ScriptedResponse::Ok("0123456789");
+                                        ? ScriptedResponse::Status(302, "Found", "0123456789")
+                                        : ScriptedResponse::Ok("0123456789");
         response.head += r.target == "/moved" ? "\r\nLocation: /elsewhere" : "";
         response.head += "\r\nConnection: keep-alive\r\nSet-Cookie: h=1";
         return response;
@@ -272,7 +281,7 @@ TEST(FetchPage, CookieWithALoneCrFromOneAnswerIsCutInTheNextRequest)
         return response;
     });
     const Outcome first = Fetch({.url = server.Url("/set"), .sendCookies = Text("a=1")});
-    ASSERT_NE(first.sendCookies.find('\r'), Text::npos);  // the jar holds what came
+    ASSERT_NE(first.sendCookies.find('\r'), Text::npos); // the jar holds what came
     Fetch({.url = server.Url("/next"), .sendCookies = first.sendCookies});
     const RecordedRequest next = server.Requests().back();
     EXPECT_EQ(next.Header("Cookie"), "s=1");
@@ -307,8 +316,8 @@ TEST(FetchPage, BareLineFeedRedirectToARefusingServerIsNoAnswer)
     RawHttpServer server([&refusing](const RecordedRequest&) {
         ScriptedResponse response;
         response.headAsIs = true;
-        response.head = "HTTP/1.1 302 Found\nLocation: " + refusing.Url("/gone") +
-                        "\nContent-Length: 5\nConnection: close\n\n";
+        response.head = "HTTP/1.1 302 Found\nLocation: " + refusing.Url("/gone")
+                        + "\nContent-Length: 5\nConnection: close\n\n";
         response.body = "moved";
         return response;
     });
@@ -321,7 +330,7 @@ TEST(FetchPage, BareLineFeedRedirectToARefusingServerIsNoAnswer)
 struct CredentialCase {
     Text userName;
     Text password;
-    std::string authorization;  // empty: no Authorization line
+    std::string authorization; // empty: no Authorization line
 };
 
 TEST(FetchPage, BasicCredentialsOnlyWithNameAndPassword)
@@ -337,7 +346,8 @@ TEST(FetchPage, BasicCredentialsOnlyWithNameAndPassword)
         Fetch({.url = server.Url("/a"), .userName = c.userName, .password = c.password});
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Requests()[0].Header("Authorization"), c.authorization);
-        EXPECT_EQ(server.Requests()[0].HeaderCount("Authorization"), c.authorization.empty() ? 0 : 1);
+        EXPECT_EQ(server.Requests()[0].HeaderCount("Authorization"),
+                  c.authorization.empty() ? 0 : 1);
     }
 }
 
@@ -356,11 +366,11 @@ TEST(FetchPage, ProxyReceivesTheAbsoluteRequestWithItsCredentials)
     RawHttpServer proxy([](const RecordedRequest&) { return ScriptedResponse::Ok("via proxy"); });
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
     const Outcome out = Fetch({.url = target.Url("/p?q=1"),
-                             .userName = "u",
-                             .password = "p",
-                             .proxy = proxyAddress,
-                             .proxyUserName = "pu",
-                             .proxyPassword = "pp"});
+                               .userName = "u",
+                               .password = "p",
+                               .proxy = proxyAddress,
+                               .proxyUserName = "pu",
+                               .proxyPassword = "pp"});
     EXPECT_EQ(out.page, "via proxy");
     EXPECT_TRUE(target.Requests().empty());
     ASSERT_EQ(proxy.Requests().size(), 1u);
@@ -368,12 +378,14 @@ TEST(FetchPage, ProxyReceivesTheAbsoluteRequestWithItsCredentials)
     EXPECT_EQ(request.requestLine, "GET " + target.Url("/p?q=1") + " HTTP/1.1");
     EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic cHU6cHA=");
     EXPECT_EQ(request.Header("Authorization"), "Basic dTpw");
-    EXPECT_EQ(request.Header("User-Agent"), "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)");
+    EXPECT_EQ(request.Header("User-Agent"),
+              "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)");
 
     // Without proxy credentials none are sent.
     RawHttpServer bareProxy([](const RecordedRequest&) { return ScriptedResponse::Ok("bare"); });
-    EXPECT_EQ(Fetch({.url = target.Url("/"), .proxy = "127.0.0.1:" + std::to_string(bareProxy.Port()),
-                   .proxyUserName = "pu"})
+    EXPECT_EQ(Fetch({.url = target.Url("/"),
+                     .proxy = "127.0.0.1:" + std::to_string(bareProxy.Port()),
+                     .proxyUserName = "pu"})
                   .page,
               "bare");
     ASSERT_EQ(bareProxy.Requests().size(), 1u);
@@ -382,9 +394,8 @@ TEST(FetchPage, ProxyReceivesTheAbsoluteRequestWithItsCredentials)
 
 TEST(FetchPage, SecureRequestTunnelsThroughTheProxy)
 {
-    RawHttpServer proxy([](const RecordedRequest&) {
-        return ScriptedResponse::Status(403, "Forbidden");
-    });
+    RawHttpServer proxy(
+        [](const RecordedRequest&) { return ScriptedResponse::Status(403, "Forbidden"); });
     const Outcome out = Fetch({.url = "https://example.invalid/s",
                                .proxy = "127.0.0.1:" + std::to_string(proxy.Port()),
                                .proxyUserName = "pu",
@@ -417,7 +428,7 @@ TEST(FetchPage, RedirectIsReportedWithNoRedirectAndFollowedOtherwise)
     const Outcome followed = Fetch({.url = server.Url("/start")});
     EXPECT_EQ(followed.statusText, "200 OK");
     EXPECT_EQ(followed.page, "arrived at /next");
-    EXPECT_EQ(followed.location, kUntouched);  // the final response has no Location line
+    EXPECT_EQ(followed.location, kUntouched); // the final response has no Location line
     EXPECT_EQ(followed.returnedHeaders.find("302"), std::string::npos);
     ASSERT_EQ(server.Requests().size(), 3u);
     EXPECT_EQ(server.Requests()[2].target, "/next");
@@ -437,7 +448,7 @@ TEST(FetchPage, AnEmptyLocationIsNoRedirect)
     const Outcome out = Fetch({.url = server.Url("/start")});
     EXPECT_EQ(out.statusText, "302 Found");
     EXPECT_EQ(out.page, "0123456789");
-    EXPECT_EQ(out.location, kUntouched);  // no "Location: " line
+    EXPECT_EQ(out.location, kUntouched); // no "Location: " line
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
@@ -451,17 +462,17 @@ TEST(FetchPage, ARedirectedRequestKeepsItsBodyOrEndsThere)
         int method;
         Text body;
         int status;
-        const char* nextVerb;  // nullptr: not followed
+        const char* nextVerb; // nullptr: not followed
         bool bodyAgain;
     };
     const RedirectCase cases[] = {
-        {3, "put body", 301, "PUT", true},     {3, "put body", 302, "PUT", true},
-        {3, "put body", 303, nullptr, false},  {3, "put body", 307, "PUT", true},
-        {3, "put body", 308, "PUT", true},     {3, "", 302, "PUT", false},
-        {1, "a=1", 301, "GET", false},         {1, "a=1", 302, "GET", false},
-        {1, "a=1", 303, "GET", false},         {1, "a=1", 307, "POST", true},
-        {1, "a=1", 308, "POST", true},         {0, "q=2", 302, "GET", true},
-        {0, "q=2", 303, "GET", false},         {0, "q=2", 307, "GET", true},
+        {3, "put body", 301, "PUT", true},    {3, "put body", 302, "PUT", true},
+        {3, "put body", 303, nullptr, false}, {3, "put body", 307, "PUT", true},
+        {3, "put body", 308, "PUT", true},    {3, "", 302, "PUT", false},
+        {1, "a=1", 301, "GET", false},        {1, "a=1", 302, "GET", false},
+        {1, "a=1", 303, "GET", false},        {1, "a=1", 307, "POST", true},
+        {1, "a=1", 308, "POST", true},        {0, "q=2", 302, "GET", true},
+        {0, "q=2", 303, "GET", false},        {0, "q=2", 307, "GET", true},
     };
     for (const RedirectCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + " [" + c.body + "] " + std::to_string(c.status));
@@ -472,7 +483,8 @@ TEST(FetchPage, ARedirectedRequestKeepsItsBodyOrEndsThere)
             moved.head += "\r\nLocation: /end";
             return moved;
         });
-        const Outcome out = Fetch({.url = server.Url("/start"), .method = c.method, .postText = c.body});
+        const Outcome out =
+            Fetch({.url = server.Url("/start"), .method = c.method, .postText = c.body});
         const std::vector<RecordedRequest> requests = server.Requests();
         ASSERT_GE(requests.size(), 1u);
         EXPECT_EQ(requests[0].body, c.body);
@@ -511,9 +523,9 @@ TEST(FetchPage, RedirectLegsCarryOnlyTheCookieLineOfTheBlock)
         int cookieLines;
         Text jarAfter;
     };
-    for (const CookieCase& c : {CookieCase{Text("a=1"), 1, "final=2; a=1"},
-                                CookieCase{Text(), 0, "final=2"},
-                                CookieCase{std::nullopt, 0, ""}}) {
+    for (const CookieCase& c :
+         {CookieCase{Text("a=1"), 1, "final=2; a=1"}, CookieCase{Text(), 0, "final=2"},
+          CookieCase{std::nullopt, 0, ""}}) {
         SCOPED_TRACE(c.given.value_or("(omitted)"));
         const Outcome out = Fetch({.url = server.Url("/login"), .sendCookies = c.given});
         const RecordedRequest second = server.Requests().back();
@@ -523,7 +535,7 @@ TEST(FetchPage, RedirectLegsCarryOnlyTheCookieLineOfTheBlock)
             EXPECT_EQ(second.Header("Cookie"), *c.given);
         }
         EXPECT_EQ(out.sendCookies, c.jarAfter);
-        EXPECT_EQ(out.returnedCookies, "final=2");  // the final response's cookies only
+        EXPECT_EQ(out.returnedCookies, "final=2"); // the final response's cookies only
     }
 }
 
@@ -612,7 +624,7 @@ TEST(FetchPage, DeclaredUtf8PageIsDecodedToGbk)
 }
 
 struct AddressCase {
-    std::string path;  // after "http://127.0.0.1:<port>"
+    std::string path; // after "http://127.0.0.1:<port>"
     std::string target;
 };
 
@@ -641,7 +653,7 @@ TEST(FetchPage, RequestTargetFollowsTheAddress)
 TEST(FetchPage, UnusableAddressGives701AndWritesNothingElse)
 {
     for (const Text& url : {Text(), Text("127.0.0.1/x"), Text("ftp://127.0.0.1/x"),
-                           Text("file:///etc/passwd"), Text("http://"), Text("http:///path")}) {
+                            Text("file:///etc/passwd"), Text("http://"), Text("http:///path")}) {
         SCOPED_TRACE(url);
         PumpCounter pumps;
         const Outcome out = Fetch({.url = url, .pumpEvents = pumps.Pump()});
@@ -657,11 +669,11 @@ TEST(FetchPage, RefusedConnectionGives711)
 {
     const ClosedPort refusing;
     PumpCounter pumps;
-    const Outcome out = Fetch({.url = refusing.Url("/"),
-                             .sendCookies = Text("a=1"), .pumpEvents = pumps.Pump()});
+    const Outcome out =
+        Fetch({.url = refusing.Url("/"), .sendCookies = Text("a=1"), .pumpEvents = pumps.Pump()});
     EXPECT_EQ(out.statusText, Gbk("711 发送请求失败!"));
     EXPECT_EQ(out.page, "");
-    EXPECT_EQ(out.sendCookies, "a=1");  // not merged
+    EXPECT_EQ(out.sendCookies, "a=1"); // not merged
     EXPECT_EQ(out.returnedCookies, kUntouched);
     EXPECT_EQ(out.location, kUntouched);
     EXPECT_EQ(pumps.Count(), 1);
@@ -687,7 +699,7 @@ TEST(FetchPage, SilentServerGives712WithinTheTimeout)
 
 struct BrokenBodyCase {
     const char* name;
-    bool reset;  // else the server falls silent
+    bool reset; // else the server falls silent
 };
 
 TEST(FetchPage, BodyThatBreaksOffKeepsTheBytesSoFar)
@@ -723,7 +735,7 @@ TEST(FetchPage, TrickledAnswerSlowerThanNothingIsNoTimeout)
 {
     RawHttpServer server([](const RecordedRequest&) {
         ScriptedResponse response = ScriptedResponse::Ok("slow but steady");
-        response.trickleMs = 25;  // about 2.5 s in all, against a 1 s wait
+        response.trickleMs = 25; // about 2.5 s in all, against a 1 s wait
         return response;
     });
     const Outcome out = Fetch({.url = server.Url("/"), .timeoutSeconds = 1});

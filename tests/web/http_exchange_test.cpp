@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/closed_port.h"
 #include "support/raw_http_server.h"
@@ -42,9 +42,9 @@ TEST(HttpExchange, ARefusedOptionEndsTheTextFetchUnsentAndTheCallerUntouched)
     Text returnedHeaders = "stale headers";
     Bytes postBytes;
 
-    const Bytes body = FetchPageInet(server.Url("/anti.s"), 1, "abc", &sendCookies,
-                                     &returnedCookies, &headers, &returnedHeaders, false,
-                                     &postBytes, kOverlongProxy);
+    const Bytes body =
+        FetchPageInet(server.Url("/anti.s"), 1, "abc", &sendCookies, &returnedCookies, &headers,
+                      &returnedHeaders, false, &postBytes, kOverlongProxy);
 
     // The named proxy could not be set: the request must not go out without it.
     EXPECT_EQ(body, "");
@@ -80,8 +80,8 @@ TEST(HttpExchange, PortZeroIsConnectedToByNoExchange)
 
     // Not even a connection: the proxy here only listens and tells whether one came.
     const SilentListener listeningProxy;
-    for (const std::string& proxyUrl : {"http://127.0.0.1:" + std::to_string(listeningProxy.Port()),
-                                        std::string()}) {
+    for (const std::string& proxyUrl :
+         {"http://127.0.0.1:" + std::to_string(listeningProxy.Port()), std::string()}) {
         SCOPED_TRACE(proxyUrl);
         for (const char* portZero : {"http://songs.example.invalid:0/a", "http://127.0.0.1:0/a",
                                      "https://127.0.0.1:0/a"}) {
@@ -97,8 +97,8 @@ TEST(HttpExchange, PortZeroIsConnectedToByNoExchange)
     EXPECT_FALSE(listeningProxy.HadConnection());
 
     Text statusText;
-    EXPECT_EQ(FetchPage(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {},
-                        proxyAddress, {}, {}, 2, nullptr, &statusText),
+    EXPECT_EQ(FetchPage(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, proxyAddress,
+                        {}, {}, 2, nullptr, &statusText),
               "");
     EXPECT_EQ(statusText, Gbk("711 发送请求失败!"));
     EXPECT_TRUE(proxy.Requests().empty());
@@ -142,8 +142,9 @@ TEST(HttpExchange, ARedirectToPortZeroIsNotFollowedThroughAProxy)
         if (request.target.find(":0") != std::string::npos)
             return ScriptedResponse::Ok("port zero");
         ScriptedResponse moved = ScriptedResponse::Status(302, "Found");
-        moved.head += request.target.ends_with("/s") ? "\r\nLocation: https://songs.example.invalid:0/x"
-                                                    : "\r\nLocation: http://songs.example.invalid:0/x";
+        moved.head += request.target.ends_with("/s")
+                          ? "\r\nLocation: https://songs.example.invalid:0/x"
+                          : "\r\nLocation: http://songs.example.invalid:0/x";
         return moved;
     });
     const Text proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
@@ -207,6 +208,8 @@ TEST(HttpExchange, WhatCannotBeAskedEndsItBeforeAnythingIsSent)
 {
     RawHttpServer server([](const RecordedRequest&) { return ScriptedResponse::Ok("sent"); });
     const std::string overlong(8'000'001, 'x');
+    const BasicCredentials longName{overlong, "pw"};
+    const BasicCredentials longPassword{"name", overlong};
     const RefusalCase cases[] = {
         {"empty address", [](HttpRequest& r) { r.address = ""; }, HttpFailure::BadAddress},
         {"no http address", [](HttpRequest& r) { r.address = "ftp://127.0.0.1/x"; },
@@ -215,11 +218,9 @@ TEST(HttpExchange, WhatCannotBeAskedEndsItBeforeAnythingIsSent)
         {"proxy too long", [&](HttpRequest& r) { r.proxy = overlong; },
          HttpFailure::SessionRefused},
         {"verb too long", [&](HttpRequest& r) { r.verb = overlong; }, HttpFailure::MethodRefused},
-        {"user name too long",
-         [&](HttpRequest& r) { r.serverLogin = BasicCredentials{overlong, "pw"}; },
+        {"user name too long", [&](HttpRequest& r) { r.serverLogin = longName; },
          HttpFailure::CredentialsRefused},
-        {"proxy password too long",
-         [&](HttpRequest& r) { r.proxyLogin = BasicCredentials{"name", overlong}; },
+        {"proxy password too long", [&](HttpRequest& r) { r.proxyLogin = longPassword; },
          HttpFailure::CredentialsRefused},
         {"redirect limit below -1", [](HttpRequest& r) { r.maxRedirects = -2; },
          HttpFailure::RedirectsRefused},
@@ -276,9 +277,8 @@ TEST(HttpExchange, EachWayOfEndingHasItsValue)
         cut.resetAfterBytes = r.target == "/closed" ? 0 : r.target == "/in-head" ? 20 : 100;
         return cut;
     });
-    RawHttpServer tunnelRefusing([](const RecordedRequest&) {
-        return ScriptedResponse::Status(403, "Forbidden");
-    });
+    RawHttpServer tunnelRefusing(
+        [](const RecordedRequest&) { return ScriptedResponse::Status(403, "Forbidden"); });
     TlsTestServer untrusted([](const std::string&) { return TlsAnswer{200, "", "secure"}; });
     ASSERT_TRUE(untrusted.Running());
     const ClosedPort refusing;
@@ -300,7 +300,7 @@ TEST(HttpExchange, EachWayOfEndingHasItsValue)
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
         HttpRequest request = Asking(c.address);
-        request.connectMs = 1000;  // a server that never finishes the handshake
+        request.connectMs = 1000; // a server that never finishes the handshake
         const HttpResult result = PerformHttpExchange(request);
         EXPECT_EQ(result.failure, c.failure);
         EXPECT_FALSE(EndedBeforeTransfer(result.failure));
@@ -418,9 +418,9 @@ TEST(HttpExchange, TheStallGuardEndsSilenceNotSlowness)
         if (r.target == "/silent")
             response.neverAnswer = true;
         else if (r.target == "/stalls")
-            response.stallAfterBytes = 100;  // the 84-byte head and 16 bytes of the body
+            response.stallAfterBytes = 100; // the 84-byte head and 16 bytes of the body
         else
-            response.trickleMs = 10;  // about 3 s in all, no pause longer than a line's
+            response.trickleMs = 10; // about 3 s in all, no pause longer than a line's
         return response;
     });
     struct StallCase {
@@ -532,17 +532,20 @@ TEST(HttpExchange, ACancelledTransferEndsWithinASecondOrSo)
         const char* name;
         ScriptedResponse answer;
     } rows[] = {
-        {"silent", [] {
+        {"silent",
+         [] {
              ScriptedResponse answer;
              answer.neverAnswer = true;
              return answer;
          }()},
-        {"stalls", [] {
+        {"stalls",
+         [] {
              ScriptedResponse answer = ScriptedResponse::Ok(std::string(1000, 'x'));
              answer.stallAfterBytes = 100;
              return answer;
          }()},
-        {"trickles", [] {
+        {"trickles",
+         [] {
              ScriptedResponse answer = ScriptedResponse::Ok("tick");
              answer.addContentLength = false;
              answer.endlessBody = true;

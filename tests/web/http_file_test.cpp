@@ -36,7 +36,7 @@ TEST(HttpReadFile, ReadsTheBodyOfTheFinalResponse)
             return MovedTo("file:///etc/hostname");
         if (r.target == "/cut") {
             ScriptedResponse cut = ScriptedResponse::Ok(std::string(50, 'z'));
-            cut.resetAfterBytes = 100;  // the 83-byte head and part of the body
+            cut.resetAfterBytes = 100; // the 83-byte head and part of the body
             return cut;
         }
         return ScriptedResponse::Status(404, "Not Found", "no such file");
@@ -56,14 +56,14 @@ TEST(HttpReadFile, ReadsTheBodyOfTheFinalResponse)
     ASSERT_EQ(requests.size(), 6u);
     for (const RecordedRequest& request : requests)
         EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(requests[2].target, "/song.mp3");  // the redirect's second leg
+    EXPECT_EQ(requests[2].target, "/song.mp3"); // the redirect's second leg
 }
 
 TEST(HttpReadFile, NothingForUnusableAddressesOrNoConnection)
 {
     const ClosedPort refusing;
-    for (const Text& address : {Text(), Text("ftp://127.0.0.1/x"), Text("not an address"),
-                                Text(refusing.Url("/"))}) {
+    for (const Text& address :
+         {Text(), Text("ftp://127.0.0.1/x"), Text("not an address"), Text(refusing.Url("/"))}) {
         SCOPED_TRACE(address);
         EXPECT_EQ(HttpReadFile(address), "");
     }
@@ -87,7 +87,8 @@ TEST(HttpReadFile, SendsTheAgentFetchPageSends)
 
 TEST(HttpReadFile, HttpsNeedsAValidCertificateAndNeverFallsToHttp)
 {
-    RawHttpServer plain([](const RecordedRequest&) { return ScriptedResponse::Ok("in the clear"); });
+    RawHttpServer plain(
+        [](const RecordedRequest&) { return ScriptedResponse::Ok("in the clear"); });
     TlsTestServer secure([&plain](const std::string& path) {
         if (path == "/song.mp3")
             return TlsAnswer{200, "", "secure song"};

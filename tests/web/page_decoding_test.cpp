@@ -28,7 +28,8 @@ std::vector<DecodeCase> DecodeCases()
     // knows, so the result is empty.
     const Bytes cutDeclaration = std::string(1024 - 16, ' ') + "<meta charset=utf-8>" + utf8Words;
     return {
-        {"plain GBK without meta", "<html>" + gbkWords + "</html>", "<html>" + gbkWords + "</html>"},
+        {"plain GBK without meta", "<html>" + gbkWords + "</html>",
+         "<html>" + gbkWords + "</html>"},
         {"gb2312 declared in content", "<meta content=\"text/html; charset=gb2312\">" + gbkWords,
          "<meta content=\"text/html; charset=gb2312\">" + gbkWords},
         {"gbk declared", "<META CHARSET=gbk>" + gbkWords, "<META CHARSET=gbk>" + gbkWords},

@@ -28,7 +28,7 @@ std::string Exchange(int port, const std::string& request)
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
         && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL)
-            == static_cast<ssize_t>(request.size())) {
+               == static_cast<ssize_t>(request.size())) {
         pollfd p{fd, POLLIN, 0};
         char chunk[4096];
         while (::poll(&p, 1, 5000) > 0) {
@@ -45,16 +45,17 @@ std::string Exchange(int port, const std::string& request)
 TEST(RawHttpServer, RecordsRequestAsSentAndAnswersAsScripted)
 {
     RawHttpServer server([](const RecordedRequest& request) {
-        ScriptedResponse response = ScriptedResponse::Status(418, "Teapot", "<" + request.body + ">");
+        ScriptedResponse response =
+            ScriptedResponse::Status(418, "Teapot", "<" + request.body + ">");
         response.head += "\r\nX-Seen: " + request.Header("x-FIRST");
         return response;
     });
-    const std::string answer = Exchange(
-        server.Port(),
-        "POST /p?q=1 HTTP/1.1\r\nX-First: one\r\nx-first: two\r\nContent-Length: 3\r\n\r\nabcEXTRA");
+    const std::string answer =
+        Exchange(server.Port(), "POST /p?q=1 HTTP/1.1\r\nX-First: one\r\nx-first: "
+                                "two\r\nContent-Length: 3\r\n\r\nabcEXTRA");
 
-    EXPECT_EQ(answer,
-              "HTTP/1.1 418 Teapot\r\nX-Seen: one\r\nContent-Length: 5\r\nConnection: close\r\n\r\n<abc>");
+    EXPECT_EQ(answer, "HTTP/1.1 418 Teapot\r\nX-Seen: one\r\nContent-Length: 5\r\nConnection: "
+                      "close\r\n\r\n<abc>");
     const std::vector<RecordedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].requestLine, "POST /p?q=1 HTTP/1.1");
@@ -123,8 +124,8 @@ TEST(RawHttpServer, ServeFileAnswersRanges)
         EXPECT_EQ(response.head.substr(0, response.head.find("\r\n")), c.statusLine);
         EXPECT_EQ(response.body, c.body);
         EXPECT_NE(response.head.find("\r\nAccept-Ranges: bytes"), std::string::npos);
-        const bool hasRange = response.head.find("\r\nContent-Range: " + c.contentRange)
-            != std::string::npos;
+        const bool hasRange =
+            response.head.find("\r\nContent-Range: " + c.contentRange) != std::string::npos;
         EXPECT_EQ(hasRange, !c.contentRange.empty());
     }
 }

@@ -54,7 +54,8 @@ bool Accepts(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return connected;
 }
@@ -135,16 +136,25 @@ private:
 
 std::string NginxConfig(const std::string& dir, int port)
 {
-    return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
-           "/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
-           "  client_body_temp_path " + dir + "/body;\n  proxy_temp_path " + dir + "/proxy;\n"
-           "  fastcgi_temp_path " + dir + "/fastcgi;\n  uwsgi_temp_path " + dir + "/uwsgi;\n"
-           "  scgi_temp_path " + dir + "/scgi;\n"
-           "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n"
-           "    location = /cookies { add_header Set-Cookie \"a=1; Path=/\";"
-           " add_header Set-Cookie \"b=2\"; default_type text/plain; return 200 \"two cookies\"; }\n"
-           "    location = /moved { return 302 /cookies; }\n"
-           "  }\n}\n";
+    return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir
+           + "/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+             "  client_body_temp_path "
+           + dir + "/body;\n  proxy_temp_path " + dir
+           + "/proxy;\n"
+             "  fastcgi_temp_path "
+           + dir + "/fastcgi;\n  uwsgi_temp_path " + dir
+           + "/uwsgi;\n"
+             "  scgi_temp_path "
+           + dir
+           + "/scgi;\n"
+             "  server {\n    listen 127.0.0.1:"
+           + std::to_string(port)
+           + ";\n"
+             "    location = /cookies { add_header Set-Cookie \"a=1; Path=/\";"
+             " add_header Set-Cookie \"b=2\"; default_type text/plain; return 200 \"two cookies\"; "
+             "}\n"
+             "    location = /moved { return 302 /cookies; }\n"
+             "  }\n}\n";
 }
 
 class NginxTest : public ::testing::Test {
@@ -154,15 +164,12 @@ protected:
         if (!m_nginx.Running())
             GTEST_SKIP() << "nginx is not installed or did not start";
     }
-    std::string Url(const std::string& path) const
-    {
-        return "http://" + m_nginx.Address() + path;
-    }
+    std::string Url(const std::string& path) const { return "http://" + m_nginx.Address() + path; }
 
     LoopbackDaemon m_nginx{FindProgram({"/usr/sbin/nginx", "/usr/bin/nginx"}), NginxConfig,
                            [](const std::string& dir, const std::string& config) {
-                               return std::vector<std::string>{"-p", dir, "-c", config, "-e",
-                                                               dir + "/error.log"};
+                               return std::vector<std::string>{"-p",   dir,  "-c",
+                                                               config, "-e", dir + "/error.log"};
                            }};
 };
 
@@ -172,8 +179,8 @@ TEST_F(NginxTest, PageCookiesAndRedirectReadRight)
         SCOPED_TRACE(path);
         Text returnedCookies;
         Text statusText;
-        const Text page = FetchPage(Url(path), 0, {}, nullptr, &returnedCookies, {}, nullptr,
-                                    false, {}, {}, {}, {}, {}, 5, nullptr, &statusText, nullptr);
+        const Text page = FetchPage(Url(path), 0, {}, nullptr, &returnedCookies, {}, nullptr, false,
+                                    {}, {}, {}, {}, {}, 5, nullptr, &statusText, nullptr);
         EXPECT_EQ(page, "two cookies");
         EXPECT_EQ(statusText, "200 OK");
         EXPECT_EQ(returnedCookies, "a=1; b=2");
@@ -191,16 +198,14 @@ TEST_F(NginxTest, HeadWithABodyEndsAtTheAnswer)
     const auto started = std::chrono::steady_clock::now();
     Text statusText;
     Text returnedCookies;
-    const Text page = FetchPage(Url("/cookies"), 2, "q=1", nullptr, &returnedCookies, {},
-                                nullptr, false, {}, {}, {}, {}, {}, 5, nullptr, &statusText,
-                                nullptr);
+    const Text page = FetchPage(Url("/cookies"), 2, "q=1", nullptr, &returnedCookies, {}, nullptr,
+                                false, {}, {}, {}, {}, {}, 5, nullptr, &statusText, nullptr);
     EXPECT_EQ(page, "");
     EXPECT_EQ(statusText, "200 OK");
     EXPECT_EQ(returnedCookies, "a=1; b=2");
 
     Text returnedHeaders;
-    EXPECT_EQ(FetchPageInet(Url("/cookies"), 2, "q=1", nullptr, nullptr, nullptr,
-                            &returnedHeaders),
+    EXPECT_EQ(FetchPageInet(Url("/cookies"), 2, "q=1", nullptr, nullptr, nullptr, &returnedHeaders),
               "");
     EXPECT_EQ(returnedHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
@@ -208,8 +213,8 @@ TEST_F(NginxTest, HeadWithABodyEndsAtTheAnswer)
 
 std::string TinyproxyConfig(const std::string&, int port)
 {
-    return "Port " + std::to_string(port) +
-           "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 10\nLogLevel Info\n";
+    return "Port " + std::to_string(port)
+           + "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 10\nLogLevel Info\n";
 }
 
 class TinyproxyTest : public ::testing::Test {
@@ -221,8 +226,7 @@ protected:
     }
 
     LoopbackDaemon m_proxy{FindProgram({"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy"}),
-                           TinyproxyConfig,
-                           [](const std::string&, const std::string& config) {
+                           TinyproxyConfig, [](const std::string&, const std::string& config) {
                                return std::vector<std::string>{"-d", "-c", config};
                            }};
 };
@@ -241,16 +245,16 @@ TEST_F(TinyproxyTest, BothFetchersGoThroughAndNoLineBreakGetsAcross)
 
     Text sendCookies = evilCookies;
     Text statusText;
-    const Text page = FetchPage(origin.Url("/p"), 0, {}, &sendCookies, nullptr, evilHeaders,
-                                nullptr, false, {}, {}, m_proxy.Address(), {}, {}, 5, nullptr,
-                                &statusText, nullptr);
+    const Text page =
+        FetchPage(origin.Url("/p"), 0, {}, &sendCookies, nullptr, evilHeaders, nullptr, false, {},
+                  {}, m_proxy.Address(), {}, {}, 5, nullptr, &statusText, nullptr);
     EXPECT_EQ(page, "via tinyproxy");
     EXPECT_EQ(statusText, "200 OK");
 
     Text inetCookies = evilCookies;
     Text inetHeaders = evilHeaders;
-    EXPECT_EQ(FetchPageInet(origin.Url("/q"), 0, {}, &inetCookies, nullptr, &inetHeaders,
-                            nullptr, false, nullptr, m_proxy.Address()),
+    EXPECT_EQ(FetchPageInet(origin.Url("/q"), 0, {}, &inetCookies, nullptr, &inetHeaders, nullptr,
+                            false, nullptr, m_proxy.Address()),
               "via tinyproxy");
 
     const std::vector<RecordedRequest> requests = origin.Requests();

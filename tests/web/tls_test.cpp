@@ -37,14 +37,13 @@ TEST(SecureFetch, ServerWithAnUntrustedCertificateIsRefusedByBothFetchers)
     ASSERT_TRUE(server.Running());
 
     Text statusText;
-    const Text page = FetchPage(server.Url("/end"), 0, {}, nullptr, nullptr, {}, nullptr, false,
-                                {}, {}, {}, {}, {}, 5, nullptr, &statusText, nullptr);
+    const Text page = FetchPage(server.Url("/end"), 0, {}, nullptr, nullptr, {}, nullptr, false, {},
+                                {}, {}, {}, {}, 5, nullptr, &statusText, nullptr);
     EXPECT_EQ(page, "");
     EXPECT_EQ(statusText, Gbk("711 发送请求失败!"));
 
     Text returnedHeaders;
-    EXPECT_EQ(FetchPageInet(server.Url("/end"), 0, {}, nullptr, nullptr, nullptr,
-                            &returnedHeaders),
+    EXPECT_EQ(FetchPageInet(server.Url("/end"), 0, {}, nullptr, nullptr, nullptr, &returnedHeaders),
               "");
     EXPECT_EQ(returnedHeaders, std::string(5000, ' '));
     EXPECT_EQ(server.RequestCount(), 0);
@@ -52,8 +51,8 @@ TEST(SecureFetch, ServerWithAnUntrustedCertificateIsRefusedByBothFetchers)
 
 struct RedirectCase {
     const char* what;
-    const char* start;     // "https", or on plain http: "/first" (on to the https leg), "/hop"
-    bool toPlain;          // the https leg's redirect leads to plain http, else to https
+    const char* start; // "https", or on plain http: "/first" (on to the https leg), "/hop"
+    bool toPlain; // the https leg's redirect leads to plain http, else to https
     HttpFailure failure;
     std::string body;
     size_t plainRequests;
@@ -82,8 +81,7 @@ TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
         {"https to https is followed", "https", false, HttpFailure::None, "secure end", 0},
         {"http to http is followed", "/hop", true, HttpFailure::None, "in the clear", 2},
         {"http to https to http is refused", "/first", true, HttpFailure::NoResponse, "", 1},
-        {"http to https to https is followed", "/first", false, HttpFailure::None, "secure end",
-         1},
+        {"http to https to https is followed", "/first", false, HttpFailure::None, "secure end", 1},
     };
     for (const RedirectCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,8 +94,8 @@ TEST(SecureRedirect, LeadsOnlyToSecureAddressesFromASecureOne)
             secureStart = server->Url("/start");
         }
         HttpRequest request;
-        request.address = std::string(c.start) == "https" ? server->Url("/start")
-                                                          : plain.Url(c.start);
+        request.address =
+            std::string(c.start) == "https" ? server->Url("/start") : plain.Url(c.start);
         request.caFile = server->CaFile();
         request.totalMs = 10000;
 

@@ -54,13 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextAfterColonTest, TakesTrimmedTextAfterFirstColon)
 {
     const std::pair<Text, Text> rows[] = {
-        {"User-Agent:  X/1.0 ", "X/1.0"},
-        {"none", ""},
-        {"", ""},
-        {"a:b:c", "b:c"},
-        {":", ""},
-        {"k:\xA1\xA1v\xA1\xA1", "v"},
-        {"k:\tv", "\tv"},
+        {"User-Agent:  X/1.0 ", "X/1.0"}, {"none", ""},     {"", ""}, {"a:b:c", "b:c"}, {":", ""},
+        {"k:\xA1\xA1v\xA1\xA1", "v"},     {"k:\tv", "\tv"},
     };
     for (const auto& [text, value] : rows)
         EXPECT_EQ(TextAfterColon(text), value) << "text '" << text << "'";
