@@ -64,6 +64,7 @@ changelog_version=$(dpkg-parsechangelog -l "$SOURCE_DIR/packaging/changelog" -S 
   fail "package version $package_version, changelog's latest entry $changelog_version"
 
 # Every file of the tree says its licence: reuse reads the files' own lines and .reuse/dep5.
+# It takes the tracked files from git (the build trees are ignored there).
 (cd "$SOURCE_DIR" && reuse lint) >"$WORK/reuse.out" 2>&1 || fail "reuse lint: $(cat "$WORK/reuse.out")"
 
 zevo_check_end "package: lintian, appstreamcli and reuse lint clean"

@@ -8,7 +8,7 @@
 # default one is named by its version-free name, as `clang` is.
 
 ZEVO_PACKAGES=(
-  build-essential cmake pkg-config ninja-build python3 ca-certificates curl
+  build-essential cmake pkg-config ninja-build python3 ca-certificates curl git
   dbus xauth xvfb weston qt6-wayland
   qt6-base-dev qt6-base-private-dev qt6-multimedia-dev
   libglib2.0-dev nlohmann-json3-dev
