@@ -159,7 +159,7 @@ TEST_P(FetchFaultTest, EndsPromptlyWithItsFailureResult)
     // all. The oversized answers test the cap, not the wait: they get more time for their
     // first byte, which a sanitizer build is slow to produce. Elsewhere one second is the limit.
     const int waitSeconds = row.scenario == Scenario::Trickles    ? 2
-                            : row.scenario == Scenario::Oversized ? 5
+                            : row.scenario == Scenario::Oversized ? 10
                                                                   : 1;
     const std::string downloadPath = m_saveDir + "/MUSIC_1.mp3";
     const Stopwatch watch;
@@ -237,11 +237,13 @@ const FaultRow kFaultRows[] = {
     {"RedirectToFtp_Text", Scenario::RedirectToFtp, Fetcher::Text, Expect::Nothing, 0, "", 5000},
     {"RedirectToFtp_ReadFile", Scenario::RedirectToFtp, Fetcher::ReadFile, Expect::Nothing, 0, "", 5000},
     {"RedirectToFtp_Download", Scenario::RedirectToFtp, Fetcher::Download, Expect::Nothing, 0, "", 5000},
-    // Pages, texts and file reads keep at most 64 MiB; the download streams to disk.
-    {"Oversized_Page", Scenario::Oversized, Fetcher::Page, Expect::Prefix, kCapBytes, "200 OK", 20000},
-    {"Oversized_Text", Scenario::Oversized, Fetcher::Text, Expect::Prefix, kCapBytes, "", 20000},
-    {"Oversized_ReadFile", Scenario::Oversized, Fetcher::ReadFile, Expect::Prefix, kCapBytes, "", 20000},
-    {"Oversized_Download", Scenario::Oversized, Fetcher::Download, Expect::Whole, 0, "", 20000},
+    // Pages, texts and file reads keep at most 64 MiB; the download streams to disk. 70 MiB
+    // through a sanitizer build on a busy machine take their time: the bound is there to catch
+    // an answer that is never given up, not to time the copy.
+    {"Oversized_Page", Scenario::Oversized, Fetcher::Page, Expect::Prefix, kCapBytes, "200 OK", 60000},
+    {"Oversized_Text", Scenario::Oversized, Fetcher::Text, Expect::Prefix, kCapBytes, "", 60000},
+    {"Oversized_ReadFile", Scenario::Oversized, Fetcher::ReadFile, Expect::Prefix, kCapBytes, "", 60000},
+    {"Oversized_Download", Scenario::Oversized, Fetcher::Download, Expect::Whole, 0, "", 60000},
 };
 // clang-format on
 
