@@ -72,6 +72,10 @@ protected:
         window->PreviewSong();
         ASSERT_TRUE(desktop.Messages().empty());
         ASSERT_NEAR(window->Track().lengthSeconds, 60, 2);
+        // The preview starts playing by itself; on a loaded machine the player may take a
+        // moment to say so, and a place set before that counts as set while stopped.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->MediaState() == kMediaPlaying; }, kReachMs));
     }
 
     void TearDown() override { delete window; }
