@@ -24,8 +24,15 @@ using MediaReader = std::function<bool(const Text& address, int fd, long stallMs
 // past it is no song, and is not held in memory.
 inline constexpr long long kMaxPreviewBytes = 64LL << 20;
 
-// MediaReader over the program's HTTP download.
+// A song not read whole after this long fails its open, however its bytes trickle: five
+// minutes hold a 4 MB song arriving no faster than a 128 kbit/s song plays.
+inline constexpr long kMaxPreviewReadSeconds = 300;
+
+// MediaReader over the program's HTTP download, within kMaxPreviewReadSeconds.
 bool ReadMediaOverHttp(const Text& address, int fd, long stallMs,
                        const std::atomic<bool>& cancelled);
+// As ReadMediaOverHttp, given up after `totalSeconds`.
+bool ReadMediaOverHttpWithin(long totalSeconds, const Text& address, int fd, long stallMs,
+                             const std::atomic<bool>& cancelled);
 
 } // namespace zevo

@@ -133,6 +133,8 @@ bool TransferSong(const Text& address, int fd, const DownloadProgress& progress,
         request.connectMs = *limits.connectSeconds * 1000;
     if (limits.stallSeconds)
         request.stallMs = *limits.stallSeconds * 1000;
+    if (limits.totalSeconds)
+        request.totalMs = *limits.totalSeconds * 1000;
     request.cancelled = limits.cancelled;
     // The song's own cap holds instead of the exchange's: the body goes to the file, not
     // into memory.

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 zevo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 
 #include "core/song_list_store.h"
 #include "player/media_player_control.h"
+#include "player/media_player_reader.h"
 #include "player/position_slider.h"
 #include "player/preview_window.h"
 #include "player/qt_media_player.h"
@@ -135,6 +137,12 @@ private:
         if (request.target == "/stalls.aac") {
             auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
             answer.stallAfterBytes = static_cast<long>(m_aac.size());
+            return answer;
+        }
+        if (request.target == "/trickles.aac") {
+            // A byte every 5 ms: never still long enough for the stall guard, whole after hours.
+            auto answer = test::ScriptedResponse::ServeFile(request, m_long, "audio/aac");
+            answer.trickleMs = 5;
             return answer;
         }
         if (request.target == "/breaks.aac") {
@@ -253,6 +261,24 @@ TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
         EXPECT_EQ(impatient.MediaState(), kMediaNone);
         EXPECT_FALSE(impatient.MediaPlay(-1));
     }
+}
+
+// A song whose bytes keep trickling in without a pause long enough for the stall guard fails
+// its open once the read has taken its whole time, instead of loading for ever.
+TEST_F(QtMediaPlayerTest, ASongThatTricklesForEverFailsTheOpenInTime)
+{
+    QtMediaPlayer bounded(
+        [](const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled) {
+            return ReadMediaOverHttpWithin(2, address, fd, stallMs, cancelled);
+        },
+        1500);
+    // Ends the open should the bound not hold, so a failure does not hang the suite.
+    QTimer::singleShot(30000, [&] { bounded.MediaClose(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bounded.MediaOpen(server.Url("/trickles.aac")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(bounded.MediaState(), kMediaNone);
+    EXPECT_EQ(server.RequestsFor("/trickles.aac"), 1);
 }
 
 // The volume is the player's own and outlasts opening another song.
