@@ -26,7 +26,7 @@ struct DownloadLimits {
     // The transfer is given up when no byte arrives for this long.
     std::optional<long> stallSeconds;
     // The transfer is given up once it has taken this long, however its bytes trickle.
-    std::optional<long> totalSeconds;
+    std::optional<long> totalSeconds = std::nullopt;
     // The transfer is given up once the body passes this many bytes.
     long long maxBytes = kMaxSongBytes;
     // Set: the transfer ends within about a second once it reads true.
