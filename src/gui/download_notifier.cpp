@@ -3,9 +3,6 @@
 
 #include "gui/download_notifier.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -16,6 +13,7 @@
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/local_file_url.h"
+#include "gui/program_icon.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -80,12 +78,9 @@ void DownloadNotifier::Send()
 
 QString NotificationIcon(const FilePath& programDirectory)
 {
-    if (programDirectory.IsEmpty())
-        return QStringLiteral("zevo");
-    const FilePath icon = programDirectory.Join(FilePath("zevo.png"));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(icon.Native(), error))
-        return QStringLiteral("zevo");
+    const FilePath icon = ProgramIconFile(programDirectory);
+    if (icon.IsEmpty())
+        return QLatin1String(kProgramIconName);
     return LocalFileUrl(icon).toString(QUrl::FullyEncoded);
 }
 

@@ -23,6 +23,7 @@
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
 #include "gui/gui_thread.h"
+#include "gui/program_icon.h"
 #include "gui/search_edit.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
@@ -48,6 +49,10 @@ Program::Program()
 {
     // Menus and message boxes in the window's font too.
     QApplication::setFont(MainWindow::ProgramFont());
+    // The desktop finds zevo's entry by this name (Wayland's app id); the windows carry the
+    // icon themselves for where no entry is installed (a portable folder).
+    QGuiApplication::setDesktopFileName(QLatin1String(kProgramIconName));
+    QApplication::setWindowIcon(ProgramIcon(m_system.ProgramDirectory()));
     // Every setting of this start comes from one read of the settings file.
     const IniFile settings = ReadIniFile(m_saveFolder.Settings().file);
     m_context.reset(new AppContext{

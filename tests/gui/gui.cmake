@@ -29,6 +29,7 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/song_list_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/song_list_model_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_icon_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_dunst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_downloads_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
