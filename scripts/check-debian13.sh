@@ -10,9 +10,9 @@
 #      minbase/ (clean/); its Depends are printed and the installed programs started.
 #   scripts/check-debian13.sh [quick|all] [ctest arguments...]
 #   scripts/check-debian13.sh shell [command...]   (in /root/zevo of the kept build root)
-# As root, with debootstrap and the Debian mirror this machine's apt uses (its sources name
-# it; ZEVO_DEB13_MIRROR overrides). Takes a while: long (apt, a whole build), so it is no
-# part of .ci/run. Only committed work is tested (the clone takes HEAD).
+# As root, with debootstrap (installed when missing) and the Debian mirror this machine's apt
+# uses (its sources name it; ZEVO_DEB13_MIRROR overrides). Takes a while: long (apt, a whole
+# build), so it is no part of .ci/run. Only committed work is tested (the clone takes HEAD).
 # ZEVO_DEB13_DIR (default /var/tmp/zevo-debian13) holds the roots and the .deb made; build/
 # is kept between runs, so a rerun installs nothing again; ZEVO_DEB13_FRESH=1 starts it anew.
 set -euo pipefail
@@ -55,6 +55,13 @@ esac
   echo "$0: no Debian archive in this machine's apt sources; set ZEVO_DEB13_MIRROR" >&2
   exit 2
 }
+# debootstrap from this machine's own apt sources, as ./test installs what it lacks.
+if ! command -v debootstrap >/dev/null; then
+  echo "Installing Debian packages: debootstrap"
+  { apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } >/dev/null ||
+    { echo "$0: installing debootstrap failed" >&2; exit 1; }
+fi
 
 # Everything below runs in a mount and process namespace of its own: the chroot's mounts
 # never reach the host's tree, and what a test leaves running ends with the script.
