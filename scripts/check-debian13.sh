@@ -56,12 +56,9 @@ esac
   exit 2
 }
 # debootstrap from this machine's own apt sources, as ./test installs what it lacks.
-if ! command -v debootstrap >/dev/null; then
-  echo "Installing Debian packages: debootstrap"
-  { apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; } >/dev/null ||
-    { echo "$0: installing debootstrap failed" >&2; exit 1; }
-fi
+# shellcheck source=scripts/packages.sh
+. "$SOURCE_DIR/scripts/packages.sh"
+zevo_install_missing debootstrap || exit 1
 
 # Everything below runs in a mount and process namespace of its own: the chroot's mounts
 # never reach the host's tree, and what a test leaves running ends with the script.

@@ -22,12 +22,12 @@ ZEVO_PACKAGES=(
   playerctl at-spi2-core python3-pyatspi dunst
 )
 
-# Installs quietly: one line names what is installed; apt's and dpkg's output goes to a log
-# that is shown only when installing fails.
-zevo_install_packages() {
+# Installs those of the named packages that are missing, quietly: one line names what is
+# installed; apt's and dpkg's output goes to a log that is shown only when installing fails.
+zevo_install_missing() {
   local missing=()
   local p
-  for p in "${ZEVO_PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -45,4 +45,9 @@ zevo_install_packages() {
     return 1
   fi
   rm -f "$log"
+}
+
+# The project's packages, and any more its caller needs.
+zevo_install_packages() {
+  zevo_install_missing "${ZEVO_PACKAGES[@]}" "$@"
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/regular_file.h"
 #include "os/replacement_file.h"
 #include "os/unique_fd.h"
 #include "text/ascii_case.h"
@@ -60,58 +61,6 @@ std::vector<std::string> SplitLines(std::string_view content)
     std::vector<std::string> lines;
     ForEachLine(content, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
-}
-
-enum class FileRead { Read, Missing, NotRegular, TooLarge, Failed };
-enum class Links { Follow, DoNotFollow };
-
-// Reads `name`, a regular file of at most kMaxIniFileBytes, into `content`. Opened without
-// waiting (a FIFO would wait for a writer for ever) and checked on the open file, so the
-// file checked is the file read. Links::DoNotFollow reads the name itself, never through a
-// link: ELOOP then says it is one.
-FileRead ReadSettingsBytes(const FilePath& file, Links links, std::string& content, int& error)
-{
-    content.clear();
-    const int flags =
-        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Follow ? 0 : O_NOFOLLOW);
-    const UniqueFd fd(::open(file.CStr(), flags));
-    if (fd.Get() < 0) {
-        error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return FileRead::Missing;
-        return error == ENXIO ? FileRead::NotRegular : FileRead::Failed; // ENXIO: a socket
-    }
-    struct stat info = {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        error = errno;
-        return FileRead::Failed;
-    }
-    if (!S_ISREG(info.st_mode))
-        return FileRead::NotRegular;
-    if (info.st_size > static_cast<off_t>(kMaxIniFileBytes))
-        return FileRead::TooLarge;
-    // One byte more than the bound tells a file that grew past it since the check.
-    content.resize(kMaxIniFileBytes + 1);
-    size_t size = 0;
-    while (size < content.size()) {
-        const ssize_t n = ::read(fd.Get(), content.data() + size, content.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            content.clear();
-            return FileRead::Failed;
-        }
-        if (n == 0)
-            break;
-        size += static_cast<size_t>(n);
-    }
-    content.resize(size);
-    if (size > kMaxIniFileBytes) {
-        content.clear();
-        return FileRead::TooLarge;
-    }
-    return FileRead::Read;
 }
 
 // One line in the log: the settings file, why it is not used, and what happens instead.
@@ -261,7 +210,7 @@ IniFile ReadIniFile(const FilePath& file)
 {
     std::string content;
     int error = 0;
-    const FileRead read = ReadSettingsBytes(file, Links::Follow, content, error);
+    const FileRead read = ReadRegularFile(file, kMaxIniFileBytes, Links::Follow, content, error);
     if (read != FileRead::Read) {
         LogUnusableFile(file, read, error, "the built-in settings are used");
         return IniFile();
@@ -301,7 +250,8 @@ std::optional<RewrittenFile> FindRewrittenFile(const FilePath& settings)
     int error = 0;
     // The target itself, not through a link: what is read is what the rename replaces. A
     // link still there is one that leads nowhere (a loop): it is replaced like a missing file.
-    const FileRead read = ReadSettingsBytes(file.target, Links::DoNotFollow, file.existing, error);
+    const FileRead read =
+        ReadRegularFile(file.target, kMaxIniFileBytes, Links::DoNotFollow, file.existing, error);
     if (read != FileRead::Read && read != FileRead::Missing
         && !(read == FileRead::Failed && error == ELOOP)) {
         LogUnusableFile(file.target, read, error, "it is left as it is and nothing is stored");

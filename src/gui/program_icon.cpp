@@ -4,17 +4,21 @@
 #include "gui/program_icon.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
-#include <QFile>
-#include <QImageReader>
 #include <QPixmap>
 
-#include <fcntl.h>
-
-#include "os/unique_fd.h"
+#include "os/regular_file.h"
+#include "player/picture_box.h"
 
 namespace zevo {
+namespace {
+
+// Far more than any icon; a bigger file at that name is no icon of ours.
+constexpr size_t kMaxIconFileBytes = size_t{4} << 20;
+
+} // namespace
 
 FilePath ProgramIconFile(const FilePath& programDirectory)
 {
@@ -30,13 +34,12 @@ FilePath ProgramIconFile(const FilePath& programDirectory)
 QIcon ProgramIcon(const FilePath& programDirectory)
 {
     const FilePath file = ProgramIconFile(programDirectory);
-    // Opened by its bytes, as a folder's name need not be UTF-8; never waits on what is no
-    // regular file by now.
-    const UniqueFd fd(
-        file.IsEmpty() ? -1 : ::open(file.Native().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    QFile device;
-    if (fd.Get() >= 0 && device.open(fd.Get(), QIODevice::ReadOnly)) {
-        const QImage picture = QImageReader(&device).read();
+    std::string bytes;
+    int error = 0;
+    if (!file.IsEmpty()
+        && ReadRegularFile(file, kMaxIconFileBytes, Links::Follow, bytes, error)
+               == FileRead::Read) {
+        const QImage picture = ImageOfFileBytes(bytes);
         if (!picture.isNull())
             return QIcon(QPixmap::fromImage(picture));
     }

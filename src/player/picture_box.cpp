@@ -28,13 +28,18 @@ QImage ImageOfPicture(const DecodedPicture& picture)
 
 } // namespace
 
+QImage ImageOfFileBytes(std::string_view fileBytes)
+{
+    return ImageOfPicture(DecodePicture(fileBytes));
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
 }
 
 void PictureBox::SetPicture(const Bytes& fileBytes)
 {
-    m_picture = ImageOfPicture(DecodePicture(fileBytes));
+    m_picture = ImageOfFileBytes(fileBytes);
     m_shown = QImage();
     update();
 }

@@ -7,12 +7,17 @@
 // it scaled into its area, keeping its proportions. Bytes that are empty or no picture
 // leave the box empty.
 
+#include <string_view>
+
 #include <QImage>
 #include <QWidget>
 
 #include "text/text_types.h"
 
 namespace zevo {
+
+// The picture an image file's bytes (JPEG or PNG) hold; null when they hold none.
+QImage ImageOfFileBytes(std::string_view fileBytes);
 
 class PictureBox : public QWidget {
     Q_OBJECT
