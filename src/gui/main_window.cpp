@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "gui/search_edit.h"
+#include "gui/song_list_speech.h"
 #include "gui/song_list_view.h"
+#include "player/announcer.h"
 #include "player/window_accessible.h"
 #include "text/gbk.h"
 
@@ -53,6 +56,8 @@ MainWindow::MainWindow(SystemServices& system, Desktop& desktop, WindowServices&
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls(songs);
     CreateSongMenu();
+    m_announcer = new Announcer(this);
+    new SongListSpeech(m_songView, m_announcer);
 }
 
 QFont MainWindow::ProgramFont()
@@ -77,6 +82,7 @@ void MainWindow::CreateControls(SongListStore& songs)
     // above the list's header.
     m_standard->raise();
     m_high->raise();
+    NameQualityGroup();
 
     m_saveLabel =
         Place(new QLabel(FromUtf8Literal("下载保存目录："), this), "透明标签2", 14, 321, 80, 24);
@@ -104,7 +110,9 @@ void MainWindow::CreateControls(SongListStore& songs)
             [this] { Run(m_handlers.startResolution); });
     connect(m_songView, &SongListView::rightClicked, this, &MainWindow::ShowSongMenu);
     connect(m_songView, &SongListView::menuKeyPressed, this, [this](QPoint at) {
+        m_menuFromKeyboard = true;
         m_windows.PopupMenu(ProgramMenu::Song, ScreenPoint{at.x(), at.y()});
+        m_menuFromKeyboard = false;
     });
 
     // The search box clears itself when it gets the focus; start with the focus elsewhere.
@@ -115,6 +123,18 @@ void MainWindow::CreateSongMenu()
 {
     m_songMenu = new QMenu(FromUtf8Literal("菜单"), this);
     m_songMenu->setObjectName(FromUtf8Literal("菜单"));
+    // Qt names a menu for screen readers by its window title, not by its title.
+    m_songMenu->setAccessibleName(FromUtf8Literal("菜单"));
+    // Opened from the keyboard, the menu starts on its first entry, as a screen reader
+    // user expects to hear one; once it shows, since showing chooses none.
+    connect(m_songMenu, &QMenu::aboutToShow, this, [this] {
+        if (!m_menuFromKeyboard)
+            return;
+        QTimer::singleShot(0, m_songMenu, [menu = m_songMenu] {
+            if (menu->isVisible() && !menu->activeAction() && !menu->actions().isEmpty())
+                menu->setActiveAction(menu->actions().first());
+        });
+    });
     connect(m_songMenu->addAction(FromUtf8Literal("试听歌曲")), &QAction::triggered, this,
             [this] { Run(m_handlers.preview); });
     connect(m_songMenu->addAction(FromUtf8Literal("下载歌曲")), &QAction::triggered, this,
@@ -128,6 +148,18 @@ void MainWindow::CreateSongMenu()
             &MainWindow::ChangeFolder);
     connect(m_songMenu->addAction(FromUtf8Literal("厉害了我的歌")), &QAction::triggered, this,
             &MainWindow::ShowJoke);
+}
+
+// The marks have captions in the list's header only; screen readers hear the two as the
+// group "音质选择" through a label of each that is never shown.
+void MainWindow::NameQualityGroup()
+{
+    for (QRadioButton* mark : {m_standard, m_high}) {
+        auto* group = new QLabel(FromUtf8Literal("音质选择"), this);
+        group->setObjectName(mark->objectName() + FromUtf8Literal("_组"));
+        group->setBuddy(mark);
+        group->hide();
+    }
 }
 
 void MainWindow::ShowSongMenu()

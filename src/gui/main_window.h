@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace zevo {
 
+class Announcer;
 class SearchEdit;
 class SongListView;
 
@@ -63,6 +64,8 @@ public:
     QLineEdit* SaveFolderEdit() const { return m_saveEdit; }
     SearchEdit* SearchBox() const { return m_searchEdit; }
     QPushButton* SearchButton() const { return m_searchButton; }
+    // What screen readers are told of changes away from the focus.
+    Announcer* Speech() const { return m_announcer; }
 
     // The menu's own actions, also run by its entries.
     void ShowSongMenu();
@@ -79,6 +82,7 @@ protected:
 private:
     void CreateControls(SongListStore& songs);
     void CreateSongMenu();
+    void NameQualityGroup();
     void CenterOnScreen();
     static void Run(const std::function<void()>& handler);
 
@@ -98,6 +102,9 @@ private:
     SearchEdit* m_searchEdit = nullptr;
     QPushButton* m_searchButton = nullptr;
     QMenu* m_songMenu = nullptr;
+    Announcer* m_announcer = nullptr;
+    // The menu was asked for from the keyboard: it opens with its first entry chosen.
+    bool m_menuFromKeyboard = false;
 };
 
 } // namespace zevo

@@ -25,6 +25,7 @@
 #include "gui/gui_thread.h"
 #include "gui/program_icon.h"
 #include "gui/search_edit.h"
+#include "gui/search_speech.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "player/media_player_module.h"
@@ -61,6 +62,7 @@ Program::Program()
     m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
     m_search = new WindowSearch(*m_context, m_window.get());
+    m_searchSpeech = new SearchSpeech(m_search, m_window->Speech());
     m_downloads = new WindowDownloads(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
     // The player comes from its module, loaded at the first preview.
@@ -112,7 +114,10 @@ Program::~Program()
 MainWindowHandlers Program::CreateHandlers()
 {
     MainWindowHandlers handlers;
-    handlers.search = [this] { m_search->Start(); };
+    handlers.search = [this] {
+        m_search->Start();
+        m_searchSpeech->Started();
+    };
     handlers.startResolution = [this] { StartAddressResolution(*m_context); };
     handlers.preview = [this] { m_preview->PreviewSong(); };
     handlers.download = [this] { m_downloads->Start(); };

@@ -21,6 +21,8 @@
 
 namespace zevo {
 
+class SearchSpeech;
+
 class Program {
 public:
     // Builds MainWindow and loads SaveFolder into it; the window is not shown yet.
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     PreviewWindow* m_preview = nullptr;
     WindowSearch* m_search = nullptr;
+    SearchSpeech* m_searchSpeech = nullptr;
     WindowDownloads* m_downloads = nullptr;
 };
 

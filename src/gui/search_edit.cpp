@@ -3,18 +3,27 @@
 
 #include "gui/search_edit.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 namespace zevo {
 
 void SearchEdit::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
     // A popup of the box's own (its context menu) holds the focus only while it is open;
     // getting it back is no new entry into the box, and the menu's Copy still needs the
     // text and its selection. Re-activating the window does count as an entry.
-    if (event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason) {
+        // Screen readers hear of the focus before the text goes, so they name the box
+        // instead of reading out a removal (Qt tells of the focus only after this handler).
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        // Emptied first, so there is nothing to select on the way in.
         clear();
+    }
+    QLineEdit::focusInEvent(event);
 }
 
 void SearchEdit::keyPressEvent(QKeyEvent* event)

@@ -112,6 +112,47 @@ SongListView::SongListView(SongListStore& store, QWidget* parent)
             &SongListView::ReportSelection);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SongListView::ReportSelection);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SongListView::ReportSelection);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SongListView::TakeNewRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SongListView::TakeNewRows);
+}
+
+int SongListView::CurrentRow() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().row();
+    return m_resting.isValid() ? m_resting.row() : -1;
+}
+
+void SongListView::TakeNewRows()
+{
+    if (CurrentRow() >= 0 || m_model->rowCount() == 0)
+        return;
+    // The cell Qt itself would make current on the way in.
+    const QModelIndex first = m_model->index(0, 0);
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    else
+        m_resting = first;
+}
+
+void SongListView::SignalCell(QAccessible::Event type, const QModelIndex& index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(index.row(), index.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
+}
+
+void SongListView::SignalCurrentCell()
+{
+    if (hasFocus())
+        SignalCell(QAccessible::Focus, currentIndex());
 }
 
 void SongListView::ReportSelection()
@@ -225,8 +266,13 @@ void SongListView::ShowSelection(bool visible)
 
 void SongListView::focusInEvent(QFocusEvent* event)
 {
+    if (!currentIndex().isValid() && m_resting.isValid())
+        selectionModel()->setCurrentIndex(m_resting, QItemSelectionModel::NoUpdate);
+    m_resting = QPersistentModelIndex();
     QTableView::focusInEvent(event);
     ShowSelection(true);
+    // Qt names the list as focused after this handler; the row's cell comes after that.
+    QMetaObject::invokeMethod(this, &SongListView::SignalCurrentCell, Qt::QueuedConnection);
 }
 
 void SongListView::focusOutEvent(QFocusEvent* event)
@@ -235,6 +281,11 @@ void SongListView::focusOutEvent(QFocusEvent* event)
     // A popup menu over the list does not take its focus away.
     if (event->reason() != Qt::PopupFocusReason)
         ShowSelection(false);
+    // The current cell rests, so no cell of the list claims a focus it has not got.
+    if (currentIndex().isValid()) {
+        m_resting = currentIndex();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 QModelIndex SongListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -9,7 +9,15 @@
 // space (which leaves no row selected). Keyboard navigation raises neither; on the current
 // row, Enter raises the left click's gesture and the Menu key or Shift+F10 asks for the
 // menu at the row, each with that row selected first.
+//
+// For screen readers the list keeps a current row even without the focus, but only the
+// focused list has a current cell: a cell claims the focus only while the list has it.
+// Getting the focus (Tab, the return from a menu, a message box or another window) puts
+// it on the current row's cell, after the list itself, so the row is what is heard; a new
+// search makes its first row the current one.
 
+#include <QAccessible>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include "core/song_list_store.h"
@@ -25,6 +33,10 @@ public:
     explicit SongListView(SongListStore& store, QWidget* parent = nullptr);
 
     SongListModel* SongModel() const { return m_model; }
+    // The row the user is on, with or without the focus; -1 for none.
+    int CurrentRow() const;
+    // Tells screen readers of `type` (focus, a new name) on the cell `index`.
+    void SignalCell(QAccessible::Event type, const QModelIndex& index);
 
 signals:
     void leftClicked();
@@ -45,6 +57,9 @@ protected:
 
 private:
     void ReportSelection();
+    // A new search's rows: the first becomes the current one.
+    void TakeNewRows();
+    void SignalCurrentCell();
     // Makes the current row the selected one, as a click on it would.
     void SelectCurrentRow();
     void RequestMenuAtCurrentRow();
@@ -56,6 +71,8 @@ private:
     // The button whose press started the gesture now under way.
     Qt::MouseButton m_pressed = Qt::NoButton;
     QPalette m_focusedPalette;
+    // The current cell while the list is without the focus.
+    QPersistentModelIndex m_resting;
 };
 
 } // namespace zevo

@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 
+#include "player/announcer.h"
 #include "player/picture_box.h"
 #include "player/play_time.h"
 #include "player/position_slider.h"
@@ -55,6 +56,8 @@ QAccessibleInterface* CreateAccessible(const QString&, QObject* object)
         return new PositionSliderAccessible(slider);
     if (auto* picture = qobject_cast<PictureBox*>(object))
         return new QAccessibleWidget(picture, QAccessible::Graphic);
+    if (auto* announcer = qobject_cast<Announcer*>(object))
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
     return nullptr;
 }
 

@@ -4,11 +4,12 @@
 #pragma once
 
 // What a screen reader finds in PreviewWindow beyond Qt's own: the picture box as a
-// picture, and the position slider's value as the time the window shows.
+// picture, the position slider's value as the time the window shows, and an Announcer as
+// a notification.
 
 namespace zevo {
 
-// Once per program; PreviewWindow calls it.
+// Once per program; PreviewWindow and Announcer call it.
 void InstallPlayerAccessibility();
 
 } // namespace zevo

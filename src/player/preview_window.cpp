@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
 #include "files/song_download.h"
+#include "player/announcer.h"
 #include "player/default_artist_picture.h"
 #include "player/form_frame.h"
 #include "player/media_player_control.h"
@@ -82,6 +84,7 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
 
     m_pausePlay = new QPushButton(QStringLiteral("暂停/播放"), this);
     m_pausePlay->setObjectName(QStringLiteral("按钮_暂停_播放"));
+    TellPlaying();
     m_pausePlay->setGeometry(167, 88, 80, 32);
     connect(m_pausePlay, &QPushButton::clicked, this, &PreviewWindow::OnPausePlayClicked);
 
@@ -89,6 +92,11 @@ void PreviewWindow::BuildForm(std::unique_ptr<MediaPlayer> player)
     m_stop->setObjectName(QStringLiteral("按钮_停止"));
     m_stop->setGeometry(280, 88, 80, 32);
     connect(m_stop, &QPushButton::clicked, this, &PreviewWindow::StopPreview);
+
+    // Escape closes the window as its close box does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    m_announcer = new Announcer(this);
 
     m_mpris = new PreviewMpris(*this);
 }
@@ -158,6 +166,8 @@ void PreviewWindow::StartPreview()
     }
     SetTimerPeriod(kTickMs);
     setWindowTitle(ToQString(m_state.PreviewTitle));
+    // A screen reader reads a new title only of the window it is in.
+    m_announcer->Say(windowTitle());
     m_mpris->Publish();
     if (m_state.PreviewPictureAddress.empty())
         ShowArtistPicture(DefaultArtistPicture());
@@ -323,11 +333,24 @@ void PreviewWindow::SetTimerPeriod(int periodMs)
     if (periodMs <= 0) {
         m_timer->stop();
         m_timerPeriod = 0;
+        TellPlaying();
         return;
     }
     if (periodMs != m_timerPeriod || !m_timer->isActive())
         m_timer->start(periodMs);
     m_timerPeriod = periodMs;
+    TellPlaying();
+}
+
+// The estimate counts while the song plays; the one button's words never change, so its
+// description carries the state for screen readers.
+void PreviewWindow::TellPlaying()
+{
+    if (!m_pausePlay)
+        return;
+    const QString state = IsCounting() ? QStringLiteral("正在播放") : QStringLiteral("已暂停");
+    if (m_pausePlay->accessibleDescription() != state)
+        m_pausePlay->setAccessibleDescription(state);
 }
 
 void PreviewWindow::SetTimeLabel(const Text& text)

@@ -23,6 +23,7 @@ class QTimer;
 
 namespace zevo {
 
+class Announcer;
 class MediaPlayerControl;
 class PictureBox;
 class PositionSlider;
@@ -95,6 +96,7 @@ private:
     void BuildForm(std::unique_ptr<MediaPlayer> player);
     MediaPlayer& Media();
     void SetTimerPeriod(int periodMs);
+    void TellPlaying();
     void SetTimeLabel(const Text& text);
     void ShowElapsed(std::int32_t seconds);
     void FetchArtistPicture();
@@ -121,6 +123,7 @@ private:
     QPushButton* m_pausePlay = nullptr;
     QPushButton* m_stop = nullptr;
     PreviewMpris* m_mpris = nullptr;
+    Announcer* m_announcer = nullptr;
 };
 
 } // namespace zevo

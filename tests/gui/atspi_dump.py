@@ -172,16 +172,7 @@ def check_new_search(app, probe):
 
 
 def check(probe):
-    import pyatspi
-    probe_pid = probe.pid
-
-    def probe_app():
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == probe_pid and app.childCount >= 2:
-                return app
-        return None
-
-    app = wait_for(probe_app, "the probe on the accessibility bus")
+    app = probe_app(probe)
     print("\n".join(dump(app)))
     failures = []
     windows = [(child.getRoleName(), child.name) for child in app]
@@ -206,7 +197,9 @@ def check(probe):
     return failures
 
 
-def main():
+def run_probe(check, passed):
+    """Starts Xvfb, the accessibility bus and the probe, runs check(probe) and reports what
+    it found; the exit status for the test."""
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
@@ -252,9 +245,26 @@ def main():
     for failure in failures:
         print("FAILED:", failure)
     if not failures:
-        print("the windows are frames, the list shows its five columns to the keyboard and the "
-              "slider reads the place in the song")
+        print(passed)
     return 1 if failures else 0
+
+
+def probe_app(probe):
+    """The probe's application on the bus, once both its windows are there."""
+    import pyatspi
+
+    def found():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == probe.pid and app.childCount >= 2:
+                return app
+        return None
+
+    return wait_for(found, "the probe on the accessibility bus")
+
+
+def main():
+    return run_probe(check, "the windows are frames, the list shows its five columns to the "
+                            "keyboard and the slider reads the place in the song")
 
 
 if __name__ == "__main__":

@@ -33,12 +33,13 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/download_notifier_dunst_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_downloads_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_reader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_desktop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/local_system_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_exit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_waits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp
-  LIBS zevo_gui Qt6::Test
+  LIBS zevo_gui Qt6::Test Qt6::GuiPrivate
   GUI
   TIMEOUT 180)
 add_dependencies(test_gui gui_exit_probe gui_download_exit_probe gui_wayland_probe)
@@ -75,8 +76,14 @@ add_executable(gui_accessibility_probe
   ${PROJECT_SOURCE_DIR}/tests/player/fake_media_player.cpp)
 target_include_directories(gui_accessibility_probe PRIVATE ${PROJECT_SOURCE_DIR}/tests
                            ${PROJECT_SOURCE_DIR}/tests/player)
-target_link_libraries(gui_accessibility_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support)
+target_link_libraries(gui_accessibility_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support
+                      Qt6::Test)
 add_test(NAME check_atspi_dump
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/atspi_dump.py
                  $<TARGET_FILE:gui_accessibility_probe>)
 set_tests_properties(check_atspi_dump PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
+# The keyboard road as a screen reader hears it on that bus.
+add_test(NAME check_atspi_speech
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/atspi_speech.py
+                 $<TARGET_FILE:gui_accessibility_probe>)
+set_tests_properties(check_atspi_speech PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

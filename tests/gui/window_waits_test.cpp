@@ -21,6 +21,7 @@
 #include "gui/program.h"
 #include "gui/search_edit.h"
 #include "service/fake_music_service.h"
+#include "support/accessibility_events.h"
 #include "support/raw_http_server.h"
 
 namespace zevo::test {
@@ -174,6 +175,29 @@ TEST_F(WindowWaitsTest, FailedSearchSaysTheServiceFailed)
     EXPECT_EQ(boxes.Seen().front().first, "连接音乐服务失败，请检查网络后重试");
     EXPECT_EQ(boxes.Seen().front().second, QMessageBox::Warning);
     EXPECT_TRUE(ListedNames().empty());
+}
+
+// A screen reader hears that a search waits, once it has waited a moment, and what it found.
+TEST_F(WindowWaitsTest, ASearchIsSpokenWhileItWaitsAndWhenItEnds)
+{
+    AccessibilityEvents heard;
+    Search("silent");
+    ASSERT_TRUE(QTest::qWaitFor([&heard] { return !heard.Announced().empty(); }, 5000));
+    EXPECT_EQ(heard.Announced(), std::vector<std::string>{"正在搜索..."});
+
+    heard.Clear();
+    Search("late");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ListedNames().size() == 3; }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(heard.Announced().empty());
+    EXPECT_EQ(heard.Announced().back(), "找到 3 首歌曲");
+
+    // A failed search says so in its message box alone.
+    heard.Clear();
+    Search("broken");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.Seen().empty(); }, 5000));
+    for (const std::string& said : heard.Announced())
+        EXPECT_EQ(said.find("找到"), std::string::npos) << said;
 }
 
 } // namespace

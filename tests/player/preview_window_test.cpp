@@ -27,6 +27,7 @@
 #include "player/picture_samples.h"
 #include "player/position_slider.h"
 #include "player/preview_window.h"
+#include "support/accessibility_events.h"
 #include "support/fake_desktop.h"
 #include "support/fake_system.h"
 #include "support/fake_windows.h"
@@ -719,6 +720,63 @@ TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)
     EXPECT_EQ(CallsSince(before), (std::vector<std::string>{"play 100000"}));
     EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1:40");
     EXPECT_EQ(slider->text(QAccessible::Description).toStdString(), "1:40");
+}
+
+// A screen reader hears the title when the song starts, the button's state as it changes,
+// and the place in the song with each tick; Escape closes the window as its close box does.
+TEST_F(PreviewWindowTest, AScreenReaderHearsTheSongTheStateAndThePlace)
+{
+    test::AccessibilityEvents heard;
+    window->show();
+    SelectSong(kSong);
+    window->PreviewSong();
+    EXPECT_EQ(heard.Announced(), std::vector<std::string>{"周杰伦 - 晴天"});
+
+    QPushButton* button = Control<QPushButton>(u"按钮_暂停_播放");
+    auto described = [&] {
+        return QAccessible::queryAccessibleInterface(button)
+            ->text(QAccessible::Description)
+            .toStdString();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::string state;
+    } steps[] = {
+        {"playing", [] {}, "正在播放"},
+        {"paused", [this] { window->OnPausePlayClicked(); }, "已暂停"},
+        {"playing again", [this] { window->OnPausePlayClicked(); }, "正在播放"},
+        {"stopped", [this] { window->StopPreview(); }, "已暂停"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        heard.Clear();
+        step.act();
+        EXPECT_EQ(described(), step.state);
+        if (std::string(step.step) != "playing") {
+            bool told = false;
+            for (const auto& event : heard.OfType(QAccessible::DescriptionChanged))
+                told |= event.object == button && event.description.toStdString() == step.state;
+            EXPECT_TRUE(told);
+        }
+    }
+
+    // Each tick tells of the place, as the time label writes it.
+    window->PreviewSong();
+    heard.Clear();
+    Ticks(3);
+    std::vector<std::string> places;
+    for (const auto& event : heard.OfType(QAccessible::DescriptionChanged))
+        if (event.object == Slider())
+            places.push_back(event.description.toStdString());
+    EXPECT_EQ(places, (std::vector<std::string>{"0:2", "0:4", "0:6"}));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::size_t before = media->calls.size();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(CallsSince(before), std::vector<std::string>{"close"});
 }
 
 } // namespace
