@@ -75,7 +75,8 @@ void SongListSpeech::SpeakChanges(const QModelIndex& topLeft, const QModelIndex&
             m_view->SignalCell(QAccessible::NameChanged, m_view->model()->index(row, column));
             m_announcer->Say(SpokenStatus(status));
         } else if (IsFinal(status)) {
-            const QString name = m_view->model()->index(row, ShownColumn(kColumnName)).data().toString();
+            const QString name =
+                m_view->model()->index(row, ShownColumn(kColumnName)).data().toString();
             m_announcer->Say(name + QLatin1Char(' ') + SpokenStatus(status));
         }
     }

@@ -83,7 +83,8 @@ TEST_F(ScreenReaderTest, StatusChangesOfTheRowAndEndsElsewhereAreSpoken)
         EXPECT_EQ(heard.Announced(), c.announced);
         bool renamed = false;
         for (const auto& event : heard.OfType(QAccessible::NameChanged))
-            renamed |= event.object == view && event.child == CellChild(view, c.row, StatusColumn());
+            renamed |=
+                event.object == view && event.child == CellChild(view, c.row, StatusColumn());
         EXPECT_EQ(renamed, c.cellRenamed);
     }
 
@@ -141,7 +142,8 @@ TEST_F(ScreenReaderTest, ACellClaimsTheFocusOnlyWhileTheListHasIt)
     ShowAndActivate();
     FillRows(3);
     SongListView* view = window->SongView();
-    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(view)->tableInterface();
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(view)->tableInterface();
     auto focusedCells = [&] {
         int focused = 0;
         for (int row = 0; row < 3; ++row)
@@ -210,7 +212,8 @@ TEST_F(ScreenReaderTest, TheMenuFromTheKeyboardOpensOnItsFirstEntry)
         SCOPED_TRACE(key);
         shown.SongView()->setFocus(Qt::TabFocusReason);
         heard.Clear();
-        QTest::keyClick(shown.SongView(), key, key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(shown.SongView(), key,
+                        key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->activeAction() != nullptr; }, 5000));
         EXPECT_EQ(menu->activeAction(), menu->actions().first());
         const auto last = LastFocus(heard);
@@ -234,7 +237,8 @@ TEST_F(ScreenReaderTest, TheQualityMarksAreTheGroup)
     window->show();
     for (QRadioButton* mark : {window->StandardQualityButton(), window->HighQualityButton()}) {
         SCOPED_TRACE(mark->text().toStdString());
-        const auto labels = QAccessible::queryAccessibleInterface(mark)->relations(QAccessible::Label);
+        const auto labels =
+            QAccessible::queryAccessibleInterface(mark)->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), "音质选择");
         // The mark keeps its own name and its role.

@@ -72,7 +72,10 @@ public:
         return found;
     }
 
-    void Clear() { events.clear(); }
+    void Clear()
+    {
+        events.clear();
+    }
 
 private:
     static void SetActive(bool active)
@@ -86,8 +89,7 @@ private:
     {
         if (!s_recorder)
             return;
-        Event recorded{event->type(), event->object(), event->child(), QAccessible::NoRole, {},
-                       {}};
+        Event recorded{event->type(), event->object(), event->child(), QAccessible::NoRole, {}, {}};
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         if (event->type() == QAccessible::Announcement)
             recorded.name = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
