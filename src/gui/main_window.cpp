@@ -31,6 +31,8 @@ QString FromUtf8Literal(const char* utf8)
 // The outer size the window is laid out for; used to centre it before the frame is known.
 constexpr int kOuterWidth = MainWindow::kClientWidth + kFormFrameWidth;
 constexpr int kOuterHeight = MainWindow::kClientHeight + kFormFrameHeight;
+// How long a menu opened from the keyboard waits before it speaks (see CreateSongMenu).
+constexpr int kMenuSettleMs = 150;
 
 template <typename Control>
 Control* Place(Control* control, const char* name, int x, int y, int width, int height)
@@ -126,13 +128,19 @@ void MainWindow::CreateSongMenu()
     // Qt names a menu for screen readers by its window title, not by its title.
     m_songMenu->setAccessibleName(FromUtf8Literal("菜单"));
     // Opened from the keyboard, the menu starts on its first entry, as a screen reader
-    // user expects to hear one; once it shows, since showing chooses none.
+    // user expects to hear one, and says its name (screen readers do not read a popup
+    // menu's name). The window system answers the menu's keyboard grab by activating the
+    // main window again a moment after the menu shows, and a screen reader then reads the
+    // window: the menu speaks after that, so its entry is the last thing heard.
     connect(m_songMenu, &QMenu::aboutToShow, this, [this] {
         if (!m_menuFromKeyboard)
             return;
-        QTimer::singleShot(0, m_songMenu, [menu = m_songMenu] {
-            if (menu->isVisible() && !menu->activeAction() && !menu->actions().isEmpty())
-                menu->setActiveAction(menu->actions().first());
+        QTimer::singleShot(kMenuSettleMs, m_songMenu, [this] {
+            QMenu* menu = m_songMenu;
+            if (!menu->isVisible() || menu->activeAction() || menu->actions().isEmpty())
+                return;
+            m_announcer->Say(menu->accessibleName());
+            menu->setActiveAction(menu->actions().first());
         });
     });
     connect(m_songMenu->addAction(FromUtf8Literal("试听歌曲")), &QAction::triggered, this,

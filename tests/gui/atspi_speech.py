@@ -129,9 +129,10 @@ def check(probe):
         ("Tab out of the list: 标准", "key tab",
          lambda events: bool(focused(events)) and focused(events)[-1][:2] == ("radio button", "标准")),
         ("Shift+Tab back: the row left", "key backtab", focus_on_row(1)),
-        ("the Menu key: the menu on its first entry", "key menu",
-         lambda events: any(role == "menu item" and name == "试听歌曲" and source.parent.name == "菜单"
-                            for role, name, source in focused(events))),
+        ("the Menu key: the menu says its name and is on its first entry", "key menu",
+         lambda events: "菜单" in announced(events) and any(
+             role == "menu item" and name == "试听歌曲" and source.parent.name == "菜单"
+             for role, name, source in focused(events))),
         ("Escape leaves the menu: the row again", "key escape", focus_on_row(1)),
     ]
     for what, command, done in steps:
@@ -155,14 +156,18 @@ def check(probe):
         if labels != ["音质选择"]:
             failures.append("the mark %s is labelled by %r" % (mark, labels))
 
-    # The search box: named as focused before its text goes.
+    # The search box: named as focused, with no word of its text going before that, and
+    # empty when the reader reads it.
     def box_heard(events):
         return [kind for kind, role, name, detail, _ in events
                 if name == "输入歌曲/歌手" and (kind == "object:text-changed:delete"
                                                or (kind.endswith("focused") and detail == 1))]
-    if not heard.step("focus search", lambda events: "object:text-changed:delete" in box_heard(events)) \
+    if not heard.step("focus search", lambda events: bool(box_heard(events))) \
             or box_heard(heard.events)[0] != "object:state-changed:focused":
         failures.append("the search box told %r" % box_heard(heard.events))
+    box = harness.find(app, "text", "输入歌曲/歌手")
+    if box is None or box.queryText().characterCount != 0:
+        failures.append("the search box was not empty when focused")
 
     # The preview: its title announced, the button's state, Escape closing it.
     if not heard.step("preview", says("周杰伦 - 晴天")):

@@ -219,6 +219,7 @@ TEST_F(ScreenReaderTest, TheMenuFromTheKeyboardOpensOnItsFirstEntry)
         const auto last = LastFocus(heard);
         EXPECT_EQ(last.object, menu);
         EXPECT_EQ(last.name.toStdString(), "试听歌曲");
+        EXPECT_EQ(heard.Announced(), std::vector<std::string>{"菜单"});
         menu->close();
         QCoreApplication::processEvents();
     }
