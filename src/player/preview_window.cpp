@@ -349,8 +349,13 @@ void PreviewWindow::TellPlaying()
     if (!m_pausePlay)
         return;
     const QString state = IsCounting() ? QStringLiteral("正在播放") : QStringLiteral("已暂停");
-    if (m_pausePlay->accessibleDescription() != state)
-        m_pausePlay->setAccessibleDescription(state);
+    if (m_pausePlay->accessibleDescription() == state)
+        return;
+    m_pausePlay->setAccessibleDescription(state);
+    // Pressed from the keyboard: the new state is heard (Orca does not read a new
+    // description out).
+    if (m_announcer && m_pausePlay->hasFocus())
+        m_announcer->Say(state);
 }
 
 void PreviewWindow::SetTimeLabel(const Text& text)

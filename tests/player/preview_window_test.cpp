@@ -761,6 +761,16 @@ TEST_F(PreviewWindowTest, AScreenReaderHearsTheSongTheStateAndThePlace)
         }
     }
 
+    // Pressed from the keyboard, the button says its new state.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->PreviewSong();
+    button->setFocus(Qt::TabFocusReason);
+    heard.Clear();
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(heard.Announced(), (std::vector<std::string>{"已暂停", "正在播放"}));
+
     // Each tick tells of the place, as the time label writes it.
     window->PreviewSong();
     heard.Clear();
@@ -771,8 +781,6 @@ TEST_F(PreviewWindowTest, AScreenReaderHearsTheSongTheStateAndThePlace)
             places.push_back(event.description.toStdString());
     EXPECT_EQ(places, (std::vector<std::string>{"0:2", "0:4", "0:6"}));
 
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::size_t before = media->calls.size();
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
