@@ -148,7 +148,11 @@ private:
 // A player that opens anything at once, so the preview's wait is its picture's alone.
 class InstantPlayer : public zevo::MediaPlayer {
 public:
-    bool MediaOpen(const Text& address) override { return m_open = !address.empty(); }
+    void MediaOpen(const Text& address, Opened opened) override
+    {
+        m_open = !address.empty();
+        opened(m_open);
+    }
     int MediaLength() override { return m_open ? 185 : 0; }
     bool MediaPlay(int) override { return m_open; }
     int MediaState() override { return m_open ? zevo::kMediaPlaying : zevo::kMediaNone; }

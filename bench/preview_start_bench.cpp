@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "player/media_open_wait.h"
 #include "player/media_player_reader.h"
 #include "player/qt_media_player.h"
 #include "rounds.h"
@@ -55,7 +56,7 @@ double OursMs(const std::string& url)
     zevo::QtMediaPlayer player(zevo::ReadMediaOverHttp);
     QElapsedTimer clock;
     clock.start();
-    if (!player.MediaOpen(url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
+    if (!zevo::test::OpenAndWait(player, url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
         return -1;
     if (!RunEventsUntil([&] { return player.MediaPosition() > 0; }, 60000))
         return -1;

@@ -21,15 +21,17 @@ public:
 
     explicit DeferredMediaPlayer(Factory factory) : m_factory(std::move(factory)) {}
 
-    bool MediaOpen(const Text& address) override
+    void MediaOpen(const Text& address, Opened opened) override
     {
-        // Built before the call: a close during the open's wait must reach the same player.
         if (!m_player && m_factory) {
             m_player = m_factory();
             if (m_player)
                 m_player->SetMediaVolume(m_volume);
         }
-        return m_player && m_player->MediaOpen(address);
+        if (m_player)
+            m_player->MediaOpen(address, std::move(opened));
+        else if (opened)
+            opened(false);
     }
     int MediaLength() override { return m_player ? m_player->MediaLength() : 0; }
     bool MediaPlay(int positionMs) override { return m_player && m_player->MediaPlay(positionMs); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/program.h"
+#include "player/media_open_wait.h"
 #include "player/media_player_module.h"
 
 namespace zevo {
@@ -75,7 +76,7 @@ TEST(MediaPlayerModuleTest, ProgramStartsWithoutMultimediaAndTheFirstPlayerLoads
     EXPECT_TRUE(Mapped("libQt6Multimedia.so"));
     // The player of the module is the real one: it plays a file and knows its length.
     EXPECT_EQ(player->MediaState(), kMediaNone);
-    ASSERT_TRUE(player->MediaOpen(TestAudio().toStdString()));
+    ASSERT_TRUE(test::OpenAndWait(*player, TestAudio().toStdString()));
     EXPECT_NEAR(player->MediaLength(), 3, 1);
     player->MediaClose();
     EXPECT_EQ(player->MediaState(), kMediaNone);

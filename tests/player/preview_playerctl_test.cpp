@@ -70,6 +70,8 @@ protected:
         songs.SetSelectedRow(row);
         window->show();
         window->PreviewSong();
+        // The song opens while the events run.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsCounting(); }, kReachMs));
         ASSERT_TRUE(desktop.Messages().empty());
         ASSERT_NEAR(window->Track().lengthSeconds, 60, 2);
         // The preview starts playing by itself; on a loaded machine the player may take a
