@@ -63,10 +63,17 @@ Program::Program()
     m_search = new WindowSearch(*m_context, m_window.get());
     m_downloads = new WindowDownloads(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
-    // The player comes from its module, loaded at the first preview.
+    // The player comes from its module, loaded at the first preview on a worker together
+    // with the media framework's start-up.
     m_preview = new PreviewWindow(
         m_window.get(), *m_context, m_desktop,
-        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); }));
+        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); },
+                                              [this](std::function<void()> ready) {
+                                                  m_system.StartThread([ready = std::move(ready)] {
+                                                      PrepareModuleMediaFramework();
+                                                      PostToGuiThread(ready);
+                                                  });
+                                              }));
     m_desktop.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QtGlobal>
 
@@ -24,6 +25,24 @@ QStringList MediaPlayerModuleFolders()
     const QDir programFolder(QCoreApplication::applicationDirPath());
     return {programFolder.path(), QDir::cleanPath(programFolder.filePath(
                                       QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_FOLDER)))};
+}
+
+bool PrepareModuleMediaFramework(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(MediaPlayerModuleName());
+        if (!QFileInfo::exists(path))
+            continue;
+        // Loaded here stays loaded: the plugin loader of the GUI thread then finds it so.
+        QLibrary module(path);
+        using Prepare = void (*)();
+        if (auto prepare =
+                reinterpret_cast<Prepare>(module.resolve("zevo_prepare_media_framework"))) {
+            prepare();
+            return true;
+        }
+    }
+    return false; // CreateModuleMediaPlayer says why
 }
 
 std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)

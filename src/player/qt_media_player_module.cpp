@@ -6,8 +6,16 @@
 
 #include <QObject>
 
+#include "player/media_framework.h"
 #include "player/media_player_factory.h"
 #include "player/qt_media_player.h"
+
+// Called on a worker before the first player is made, so that the framework's start-up
+// does not hold up the window.
+extern "C" Q_DECL_EXPORT void zevo_prepare_media_framework()
+{
+    zevo::PrepareMediaFramework();
+}
 
 namespace zevo {
 

@@ -160,5 +160,76 @@ TEST(DeferredMediaPlayerTest, TheVolumeSetBeforeTheFirstOpenReachesThePlayer)
     EXPECT_EQ(player.MediaPosition(), 5000);
 }
 
+// The framework's preparation runs before the first player is built; the first open waits
+// for it as a step of its own, without holding up the caller. What happens meanwhile counts:
+// a newer open replaces the waiting one, a close drops it, and the preparation runs once.
+TEST(DeferredMediaPlayerTest, TheFirstOpenWaitsForThePreparationWithoutBlocking)
+{
+    const struct {
+        const char* what;
+        bool secondOpen;
+        bool close;
+        std::vector<std::string> calls; // of the player built
+        std::vector<std::string> told; // the opens reported, by address
+    } rows[] = {
+        {"one open", false, false, {"open a.aac"}, {"a.aac"}},
+        {"a second open meanwhile", true, false, {"open b.aac"}, {"b.aac"}},
+        {"a close meanwhile", false, true, {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerFactory factory;
+        int preparations = 0;
+        std::function<void()> ready;
+        DeferredMediaPlayer player(factory.Make(), [&](std::function<void()> whenReady) {
+            ++preparations;
+            ready = std::move(whenReady);
+        });
+        std::vector<std::string> told;
+        const auto open = [&](const Text& address) {
+            player.MediaOpen(address, [&told, address](bool opened) {
+                if (opened)
+                    told.push_back(address);
+            });
+        };
+        open("a.aac");
+        if (row.secondOpen)
+            open("b.aac");
+        if (row.close)
+            player.MediaClose();
+        EXPECT_EQ(preparations, 1);
+        EXPECT_EQ(factory.built, 0); // nothing of the framework on the caller's thread yet
+        EXPECT_EQ(player.MediaState(), kMediaNone);
+        EXPECT_TRUE(told.empty());
+        ASSERT_TRUE(ready);
+        ready();
+        EXPECT_EQ(told, row.told);
+        if (!row.told.empty()) {
+            ASSERT_EQ(factory.built, 1);
+            EXPECT_EQ(factory.last->calls, row.calls);
+        }
+        // Later opens go straight to the player.
+        open("c.aac");
+        EXPECT_EQ(preparations, 1);
+        EXPECT_EQ(told.back(), "c.aac");
+        EXPECT_EQ(factory.built, 1);
+    }
+}
+
+// A preparation that ends after its player has gone reaches nothing.
+TEST(DeferredMediaPlayerTest, APreparationEndingAfterThePlayerIsGoneIsHarmless)
+{
+    PlayerFactory factory;
+    std::function<void()> ready;
+    {
+        DeferredMediaPlayer player(
+            factory.Make(), [&](std::function<void()> whenReady) { ready = std::move(whenReady); });
+        player.MediaOpen("a.aac", [](bool) { FAIL() << "reported after the player went"; });
+    }
+    ASSERT_TRUE(ready);
+    ready();
+    EXPECT_EQ(factory.built, 0);
+}
+
 } // namespace
 } // namespace zevo

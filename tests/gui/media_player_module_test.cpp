@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+
+#include <dlfcn.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +72,19 @@ TEST(MediaPlayerModuleTest, ProgramStartsWithoutMultimediaAndTheFirstPlayerLoads
     fake.write("not a shared library");
     fake.close();
     EXPECT_EQ(CreateModuleMediaPlayer({empty.path(), broken.path()}), nullptr);
+
+    // The framework's start-up runs on a worker before any player exists: the plugin
+    // registry is built there, not in the first player's construction on this thread.
+    EXPECT_FALSE(PrepareModuleMediaFramework({empty.path(), broken.path()}));
+    bool prepared = false;
+    std::thread([&prepared] { prepared = PrepareModuleMediaFramework({ModuleFolder()}); }).join();
+    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(Mapped("libQt6Multimedia.so"));
+    using IsInitialized = int (*)();
+    auto isInitialized =
+        reinterpret_cast<IsInitialized>(::dlsym(RTLD_DEFAULT, "gst_is_initialized"));
+    ASSERT_NE(isInitialized, nullptr);
+    EXPECT_TRUE(isInitialized());
 
     std::unique_ptr<MediaPlayer> player =
         CreateModuleMediaPlayer({empty.path(), broken.path(), ModuleFolder()});
