@@ -36,12 +36,12 @@
 
 #include "files/song_download.h"
 #include "files/song_file_names.h"
-#include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/qt_desktop.h"
 #include "gui/search_edit.h"
 #include "lookup/address_resolution.h"
 #include "player/preview_window.h"
+#include "qt_jobs/gui_thread.h"
 #include "rounds.h"
 #include "service/fake_music_service.h"
 #include "support/raw_http_server.h"
