@@ -22,12 +22,12 @@
 #include "files/song_tags.h"
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
-#include "gui/gui_thread.h"
 #include "gui/program_icon.h"
 #include "gui/search_edit.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "player/media_player_module.h"
+#include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "text/gbk.h"
 
