@@ -53,7 +53,7 @@ std::string PreviewSong()
 // The preview's start as the window makes it: open, length, play; ms until the sound moves.
 double OursMs(const std::string& url)
 {
-    zevo::QtMediaPlayer player(zevo::ReadMediaOverHttp);
+    zevo::QtMediaPlayer player(zevo::MakeHttpMediaReader());
     QElapsedTimer clock;
     clock.start();
     if (!zevo::test::OpenAndWait(player, url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))

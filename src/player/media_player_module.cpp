@@ -55,7 +55,7 @@ std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
         QPluginLoader loader(path);
         auto* factory = qobject_cast<MediaPlayerFactory*>(loader.instance());
         if (factory)
-            return factory->CreatePlayer(ReadMediaOverHttp);
+            return factory->CreatePlayer(MakeHttpMediaReader());
         // The preview only says that playing failed; the reason goes to the log.
         qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
                  qUtf8Printable(loader.errorString()));

@@ -4,13 +4,10 @@
 #include "player/qt_media_player.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,7 +15,6 @@
 #include <unistd.h>
 
 #include <QAudioOutput>
-#include <QCoreApplication>
 #include <QDir>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -63,14 +59,7 @@ bool IsNetworkAddress(const QUrl& url)
 
 } // namespace
 
-// One network read. The worker reads `cancelled` only; `ended` lives on the GUI thread,
-// where the worker's end arrives as a queued call, and is dropped by a close.
-struct QtMediaPlayer::Read {
-    std::atomic<bool> cancelled{false};
-    std::function<void(bool whole)> ended;
-};
-
-QtMediaPlayer::QtMediaPlayer(MediaReader reader, int loadTimeoutMs)
+QtMediaPlayer::QtMediaPlayer(std::unique_ptr<MediaReader> reader, int loadTimeoutMs)
     : m_reader(std::move(reader)), m_loadTimeoutMs(loadTimeoutMs),
       m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>()),
       m_stepTimeout(std::make_unique<QTimer>())
@@ -129,8 +118,8 @@ void QtMediaPlayer::MediaOpen(const Text& address, Opened opened)
         LoadSource(source);
 }
 
-// Reads the whole body into a memory file on a worker of its own, never waited for: a
-// stop, close or newer open cancels it, and the worker ends within about a second.
+// Reads the whole body into a memory file on a job of the reader's: a stop, close or newer
+// open cancels it, and its transfer ends within about a second.
 void QtMediaPlayer::StartRead(const Text& address)
 {
     m_step = Step::Reading;
@@ -141,36 +130,17 @@ void QtMediaPlayer::StartRead(const Text& address)
         return;
     }
     m_body = body;
-    const int workerFd = ::fcntl(body, F_DUPFD_CLOEXEC, 0);
-    if (workerFd < 0) {
+    const unsigned generation = m_generation;
+    const auto ended = [this, generation](bool whole) {
+        if (generation == m_generation && m_step == Step::Reading)
+            EndRead(whole);
+    };
+    if (!m_reader || !m_reader->StartRead(address, body, m_loadTimeoutMs, ended))
         FailOpenLater();
-        return;
-    }
-    auto read = std::make_shared<Read>();
-    read->ended = [this](bool whole) { EndRead(whole); };
-    m_read = read;
-    try {
-        std::thread([read, reader = m_reader, address, workerFd, stallMs = long(m_loadTimeoutMs)] {
-            const bool whole = reader && reader(address, workerFd, stallMs, read->cancelled);
-            ::close(workerFd);
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app,
-                    [read, whole] {
-                        if (read->ended)
-                            read->ended(whole && !read->cancelled);
-                    },
-                    Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error&) {
-        ::close(workerFd);
-        FailOpenLater();
-    }
 }
 
 void QtMediaPlayer::EndRead(bool whole)
 {
-    m_read.reset();
     if (!whole) {
         FailOpen();
         return;
@@ -369,11 +339,8 @@ void QtMediaPlayer::MediaClose()
 
 void QtMediaPlayer::CancelRead()
 {
-    if (m_read) {
-        m_read->cancelled = true;
-        m_read->ended = nullptr;
-    }
-    m_read.reset();
+    if (m_reader)
+        m_reader->CancelReads();
 }
 
 void QtMediaPlayer::CloseBody()

@@ -30,7 +30,7 @@ public:
     // `loadTimeoutMs` bounds each wait on something that no longer moves: the network read
     // gives up when no byte came for that long, the player when it has not loaded the media
     // or told its length within it.
-    explicit QtMediaPlayer(MediaReader reader, int loadTimeoutMs = 10000);
+    explicit QtMediaPlayer(std::unique_ptr<MediaReader> reader, int loadTimeoutMs = 10000);
     ~QtMediaPlayer() override;
     QtMediaPlayer(const QtMediaPlayer&) = delete;
     QtMediaPlayer& operator=(const QtMediaPlayer&) = delete;
@@ -47,7 +47,6 @@ public:
     void SetMediaVolume(double volume) override;
 
 private:
-    struct Read;
     // Where an open stands; each step waits for a report of the worker or the player.
     enum class Step { None, Reading, Loading, Measuring, Ending, Open };
 
@@ -66,7 +65,7 @@ private:
     void CloseBody();
     std::optional<long long> CountedLengthMs() const;
 
-    MediaReader m_reader;
+    std::unique_ptr<MediaReader> m_reader;
     int m_loadTimeoutMs;
     // Declared before the player, so the player goes first.
     std::unique_ptr<QAudioOutput> m_output;
@@ -78,8 +77,6 @@ private:
     Step m_step = Step::None;
     Opened m_opened;
     bool m_open = false;
-    // The network read in progress, shared with its worker.
-    std::shared_ptr<Read> m_read;
     // The song read from the network, in an anonymous memory file; -1 when none.
     int m_body = -1;
     // The song's length as its frames give it, where the framework can only estimate it.

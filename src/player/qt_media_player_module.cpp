@@ -25,7 +25,7 @@ class QtMediaPlayerModule : public QObject, public MediaPlayerFactory {
     Q_INTERFACES(zevo::MediaPlayerFactory)
 
 public:
-    std::unique_ptr<MediaPlayer> CreatePlayer(MediaReader reader) override
+    std::unique_ptr<MediaPlayer> CreatePlayer(std::unique_ptr<MediaReader> reader) override
     {
         return std::make_unique<QtMediaPlayer>(std::move(reader));
     }

@@ -60,9 +60,9 @@ protected:
             GTEST_SKIP() << "no session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
-        window =
-            new PreviewWindow(&owner, context, windows,
-                              std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+        window = new PreviewWindow(
+            &owner, context, windows,
+            std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
         const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "core/song_list_store.h"
+#include "os/job_threads.h"
 #include "player/media_open_wait.h"
 #include "player/media_player_control.h"
 #include "player/media_player_reader.h"
@@ -70,7 +71,7 @@ TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
                 before.emplace_back(*entry);
             const char* const* table = ::environ;
             {
-                QtMediaPlayer player(ReadMediaOverHttp, kLoadTimeoutMs);
+                QtMediaPlayer player(MakeHttpMediaReader(), kLoadTimeoutMs);
                 test::OpenAndWait(player, DataPath("tone_3s.aac"));
                 player.MediaClose();
             }
@@ -165,7 +166,7 @@ private:
 class QtMediaPlayerTest : public ::testing::Test {
 protected:
     MediaServer server;
-    QtMediaPlayer player{ReadMediaOverHttp, kLoadTimeoutMs};
+    QtMediaPlayer player{MakeHttpMediaReader(), kLoadTimeoutMs};
 };
 
 TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
@@ -255,7 +256,7 @@ TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
 // though its first part plays.
 TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
 {
-    QtMediaPlayer impatient(ReadMediaOverHttp, 1500);
+    QtMediaPlayer impatient(MakeHttpMediaReader(), 1500);
     for (const char* path : {"/endless.aac", "/stalls.aac", "/breaks.aac"}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
@@ -270,11 +271,7 @@ TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
 // its open once the read has taken its whole time, instead of loading for ever.
 TEST_F(QtMediaPlayerTest, ASongThatTricklesForEverFailsTheOpenInTime)
 {
-    QtMediaPlayer bounded(
-        [](const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled) {
-            return ReadMediaOverHttpWithin(2, address, fd, stallMs, cancelled);
-        },
-        1500);
+    QtMediaPlayer bounded(MakeHttpMediaReader(2), 1500);
     // The wait is bounded too, so a failure does not hang the suite.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(test::OpenAndWait(bounded, server.Url("/trickles.aac"), 30000));
@@ -363,7 +360,7 @@ struct RealPlayerPreview {
     QWidget owner;
     PreviewWindow* window =
         new PreviewWindow(&owner, context, windows,
-                          std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+                          std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
@@ -432,7 +429,6 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "close" : "second preview");
         // Shared with the workers, which may outlast a failed wait.
-        auto readsEnded = std::make_shared<std::atomic<int>>(0);
         test::FakeSystem system;
         test::FakeDesktop desktop;
         test::FakeWindows windows;
@@ -440,16 +436,10 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
         SaveFolder saveFolder{FindSettingsLocation(system)};
         AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
         QWidget owner;
-        auto* window = new PreviewWindow(&owner, context, windows,
-                                         std::make_unique<QtMediaPlayer>(
-                                             [readsEnded](const Text& address, int fd, long stallMs,
-                                                          const std::atomic<bool>& cancelled) {
-                                                 const bool whole = ReadMediaOverHttp(
-                                                     address, fd, stallMs, cancelled);
-                                                 ++*readsEnded;
-                                                 return whole;
-                                             },
-                                             kLoadTimeoutMs));
+        auto* window = new PreviewWindow(
+            &owner, context, windows,
+            std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
+        const int jobsBefore = JobThreads::LiveInProcess();
         const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
@@ -477,15 +467,14 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
             EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3,
                         1);
         }
-        // The stall guard would take 8 s; the cancel ends the read within about a second.
-        EXPECT_TRUE(test::RunEventsUntil([&] { return *readsEnded >= 1; }, kLoadTimeoutMs / 2));
+        // The stall guard would take 8 s; the cancel ends the read's job within about a
+        // second (and the second song's read has ended with its whole body).
+        EXPECT_TRUE(test::RunEventsUntil([&] { return JobThreads::LiveInProcess() <= jobsBefore; },
+                                         kLoadTimeoutMs / 2));
         EXPECT_EQ(deepestLoop, 0);
         EXPECT_TRUE(desktop.Messages().empty());
         EXPECT_EQ(window->IsCounting(), !byClose);
         window->close();
-        // The read of the song that won has ended too.
-        EXPECT_TRUE(test::RunEventsUntil([&] { return *readsEnded >= (byClose ? 1 : 2); },
-                                         kLoadTimeoutMs / 2));
     }
 }
 
