@@ -20,9 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "loop_stamps.h"
 #include "player/media_player_module.h"
 #include "player/preview_window.h"
+#include "preview_song.h"
 #include "qt_jobs/gui_thread.h"
 #include "rounds.h"
 #include "support/event_wait.h"
@@ -44,22 +43,15 @@ namespace {
 
 using zevo::bench::LoopStamps;
 using zevo::bench::Median;
+using zevo::bench::PreviewSong;
 using zevo::bench::PrintRounds;
 
-std::string ReadTone()
-{
-    std::ifstream file(ZEVO_BENCH_TONE, std::ios::binary);
-    std::ostringstream tone;
-    tone << file.rdbuf();
-    return tone.str();
-}
-
-// One first preview in this process; the longest loop gap in ms, or -1 when it never played.
+// One first preview (a 4 MB song served at loopback speed) in this process; the longest loop gap in ms, or -1 when it never played.
 double FirstPreviewGapMs(bool prepareOnWorker)
 {
     const QStringList folders{QStringLiteral(ZEVO_BENCH_MODULE_DIR)};
-    zevo::test::RawHttpServer server([tone = ReadTone()](const zevo::test::RecordedRequest& r) {
-        return zevo::test::ScriptedResponse::ServeFile(r, tone, "audio/aac");
+    zevo::test::RawHttpServer server([song = PreviewSong()](const zevo::test::RecordedRequest& r) {
+        return zevo::test::ScriptedResponse::ServeFile(r, song, "audio/aac");
     });
     zevo::test::FakeSystem system;
     zevo::QtDesktop desktop;
@@ -83,7 +75,7 @@ double FirstPreviewGapMs(bool prepareOnWorker)
             [folders] { return zevo::CreateModuleMediaPlayer(folders); }, prepare));
     desktop.RegisterWindow(zevo::ProgramWindow::Preview, preview);
     const int row = songs.AppendRow({});
-    songs.SetCell(row, zevo::kColumnAac, server.Url("/tone.aac"));
+    songs.SetCell(row, zevo::kColumnAac, server.Url("/song.aac"));
     songs.SetSelectedRow(row);
     zevo::test::RunEventsUntil([] { return false; }, 200);
 
