@@ -36,12 +36,13 @@
 
 #include "files/song_download.h"
 #include "files/song_file_names.h"
-#include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/qt_desktop.h"
 #include "gui/search_edit.h"
 #include "lookup/address_resolution.h"
+#include "loop_stamps.h"
 #include "player/preview_window.h"
+#include "qt_jobs/gui_thread.h"
 #include "rounds.h"
 #include "service/fake_music_service.h"
 #include "support/raw_http_server.h"
@@ -49,6 +50,7 @@
 
 namespace {
 
+using zevo::bench::LoopStamps;
 using zevo::bench::Median;
 using zevo::bench::PrintRounds;
 
@@ -88,67 +90,14 @@ std::vector<fake::FakeSong> GapCatalogue()
     return songs;
 }
 
-// Stamps every loop iteration the GUI thread gets, through a 1 ms timer. Besides the longest
-// gap in wall time it keeps the longest in the GUI thread's own processor time: the work of
-// one iteration, which other load on the machine does not stretch.
-class LoopStamps {
-public:
-    LoopStamps()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Stamp(); });
-    }
-
-    void Start()
-    {
-        m_longestNs = 0;
-        m_longestCpuNs = 0;
-        m_clock.start();
-        m_last = 0;
-        m_lastCpu = ThreadCpuNs();
-        m_timer.start();
-    }
-    // The longest gap in milliseconds, less the timer's own interval.
-    double Stop()
-    {
-        Stamp();
-        m_timer.stop();
-        return std::max(0.0, static_cast<double>(m_longestNs) / 1e6 - 1.0);
-    }
-    // The most processor time the GUI thread spent between two stamps, in milliseconds.
-    double LongestCpuMs() const { return static_cast<double>(m_longestCpuNs) / 1e6; }
-
-private:
-    static qint64 ThreadCpuNs()
-    {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
-    }
-
-    void Stamp()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        const qint64 cpu = ThreadCpuNs();
-        m_longestNs = std::max(m_longestNs, now - m_last);
-        m_longestCpuNs = std::max(m_longestCpuNs, cpu - m_lastCpu);
-        m_last = now;
-        m_lastCpu = cpu;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_longestNs = 0;
-    qint64 m_longestCpuNs = 0;
-};
-
 // A player that opens anything at once, so the preview's wait is its picture's alone.
 class InstantPlayer : public zevo::MediaPlayer {
 public:
-    bool MediaOpen(const Text& address) override { return m_open = !address.empty(); }
+    void MediaOpen(const Text& address, Opened opened) override
+    {
+        m_open = !address.empty();
+        opened(m_open);
+    }
     int MediaLength() override { return m_open ? 185 : 0; }
     bool MediaPlay(int) override { return m_open; }
     int MediaState() override { return m_open ? zevo::kMediaPlaying : zevo::kMediaNone; }

@@ -19,14 +19,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "player/media_open_wait.h"
 #include "player/media_player_reader.h"
 #include "player/qt_media_player.h"
+#include "preview_song.h"
 #include "rounds.h"
 #include "support/event_wait.h"
 #include "support/raw_http_server.h"
@@ -34,28 +34,17 @@
 namespace {
 
 using zevo::bench::Median;
+using zevo::bench::PreviewSong;
 using zevo::bench::PrintRounds;
 using zevo::test::RunEventsUntil;
-
-// The service's previews are whole songs of 3 to 5 MB.
-std::string PreviewSong()
-{
-    std::ifstream file(ZEVO_BENCH_TONE, std::ios::binary);
-    std::ostringstream tone;
-    tone << file.rdbuf();
-    std::string song;
-    while (song.size() < 4'000'000)
-        song += tone.str();
-    return song;
-}
 
 // The preview's start as the window makes it: open, length, play; ms until the sound moves.
 double OursMs(const std::string& url)
 {
-    zevo::QtMediaPlayer player(zevo::ReadMediaOverHttp);
+    zevo::QtMediaPlayer player(zevo::MakeHttpMediaReader());
     QElapsedTimer clock;
     clock.start();
-    if (!player.MediaOpen(url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
+    if (!zevo::test::OpenAndWait(player, url) || player.MediaLength() <= 0 || !player.MediaPlay(-1))
         return -1;
     if (!RunEventsUntil([&] { return player.MediaPosition() > 0; }, 60000))
         return -1;

@@ -70,6 +70,7 @@ def main(folder):
     startup, startup_rounds = load_results(out / "startup.txt")
     gap, gap_rounds = load_results(out / "gui_gap.txt")
     preview, preview_rounds = load_results(out / "preview_start.txt")
+    first, first_rounds = load_results(out / "first_preview.txt")
     table = Table()
 
     def timed(figure, ours, anchor, limit, runs):
@@ -189,6 +190,15 @@ def main(folder):
                       f"{preview[name + '_streamed']:.0f} ms (streamed"
                       + (f", {failed} of {len(streamed)} silent)" if failed else ")"),
                       "-", f"{max(ours):.0f} ms")
+
+    # The first preview of a run on a fresh cache folder, the media framework started on a
+    # worker, against the same start on the GUI thread.
+    if "first_preview_gap_ms" in first:
+        gaps = first_rounds["first_preview_gap_ms"]
+        table.add("longest GUI loop gap, first preview (fresh cache)",
+                  f"{first['first_preview_gap_ms']:.0f} ms",
+                  f"{first['first_preview_gap_ms_on_gui']:.0f} ms (framework on the GUI thread)",
+                  "-", f"{max(gaps):.0f} ms", "worst < 50 ms", "yes" if max(gaps) < 50 else "NO")
 
     load = (out / "load.txt").read_text().split() if (out / "load.txt").exists() else []
     if len(load) >= 6:

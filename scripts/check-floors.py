@@ -6,7 +6,8 @@
 installs a process-wide callback of a lower floor (a hook through which that floor would call
 up into this one unseen: the callback belongs with the call instead).
 
-Floors, from the ground: os, text, web, core, lookup and files, qt_text, player, gui and cli.
+Floors, from the ground: os, text, web, core, lookup and files, qt_text and qt_jobs, player,
+gui and cli.
 Each folder may use only the folders listed for it below (and itself)."""
 import pathlib
 import re
@@ -20,8 +21,9 @@ ALLOWED = {
     "lookup": {"os", "text", "web", "core"},
     "files": {"os", "text", "web", "core"},
     "qt_text": {"os", "text"},
-    "player": {"os", "text", "web", "core", "files", "qt_text"},
-    "gui": {"os", "text", "web", "core", "lookup", "files", "qt_text", "player"},
+    "qt_jobs": {"os"},
+    "player": {"os", "text", "web", "core", "files", "qt_text", "qt_jobs"},
+    "gui": {"os", "text", "web", "core", "lookup", "files", "qt_text", "qt_jobs", "player"},
     "cli": {"os", "text", "web", "core", "lookup", "files"},
 }
 # Libraries by the folder that builds them.
@@ -33,6 +35,7 @@ LIBRARY_FLOOR = {
     "zevo_lookup": "lookup",
     "zevo_files": "files",
     "zevo_qt_text": "qt_text",
+    "zevo_qt_jobs": "qt_jobs",
     "zevo_player_core": "player",
     "zevo_player": "player",
     "zevo_qt_media_player": "player",

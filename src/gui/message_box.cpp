@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "gui/gui_thread.h"
 #include "gui/qt_desktop.h"
+#include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {

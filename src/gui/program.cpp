@@ -22,13 +22,13 @@
 #include "files/song_tags.h"
 #include "gui/deferred_media_player.h"
 #include "gui/download_notifier.h"
-#include "gui/gui_thread.h"
 #include "gui/program_icon.h"
 #include "gui/search_edit.h"
 #include "gui/search_speech.h"
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "player/media_player_module.h"
+#include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 #include "text/gbk.h"
 
@@ -65,10 +65,17 @@ Program::Program()
     m_searchSpeech = new SearchSpeech(m_search, m_window->Speech());
     m_downloads = new WindowDownloads(*m_context, m_window.get());
     m_desktop.RegisterMenu(ProgramMenu::Song, m_window->SongMenu());
-    // The player comes from its module, loaded at the first preview.
+    // The player comes from its module, loaded at the first preview on a worker together
+    // with the media framework's start-up.
     m_preview = new PreviewWindow(
         m_window.get(), *m_context, m_desktop,
-        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); }));
+        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); },
+                                              [this](std::function<void()> ready) {
+                                                  m_system.StartThread([ready = std::move(ready)] {
+                                                      PrepareModuleMediaFramework();
+                                                      PostToGuiThread(ready);
+                                                  });
+                                              }));
     m_desktop.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();

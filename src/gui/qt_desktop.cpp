@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "gui/gui_thread.h"
 #include "gui/local_file_url.h"
+#include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {

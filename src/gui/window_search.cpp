@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "gui/gui_thread.h"
+#include "qt_jobs/gui_thread.h"
 
 namespace zevo {
 

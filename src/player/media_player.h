@@ -6,6 +6,8 @@
 // The operations of the preview's media player control. Positions given to MediaPlay are
 // milliseconds; the length is whole seconds. All calls happen on the GUI thread.
 
+#include <functional>
+
 #include "text/text_types.h"
 
 namespace zevo {
@@ -20,9 +22,15 @@ class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
 
-    // Closes whatever was open, then opens `address` (a file path or an HTTP address).
-    // Returns once the media is loaded (true) or failed (false).
-    virtual bool MediaOpen(const Text& address) = 0;
+    // Told once whether an open succeeded: true once the media is loaded and its length
+    // known, false when it failed.
+    using Opened = std::function<void(bool opened)>;
+
+    // Closes whatever was open, then starts opening `address` (a file path or an HTTP
+    // address) and returns. The player never waits in an event loop of its own: `opened`
+    // comes later from the caller's event loop (a player that knows at once may call it
+    // before returning). An open overtaken by a close or another open never calls it.
+    virtual void MediaOpen(const Text& address, Opened opened) = 0;
     // Length of the open media in whole seconds (milliseconds / 1000, truncated); 0 when
     // it cannot be read.
     virtual int MediaLength() = 0;

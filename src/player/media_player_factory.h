@@ -20,11 +20,11 @@ class MediaPlayerFactory {
 public:
     virtual ~MediaPlayerFactory() = default;
     // A new player with nothing open, which reads network addresses with `reader` (the
-    // program's own transfer). Lives on the GUI thread.
-    virtual std::unique_ptr<MediaPlayer> CreatePlayer(MediaReader reader) = 0;
+    // program's own transfer, on the program's jobs). Lives on the GUI thread.
+    virtual std::unique_ptr<MediaPlayer> CreatePlayer(std::unique_ptr<MediaReader> reader) = 0;
 };
 
 } // namespace zevo
 
-#define ZEVO_MEDIA_PLAYER_FACTORY_IID "org.zevo.MediaPlayerFactory/2"
+#define ZEVO_MEDIA_PLAYER_FACTORY_IID "org.zevo.MediaPlayerFactory/3"
 Q_DECLARE_INTERFACE(zevo::MediaPlayerFactory, ZEVO_MEDIA_PLAYER_FACTORY_IID)

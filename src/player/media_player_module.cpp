@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QtGlobal>
 
@@ -26,6 +27,24 @@ QStringList MediaPlayerModuleFolders()
                                       QStringLiteral(ZEVO_MEDIA_PLAYER_MODULE_FOLDER)))};
 }
 
+bool PrepareModuleMediaFramework(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(MediaPlayerModuleName());
+        if (!QFileInfo::exists(path))
+            continue;
+        // Loaded here stays loaded: the plugin loader of the GUI thread then finds it so.
+        QLibrary module(path);
+        using Prepare = void (*)();
+        if (auto prepare =
+                reinterpret_cast<Prepare>(module.resolve("zevo_prepare_media_framework"))) {
+            prepare();
+            return true;
+        }
+    }
+    return false; // CreateModuleMediaPlayer says why
+}
+
 std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
 {
     for (const QString& folder : folders) {
@@ -36,7 +55,7 @@ std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(const QStringList& folders)
         QPluginLoader loader(path);
         auto* factory = qobject_cast<MediaPlayerFactory*>(loader.instance());
         if (factory)
-            return factory->CreatePlayer(ReadMediaOverHttp);
+            return factory->CreatePlayer(MakeHttpMediaReader());
         // The preview only says that playing failed; the reason goes to the log.
         qWarning("media player module %s not loaded: %s", qUtf8Printable(path),
                  qUtf8Printable(loader.errorString()));

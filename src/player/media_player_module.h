@@ -21,6 +21,11 @@ QString MediaPlayerModuleName();
 // the program's library folder relative to it (an installed program).
 QStringList MediaPlayerModuleFolders();
 
+// Loads the module from the first of `folders` that holds one and starts the media framework
+// that its players will use; false when no module loads. Takes seconds on a first run (the
+// framework's plugin registry): any thread but the GUI thread's, before the first player.
+bool PrepareModuleMediaFramework(const QStringList& folders = MediaPlayerModuleFolders());
+
 // A new player from the first of `folders` that holds a loadable module; null when none
 // does. The module stays loaded for the rest of the run.
 std::unique_ptr<MediaPlayer> CreateModuleMediaPlayer(

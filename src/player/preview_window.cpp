@@ -128,7 +128,6 @@ void PreviewWindow::PreviewSong()
 void PreviewWindow::StartPreview()
 {
     static const Text kLoading = Gbk("音乐加载中...");
-    static const Text kPlayFailed = Gbk("哎呀，播放失败了");
 
     const int startAt = m_startAt;
     StopPreview();
@@ -138,19 +137,26 @@ void PreviewWindow::StartPreview()
     m_mpris->StartTrack();
     m_mpris->SetArtwork({});
     m_mpris->Publish();
-    // Opening and reading the length wait on the player while the window goes on
-    // answering; a stop, close or newer start meanwhile takes over.
-    const unsigned resets = m_resets;
+    // The window goes on answering while the player opens the song; a stop, close or newer
+    // start meanwhile takes over, and the player then never reports this open.
     m_loading = true;
-    const bool opened = Media().MediaOpen(m_state.PreviewAddress);
-    const int length = opened && resets == m_resets ? Media().MediaLength() : 0;
-    if (resets != m_resets)
-        return;
+    Media().MediaOpen(m_state.PreviewAddress, [this, resets = m_resets, startAt](bool opened) {
+        if (resets == m_resets)
+            ContinuePreview(opened, startAt);
+    });
+}
+
+// The rest of the start, once the player has opened the song (or failed to).
+void PreviewWindow::ContinuePreview(bool opened, int startAt)
+{
+    static const Text kPlayFailed = Gbk("哎呀，播放失败了");
+
     m_loading = false;
     if (!opened) {
         m_context.messages.MessageBox(kPlayFailed, MessageIcon::Information);
         return;
     }
+    const int length = Media().MediaLength();
     m_track.lengthSeconds = length;
     m_slider->SetMaximum(length);
     m_state.TotalTimeText = FormatPlayTime(length);

@@ -94,6 +94,7 @@ protected:
 
 private:
     void BuildForm(std::unique_ptr<MediaPlayer> player);
+    void ContinuePreview(bool opened, int startAt);
     MediaPlayer& Media();
     void SetTimerPeriod(int periodMs);
     void TellPlaying();
@@ -107,12 +108,12 @@ private:
     PreviewState m_state;
     PreviewTrack m_track;
     int m_timerPeriod = 0;
-    // Counts stops and closes, so a start that waited on the player can tell it was overtaken.
+    // Counts stops and closes, so the end of an open that was overtaken is told apart.
     unsigned m_resets = 0;
     // A place (seconds) the slider was moved to while nothing was open: the next start of
     // the same song begins there.
     int m_startAt = 0;
-    // The current start waits for the player to open the song and tell its length.
+    // The current start waits for the player to open the song.
     bool m_loading = false;
 
     PictureBox* m_picture = nullptr;

@@ -4,12 +4,10 @@
 #include "player/qt_media_player.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,11 +15,8 @@
 #include <unistd.h>
 
 #include <QAudioOutput>
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QMediaPlayer>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -64,34 +59,14 @@ bool IsNetworkAddress(const QUrl& url)
 
 } // namespace
 
-// One network read: the worker sets `cancelled` aside, everything else lives on the GUI
-// thread, where the worker's end arrives as a queued call.
-struct QtMediaPlayer::Read {
-    std::atomic<bool> cancelled{false};
-    bool done = false;
-    bool whole = false;
-    QPointer<QEventLoop> wait;
-
-    void Finish(bool arrivedWhole)
-    {
-        done = true;
-        whole = arrivedWhole;
-        if (wait)
-            wait->quit();
-    }
-    void Cancel()
-    {
-        cancelled = true;
-        if (wait)
-            wait->quit();
-    }
-};
-
-QtMediaPlayer::QtMediaPlayer(MediaReader reader, int loadTimeoutMs)
+QtMediaPlayer::QtMediaPlayer(std::unique_ptr<MediaReader> reader, int loadTimeoutMs)
     : m_reader(std::move(reader)), m_loadTimeoutMs(loadTimeoutMs),
-      m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>())
+      m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>()),
+      m_stepTimeout(std::make_unique<QTimer>())
 {
     m_player->setAudioOutput(m_output.get());
+    m_stepTimeout->setSingleShot(true);
+    WatchPlayer();
 }
 
 QtMediaPlayer::~QtMediaPlayer()
@@ -99,149 +74,182 @@ QtMediaPlayer::~QtMediaPlayer()
     MediaClose();
 }
 
-bool QtMediaPlayer::MediaOpen(const Text& address)
+// The player's reports move the open on; outside the step that waits for them they mean
+// nothing to it.
+void QtMediaPlayer::WatchPlayer()
 {
-    MediaClose();
-    if (address.empty())
-        return false;
-    const unsigned generation = m_generation;
-    QUrl source = UrlOfAddress(address);
-    if (IsNetworkAddress(source)) {
-        const bool read = ReadWhole(address);
-        // Closed (and perhaps opened anew) meanwhile: that later call owns the player now.
-        if (generation != m_generation)
-            return false;
-        if (!read) {
-            CloseBody();
-            return false;
-        }
-        m_countedLengthMs = CountedLengthMs();
-        // The memory file by a name that any reader of local files can open.
-        source = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_body));
-    } else if (!source.isLocalFile()) {
-        return false; // a file or an HTTP address, nothing else
-    }
-    bool loaded = LoadSource(source);
-    if (loaded && generation == m_generation && m_player->duration() <= 0)
-        LearnDuration();
-    if (generation != m_generation)
-        return false;
-    loaded = loaded && m_player->error() == QMediaPlayer::NoError;
-    m_open = loaded;
-    if (!loaded) {
-        m_player->setSource(QUrl());
-        CloseBody();
-    }
-    return loaded;
+    QMediaPlayer* player = m_player.get();
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (m_step == Step::Loading)
+                             CheckLoaded();
+                         else if (m_step == Step::Measuring
+                                  && (status == QMediaPlayer::EndOfMedia
+                                      || status == QMediaPlayer::InvalidMedia))
+                             EndMeasuring();
+                     });
+    QObject::connect(player, &QMediaPlayer::hasAudioChanged, player, [this] {
+        if (m_step == Step::Loading)
+            CheckLoaded();
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [this] {
+        if (m_step == Step::Loading || m_step == Step::Measuring)
+            FailOpen();
+    });
+    QObject::connect(player, &QMediaPlayer::durationChanged, player, [this](qint64 ms) {
+        if (m_step == Step::Measuring && ms > 0)
+            EndMeasuring();
+    });
+    QObject::connect(m_stepTimeout.get(), &QTimer::timeout, player, [this] { OnStepTimeout(); });
 }
 
-// Reads the whole body into a memory file while the window goes on answering. The read
-// runs on a worker of its own, never waited for: a stop, close or newer open cancels it
-// and ends this wait at once, and the worker ends within about a second.
-bool QtMediaPlayer::ReadWhole(const Text& address)
+void QtMediaPlayer::MediaOpen(const Text& address, Opened opened)
 {
+    MediaClose();
+    m_opened = std::move(opened);
+    const QUrl source = UrlOfAddress(address);
+    if (address.empty() || !(IsNetworkAddress(source) || source.isLocalFile())) {
+        FailOpenLater(); // a file or an HTTP address, nothing else
+        return;
+    }
+    if (IsNetworkAddress(source))
+        StartRead(address);
+    else
+        LoadSource(source);
+}
+
+// Reads the whole body into a memory file on a job of the reader's: a stop, close or newer
+// open cancels it, and its transfer ends within about a second.
+void QtMediaPlayer::StartRead(const Text& address)
+{
+    m_step = Step::Reading;
     const int body = ::memfd_create("zevo-preview", MFD_CLOEXEC);
     if (body < 0) {
         qWarning("no memory file for the preview: %s", std::strerror(errno));
-        return false;
+        FailOpenLater();
+        return;
     }
     m_body = body;
-    const int workerFd = ::fcntl(body, F_DUPFD_CLOEXEC, 0);
-    if (workerFd < 0)
-        return false;
-    auto read = std::make_shared<Read>();
-    QEventLoop loop;
-    read->wait = &loop;
-    m_read = read;
-    try {
-        std::thread([read, reader = m_reader, address, workerFd, stallMs = long(m_loadTimeoutMs)] {
-            const bool whole = reader && reader(address, workerFd, stallMs, read->cancelled);
-            ::close(workerFd);
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [read, whole] { read->Finish(whole); }, Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error&) {
-        ::close(workerFd);
-        return false;
-    }
-    loop.exec();
-    read->wait = nullptr;
-    return read->done && read->whole && !read->cancelled;
+    const unsigned generation = m_generation;
+    const auto ended = [this, generation](bool whole) {
+        if (generation == m_generation && m_step == Step::Reading)
+            EndRead(whole);
+    };
+    if (!m_reader || !m_reader->StartRead(address, body, m_loadTimeoutMs, ended))
+        FailOpenLater();
 }
 
-bool QtMediaPlayer::LoadSource(const QUrl& source)
+void QtMediaPlayer::EndRead(bool whole)
 {
-    LoadResult result = LoadResult::Pending;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    // The media counts as loaded once its audio is known too.
-    const auto check = [&] {
-        result = LoadResultOf(m_player->mediaStatus());
-        if (result == LoadResult::Loaded && !m_player->hasAudio())
-            result = LoadResult::Pending;
-        if (result != LoadResult::Pending)
-            loop.quit();
-    };
-    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, check);
-    QObject::connect(m_player.get(), &QMediaPlayer::hasAudioChanged, &loop, check);
-    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, [&] {
-        result = LoadResult::Failed;
-        loop.quit();
-    });
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    m_player->setSource(source);
-    if (m_player->error() != QMediaPlayer::NoError)
-        return false;
-    // Any later change of the source (a close, another open) ends this wait.
-    QObject::connect(m_player.get(), &QMediaPlayer::sourceChanged, &loop, [&] {
-        result = LoadResult::Failed;
-        loop.quit();
-    });
-    check();
-    if (result == LoadResult::Pending) {
-        timeout.start(m_loadTimeoutMs);
-        // The window goes on answering clicks and keys while the media loads: a stop, a
-        // close or another open meanwhile changes the source, which ends this wait.
-        loop.exec();
+    if (!whole) {
+        FailOpen();
+        return;
     }
-    return result == LoadResult::Loaded && m_player->error() == QMediaPlayer::NoError;
+    m_countedLengthMs = CountedLengthMs();
+    // The memory file by a name that any reader of local files can open.
+    LoadSource(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_body)));
+}
+
+void QtMediaPlayer::LoadSource(const QUrl& source)
+{
+    m_step = Step::Loading;
+    const unsigned generation = m_generation;
+    m_player->setSource(source);
+    if (generation != m_generation || m_step != Step::Loading)
+        return; // ended at once
+    if (m_player->error() != QMediaPlayer::NoError) {
+        FailOpenLater();
+        return;
+    }
+    m_stepTimeout->start(m_loadTimeoutMs);
+    CheckLoaded();
+}
+
+// The media counts as loaded once its audio is known too.
+void QtMediaPlayer::CheckLoaded()
+{
+    const LoadResult result = LoadResultOf(m_player->mediaStatus());
+    if (result == LoadResult::Failed || m_player->error() != QMediaPlayer::NoError) {
+        FailOpen();
+        return;
+    }
+    if (result != LoadResult::Loaded || !m_player->hasAudio())
+        return;
+    m_stepTimeout->stop();
+    if (m_player->duration() <= 0)
+        StartMeasuring();
+    else
+        FinishOpen(true);
 }
 
 // Some media (an ADTS aac stream above all) tell their length only once data flows: GStreamer
 // estimates it after parsing a second and a half of frames, and until then it cannot seek in
 // them either. So the player plays muted until the length comes, and stops again, which
 // rewinds to the start. On a busy machine that can take seconds; the wait is for the length
-// itself, bounded by the load time-out.
-void QtMediaPlayer::LearnDuration()
+// itself, bounded by the load time-out, after which the open goes on without it.
+void QtMediaPlayer::StartMeasuring()
 {
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(m_player.get(), &QMediaPlayer::durationChanged, &loop, [&](qint64 ms) {
-        if (ms > 0)
-            loop.quit();
-    });
-    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-                     [&](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia
-                             || status == QMediaPlayer::InvalidMedia)
-                             loop.quit();
-                     });
-    QObject::connect(m_player.get(), &QMediaPlayer::sourceChanged, &loop, &QEventLoop::quit);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    const unsigned generation = m_generation;
+    m_step = Step::Measuring;
     m_output->setMuted(true);
+    const unsigned generation = m_generation;
     m_player->play();
-    timeout.start(m_loadTimeoutMs);
-    if (m_player->duration() <= 0)
-        loop.exec();
+    if (generation != m_generation || m_step != Step::Measuring)
+        return;
+    if (m_player->duration() > 0) {
+        EndMeasuring();
+        return;
+    }
+    m_stepTimeout->start(m_loadTimeoutMs);
+}
+
+void QtMediaPlayer::EndMeasuring()
+{
+    m_step = Step::Ending; // the stop below reports too
+    m_stepTimeout->stop();
     m_output->setMuted(false);
-    if (generation == m_generation)
-        m_player->stop();
+    m_player->stop();
+    FinishOpen(m_player->error() == QMediaPlayer::NoError);
+}
+
+void QtMediaPlayer::OnStepTimeout()
+{
+    if (m_step == Step::Loading)
+        FailOpen();
+    else if (m_step == Step::Measuring)
+        EndMeasuring();
+}
+
+void QtMediaPlayer::FailOpen()
+{
+    FinishOpen(false);
+}
+
+// A failure found inside MediaOpen is told from the event loop, as every other end is.
+void QtMediaPlayer::FailOpenLater()
+{
+    m_step = Step::Ending; // nothing of the player's moves it on meanwhile
+    QTimer::singleShot(0, m_player.get(), [this, generation = m_generation] {
+        if (generation == m_generation)
+            FailOpen();
+    });
+}
+
+// Every change of state comes before the caller hears of it: it may open anew right away.
+void QtMediaPlayer::FinishOpen(bool opened)
+{
+    m_stepTimeout->stop();
+    m_step = opened ? Step::Open : Step::None;
+    m_open = opened;
+    if (!opened) {
+        CancelRead();
+        if (!m_player->source().isEmpty())
+            m_player->setSource(QUrl());
+        CloseBody();
+    }
+    Opened told = std::move(m_opened);
+    m_opened = nullptr;
+    if (told)
+        told(opened);
 }
 
 int QtMediaPlayer::MediaLength()
@@ -316,6 +324,11 @@ void QtMediaPlayer::MediaClose()
 {
     ++m_generation;
     m_open = false;
+    m_step = Step::None;
+    m_opened = nullptr;
+    m_stepTimeout->stop();
+    if (m_output->isMuted())
+        m_output->setMuted(false);
     CancelRead();
     if (!m_player->source().isEmpty()) {
         m_player->stop();
@@ -326,9 +339,8 @@ void QtMediaPlayer::MediaClose()
 
 void QtMediaPlayer::CancelRead()
 {
-    if (m_read)
-        m_read->Cancel();
-    m_read.reset();
+    if (m_reader)
+        m_reader->CancelReads();
 }
 
 void QtMediaPlayer::CloseBody()

@@ -6,8 +6,16 @@
 
 #include <QObject>
 
+#include "player/media_framework.h"
 #include "player/media_player_factory.h"
 #include "player/qt_media_player.h"
+
+// Called on a worker before the first player is made, so that the framework's start-up
+// does not hold up the window.
+extern "C" Q_DECL_EXPORT void zevo_prepare_media_framework()
+{
+    zevo::PrepareMediaFramework();
+}
 
 namespace zevo {
 
@@ -17,7 +25,7 @@ class QtMediaPlayerModule : public QObject, public MediaPlayerFactory {
     Q_INTERFACES(zevo::MediaPlayerFactory)
 
 public:
-    std::unique_ptr<MediaPlayer> CreatePlayer(MediaReader reader) override
+    std::unique_ptr<MediaPlayer> CreatePlayer(std::unique_ptr<MediaReader> reader) override
     {
         return std::make_unique<QtMediaPlayer>(std::move(reader));
     }

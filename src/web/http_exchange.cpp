@@ -7,6 +7,7 @@
 
 #include <sys/socket.h>
 
+#include "os/job_threads.h"
 #include "text/ascii_case.h"
 #include "web/curl_handle.h"
 
@@ -255,7 +256,9 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
 {
     auto* transfer = static_cast<Transfer*>(self);
     // libcurl calls this also while nothing arrives, about once a second at least.
-    if (transfer->m_request.cancelled && transfer->m_request.cancelled->load())
+    // The job this exchange runs in may be cancelled as well as the request itself.
+    if ((transfer->m_request.cancelled && transfer->m_request.cancelled->load())
+        || CurrentJobCancelled())
         return 1;
     // Header bytes count as movement too; libcurl's counters hold body bytes only.
     long headerBytes = 0;

@@ -59,7 +59,8 @@ struct HttpRequest {
     long stallMs = 60000;
     long totalMs = 0; // above 0: the whole exchange may take this long
     // Set: the exchange ends within about a second once it reads true, whatever the server
-    // does (a caller on another thread has given up on it).
+    // does (a caller on another thread has given up on it). So it does on a job thread once
+    // the job is cancelled (CurrentJobCancelled).
     const std::atomic<bool>* cancelled = nullptr;
     // The kept body stops growing here, so that no answer exhausts memory; what lies beyond
     // counts as a read that broke off.

@@ -25,11 +25,11 @@
 #include <thread>
 
 #include "core/file_services.h"
-#include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "qt_jobs/gui_thread.h"
 #include "support/menu_clicks.h"
 
 namespace {

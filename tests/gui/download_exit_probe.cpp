@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "qt_jobs/gui_thread.h"
 #include "support/menu_clicks.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include <string>
 #include <thread>
 
-#include "gui/gui_thread.h"
 #include "gui/program.h"
 #include "gui/search_edit.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "qt_jobs/gui_thread.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
 

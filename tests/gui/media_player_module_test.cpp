@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+
+#include <dlfcn.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/program.h"
+#include "player/media_open_wait.h"
 #include "player/media_player_module.h"
 
 namespace zevo {
@@ -69,13 +73,26 @@ TEST(MediaPlayerModuleTest, ProgramStartsWithoutMultimediaAndTheFirstPlayerLoads
     fake.close();
     EXPECT_EQ(CreateModuleMediaPlayer({empty.path(), broken.path()}), nullptr);
 
+    // The framework's start-up runs on a worker before any player exists: the plugin
+    // registry is built there, not in the first player's construction on this thread.
+    EXPECT_FALSE(PrepareModuleMediaFramework({empty.path(), broken.path()}));
+    bool prepared = false;
+    std::thread([&prepared] { prepared = PrepareModuleMediaFramework({ModuleFolder()}); }).join();
+    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(Mapped("libQt6Multimedia.so"));
+    using IsInitialized = int (*)();
+    auto isInitialized =
+        reinterpret_cast<IsInitialized>(::dlsym(RTLD_DEFAULT, "gst_is_initialized"));
+    ASSERT_NE(isInitialized, nullptr);
+    EXPECT_TRUE(isInitialized());
+
     std::unique_ptr<MediaPlayer> player =
         CreateModuleMediaPlayer({empty.path(), broken.path(), ModuleFolder()});
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(Mapped("libQt6Multimedia.so"));
     // The player of the module is the real one: it plays a file and knows its length.
     EXPECT_EQ(player->MediaState(), kMediaNone);
-    ASSERT_TRUE(player->MediaOpen(TestAudio().toStdString()));
+    ASSERT_TRUE(test::OpenAndWait(*player, TestAudio().toStdString()));
     EXPECT_NEAR(player->MediaLength(), 3, 1);
     player->MediaClose();
     EXPECT_EQ(player->MediaState(), kMediaNone);

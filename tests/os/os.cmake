@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # File descriptors, whole reads and writes, files replaced in one step.
-zevo_add_test(test_os
+zevo_add_test(test_os THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unique_fd_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/job_threads_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/replacement_file_test.cpp
   LIBS zevo_os
   TIMEOUT 60)

@@ -3,21 +3,41 @@
 
 #include "player/fake_media_player.h"
 
+#include <algorithm>
+
 namespace zevo::test {
 
-bool FakeMediaPlayer::MediaOpen(const Text& address)
+void FakeMediaPlayer::MediaOpen(const Text& address, Opened opened)
 {
+    ++m_openDepth;
+    deepestOpen = std::max(deepestOpen, m_openDepth);
     calls.push_back("open " + address);
     state = kMediaNone;
-    if (whileOpening) {
-        m_opening = true;
-        m_closedWhileOpening = false;
-        whileOpening();
-        m_opening = false;
-        // A real player gives up an open that a close overtook.
-        if (m_closedWhileOpening)
-            return false;
+    if (!keepOpensOnClose)
+        m_held = nullptr;
+    if (holdOpens) {
+        m_held = std::move(opened);
+        m_heldAddress = address;
+    } else {
+        const bool result = EndOpen(address);
+        if (opened)
+            opened(result);
     }
+    --m_openDepth;
+}
+
+bool FakeMediaPlayer::FinishOpen()
+{
+    if (!m_held)
+        return false;
+    Opened opened = std::move(m_held);
+    m_held = nullptr;
+    opened(EndOpen(m_heldAddress));
+    return true;
+}
+
+bool FakeMediaPlayer::EndOpen(const Text& address)
+{
     if (!openResult || address.empty())
         return false;
     state = kMediaStopped;
@@ -28,8 +48,6 @@ bool FakeMediaPlayer::MediaOpen(const Text& address)
 int FakeMediaPlayer::MediaLength()
 {
     calls.push_back("length");
-    if (whileMeasuring)
-        whileMeasuring();
     return state == kMediaNone ? 0 : length;
 }
 
@@ -69,8 +87,8 @@ void FakeMediaPlayer::MediaClose()
 {
     calls.push_back("close");
     state = kMediaNone;
-    if (m_opening)
-        m_closedWhileOpening = true;
+    if (!keepOpensOnClose)
+        m_held = nullptr; // a real player never reports an open that a close overtook
 }
 
 int FakeMediaPlayer::MediaPosition()

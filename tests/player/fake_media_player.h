@@ -4,7 +4,8 @@
 #pragma once
 
 // A media player for the window's tests: records every operation but the state queries,
-// opens with a scripted result and reports a scripted length. Its state follows the calls
+// opens with a scripted result (at once, or when the test ends an open it holds) and reports
+// a scripted length. Its state follows the calls
 // as a real player's would: stopped after an open, playing after a play, paused after a
 // pause, nothing (0) after a close.
 
@@ -18,7 +19,7 @@ namespace zevo::test {
 
 class FakeMediaPlayer : public MediaPlayer {
 public:
-    bool MediaOpen(const Text& address) override;
+    void MediaOpen(const Text& address, Opened opened) override;
     int MediaLength() override;
     bool MediaPlay(int positionMs) override;
     int MediaState() override;
@@ -33,10 +34,17 @@ public:
     std::vector<std::string> calls;
     bool openResult = true;
     int length = 185;
-    // Run inside MediaOpen (after the old media is closed, before the result) and inside
-    // MediaLength, where a real player waits in an event loop.
-    std::function<void()> whileOpening;
-    std::function<void()> whileMeasuring;
+    // Set: an open is held until FinishOpen ends it, as a real player's waits for its
+    // worker and the media framework; a close drops it. Unset: it ends before MediaOpen returns.
+    bool holdOpens = false;
+    // Ends the open held, with openResult; false when none is held.
+    bool FinishOpen();
+    bool OpenHeld() const { return static_cast<bool>(m_held); }
+    // Set: a close leaves the open held, so that FinishOpen reports it late, as a careless
+    // player would.
+    bool keepOpensOnClose = false;
+    // The most calls of MediaOpen that were ever on the stack at once.
+    int deepestOpen = 0;
     // The state MediaState reports; a test may change it (e.g. the media reached its end).
     int state = kMediaNone;
     // Where playback stands (ms): the place of the last play from a position, 0 after an
@@ -45,8 +53,11 @@ public:
     double volume = 1.0;
 
 private:
-    bool m_opening = false;
-    bool m_closedWhileOpening = false;
+    bool EndOpen(const Text& address);
+
+    Opened m_held;
+    Text m_heldAddress;
+    int m_openDepth = 0;
 };
 
 } // namespace zevo::test

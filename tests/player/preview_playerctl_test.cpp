@@ -60,9 +60,9 @@ protected:
             GTEST_SKIP() << "no session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "playerctl is not installed";
-        window =
-            new PreviewWindow(&owner, context, windows,
-                              std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+        window = new PreviewWindow(
+            &owner, context, windows,
+            std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
         const int row = songs.AppendRow({});
         songs.SetCell(row, kColumnName, "Tone");
         songs.SetCell(row, kColumnSinger, "Lab");
@@ -70,6 +70,8 @@ protected:
         songs.SetSelectedRow(row);
         window->show();
         window->PreviewSong();
+        // The song opens while the events run.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsCounting(); }, kReachMs));
         ASSERT_TRUE(desktop.Messages().empty());
         ASSERT_NEAR(window->Track().lengthSeconds, 60, 2);
         // The preview starts playing by itself; on a loaded machine the player may take a

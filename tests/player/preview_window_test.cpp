@@ -602,35 +602,38 @@ TEST_F(PreviewWindowTest, ClosingTheWindowClosesTheMediaAndKeepsTheState)
     EXPECT_EQ(window->State().TotalTimeText, "3:5");
 }
 
-// A stop or close that comes in while the player waits (opening, reading the length) wins:
-// the overtaken start ends quietly instead of reporting a failure or starting the clock.
+// A stop or close that comes in while the player opens the song wins: the overtaken start
+// ends quietly instead of reporting a failure or starting the clock, even when the player's
+// late report of that open (a success or a failure) still arrives.
 TEST_F(PreviewWindowTest, StopWhileThePlayerWaitsEndsTheStartQuietly)
 {
     const struct {
         const char* what;
-        bool duringOpen;
         bool byClose;
+        bool lateReport;
+        bool lateResult;
     } rows[] = {
-        {"stop during the open", true, false},
-        {"close during the open", true, true},
-        {"stop while reading the length", false, false},
-        {"close while reading the length", false, true},
+        {"stop during the open", false, false, true},
+        {"close during the open", true, false, true},
+        {"stop, then the open's success", false, true, true},
+        {"close, then the open's failure", true, true, false},
     };
     SelectSong(kSong);
+    media->holdOpens = true;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         media->calls.clear();
-        media->whileOpening = nullptr;
-        media->whileMeasuring = nullptr;
-        const auto interrupt = [this, &row] {
-            if (row.byClose)
-                window->close();
-            else
-                window->StopPreview();
-        };
-        (row.duringOpen ? media->whileOpening : media->whileMeasuring) = interrupt;
+        // A player that reports an open after all, though a close overtook it.
+        media->keepOpensOnClose = row.lateReport;
+        media->openResult = row.lateResult;
         window->show();
         window->PreviewSong();
+        ASSERT_TRUE(media->OpenHeld());
+        if (row.byClose)
+            window->close();
+        else
+            window->StopPreview();
+        EXPECT_EQ(media->FinishOpen(), row.lateReport);
         EXPECT_TRUE(desktop.Messages().empty());
         EXPECT_FALSE(Timer()->isActive());
         EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "play -1"), 0);
@@ -648,30 +651,58 @@ TEST_F(PreviewWindowTest, ControlsUsedWhileTheSongLoads)
 {
     SelectSong(kSong);
     window->show();
-    media->whileOpening = [this] {
-        media->whileOpening = nullptr;
-        window->OnPausePlayClicked();
-        window->MoveSliderTo(7);
-        EXPECT_EQ(Label(), "音乐加载中...");
-    };
+    media->holdOpens = true;
     window->PreviewSong();
+    window->OnPausePlayClicked();
+    window->MoveSliderTo(7);
+    EXPECT_EQ(Label(), "音乐加载中...");
+    ASSERT_TRUE(media->FinishOpen());
     EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "open " + kSong.aac), 1);
     EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(window->State().PlayPosition, 0);
     EXPECT_EQ(Label(), "0:00/0:00");
 
     media->calls.clear();
-    media->whileOpening = [this] {
-        media->whileOpening = nullptr;
-        SelectSong(kOtherSong);
-        window->PreviewSong();
-    };
     window->PreviewSong();
+    SelectSong(kOtherSong);
+    window->PreviewSong();
+    ASSERT_TRUE(media->FinishOpen());
     EXPECT_EQ(std::count(media->calls.begin(), media->calls.end(), "play -1"), 1);
     EXPECT_EQ(window->State().PreviewAddress, kOtherSong.aac);
     EXPECT_EQ(Title(), "周杰伦 - 稻香");
     EXPECT_TRUE(desktop.Messages().empty());
     EXPECT_TRUE(TimerRunning());
+}
+
+// A second 试听歌曲 while the first song opens is no call from inside the first open: the
+// start returns while the player works, the second preview stops and closes the first before
+// it opens its own song, and only that second song plays.
+TEST_F(PreviewWindowTest, SecondPreviewDuringTheOpenTakesOverWithoutReentry)
+{
+    media->holdOpens = true;
+    SelectSong(kSong);
+    window->PreviewSong();
+    EXPECT_EQ(Label(), "音乐加载中...");
+    EXPECT_TRUE(media->OpenHeld());
+    EXPECT_FALSE(TimerRunning());
+
+    media->length = 100;
+    SelectSong(kOtherSong);
+    const std::size_t before = media->calls.size();
+    window->PreviewSong();
+    EXPECT_EQ(CallsSince(before),
+              (std::vector<std::string>{"stop", "close", "open http://media.test/daoxiang.aac"}));
+    EXPECT_EQ(Label(), "音乐加载中...");
+    ASSERT_TRUE(media->FinishOpen());
+    EXPECT_FALSE(media->FinishOpen()); // the first open was dropped, not queued
+    EXPECT_EQ(media->deepestOpen, 1);
+    EXPECT_EQ(CallsSince(before),
+              (std::vector<std::string>{"stop", "close", "open http://media.test/daoxiang.aac",
+                                        "play -1"}));
+    EXPECT_EQ(Slider()->Maximum(), 100);
+    EXPECT_EQ(Title(), "周杰伦 - 稻香");
+    EXPECT_TRUE(TimerRunning());
+    EXPECT_TRUE(desktop.Messages().empty());
 }
 
 TEST_F(PreviewWindowTest, AScreenReaderCanNameEveryControl)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 zevo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -15,12 +16,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
 #include "core/song_list_store.h"
+#include "os/job_threads.h"
+#include "player/media_open_wait.h"
 #include "player/media_player_control.h"
 #include "player/media_player_reader.h"
 #include "player/position_slider.h"
@@ -67,8 +71,8 @@ TEST(QtMediaPlayerEnvironmentTest, OpeningAPlayerLeavesTheEnvironmentAlone)
                 before.emplace_back(*entry);
             const char* const* table = ::environ;
             {
-                QtMediaPlayer player(ReadMediaOverHttp, kLoadTimeoutMs);
-                player.MediaOpen(DataPath("tone_3s.aac"));
+                QtMediaPlayer player(MakeHttpMediaReader(), kLoadTimeoutMs);
+                test::OpenAndWait(player, DataPath("tone_3s.aac"));
                 player.MediaClose();
             }
             std::vector<std::string> after;
@@ -162,7 +166,7 @@ private:
 class QtMediaPlayerTest : public ::testing::Test {
 protected:
     MediaServer server;
-    QtMediaPlayer player{ReadMediaOverHttp, kLoadTimeoutMs};
+    QtMediaPlayer player{MakeHttpMediaReader(), kLoadTimeoutMs};
 };
 
 TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
@@ -178,7 +182,7 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.address);
-        ASSERT_TRUE(player.MediaOpen(row.address));
+        ASSERT_TRUE(test::OpenAndWait(player, row.address));
         EXPECT_EQ(player.MediaState(), kMediaStopped);
         EXPECT_NEAR(player.MediaLength(), row.seconds, 1);
 
@@ -204,9 +208,9 @@ TEST_F(QtMediaPlayerTest, PlaysLocalAndStreamedAudio)
 
 TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
 {
-    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.m4a")));
+    ASSERT_TRUE(test::OpenAndWait(player, server.Url("/tone.m4a")));
     ASSERT_TRUE(player.MediaPlay(-1));
-    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.aac")));
+    ASSERT_TRUE(test::OpenAndWait(player, server.Url("/tone.aac")));
     EXPECT_EQ(player.MediaState(), kMediaStopped);
     EXPECT_NEAR(player.MediaLength(), 3, 1);
 }
@@ -216,7 +220,7 @@ TEST_F(QtMediaPlayerTest, OpeningAnotherAddressReplacesTheFirst)
 // song once.
 TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
 {
-    ASSERT_TRUE(player.MediaOpen(server.Url("/long.aac")));
+    ASSERT_TRUE(test::OpenAndWait(player, server.Url("/long.aac")));
     ASSERT_NEAR(player.MediaLength(), 60, 2);
     ASSERT_TRUE(player.MediaPlay(-1));
     ASSERT_TRUE(
@@ -252,11 +256,11 @@ TEST_F(QtMediaPlayerTest, SeeksInAStreamReceivedWholePlayOn)
 // though its first part plays.
 TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
 {
-    QtMediaPlayer impatient(ReadMediaOverHttp, 1500);
+    QtMediaPlayer impatient(MakeHttpMediaReader(), 1500);
     for (const char* path : {"/endless.aac", "/stalls.aac", "/breaks.aac"}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(impatient.MediaOpen(server.Url(path)));
+        EXPECT_FALSE(test::OpenAndWait(impatient, server.Url(path)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(impatient.MediaState(), kMediaNone);
         EXPECT_FALSE(impatient.MediaPlay(-1));
@@ -267,15 +271,10 @@ TEST_F(QtMediaPlayerTest, ASongThatNeverArrivesWholeFailsTheOpen)
 // its open once the read has taken its whole time, instead of loading for ever.
 TEST_F(QtMediaPlayerTest, ASongThatTricklesForEverFailsTheOpenInTime)
 {
-    QtMediaPlayer bounded(
-        [](const Text& address, int fd, long stallMs, const std::atomic<bool>& cancelled) {
-            return ReadMediaOverHttpWithin(2, address, fd, stallMs, cancelled);
-        },
-        1500);
-    // Ends the open should the bound not hold, so a failure does not hang the suite.
-    QTimer::singleShot(30000, [&] { bounded.MediaClose(); });
+    QtMediaPlayer bounded(MakeHttpMediaReader(2), 1500);
+    // The wait is bounded too, so a failure does not hang the suite.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(bounded.MediaOpen(server.Url("/trickles.aac")));
+    EXPECT_FALSE(test::OpenAndWait(bounded, server.Url("/trickles.aac"), 30000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(bounded.MediaState(), kMediaNone);
     EXPECT_EQ(server.RequestsFor("/trickles.aac"), 1);
@@ -286,7 +285,7 @@ TEST_F(QtMediaPlayerTest, VolumeStaysAcrossOpens)
 {
     EXPECT_DOUBLE_EQ(player.MediaVolume(), 1.0);
     player.SetMediaVolume(0.25);
-    ASSERT_TRUE(player.MediaOpen(server.Url("/tone.aac")));
+    ASSERT_TRUE(test::OpenAndWait(player, server.Url("/tone.aac")));
     EXPECT_NEAR(player.MediaVolume(), 0.25, 1e-6);
     player.SetMediaVolume(3.0);
     EXPECT_DOUBLE_EQ(player.MediaVolume(), 1.0);
@@ -314,7 +313,7 @@ TEST_F(QtMediaPlayerTest, FailedOpensReportFalseAndLeaveNothingOpen)
     for (const std::string& address : rows) {
         SCOPED_TRACE(address);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(player.MediaOpen(address));
+        EXPECT_FALSE(test::OpenAndWait(player, address));
         EXPECT_LT(std::chrono::steady_clock::now() - start,
                   std::chrono::milliseconds(kLoadTimeoutMs + 2000));
         EXPECT_EQ(player.MediaState(), kMediaNone);
@@ -323,13 +322,16 @@ TEST_F(QtMediaPlayerTest, FailedOpensReportFalseAndLeaveNothingOpen)
     }
 }
 
-// A close while the open still waits for the server ends the open at once.
-TEST_F(QtMediaPlayerTest, CloseDuringTheOpenMakesItFail)
+// A close while the open still waits for the server drops the open: it is never reported,
+// not even once the server's answer comes, and nothing is open.
+TEST_F(QtMediaPlayerTest, CloseDuringTheOpenDropsIt)
 {
-    QTimer::singleShot(300, QCoreApplication::instance(), [this] { player.MediaClose(); });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(player.MediaOpen(server.Url("/slow.aac")));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    int told = 0;
+    player.MediaOpen(server.Url("/slow.aac"), [&told](bool) { ++told; });
+    EXPECT_FALSE(test::RunEventsUntil([&told] { return told > 0; }, 300));
+    player.MediaClose();
+    // The server answers after 4 s; the dropped open stays silent past that.
+    EXPECT_FALSE(test::RunEventsUntil([&told] { return told > 0; }, 6000));
     EXPECT_EQ(player.MediaState(), kMediaNone);
     EXPECT_FALSE(player.MediaPlay(-1));
 }
@@ -358,7 +360,7 @@ struct RealPlayerPreview {
     QWidget owner;
     PreviewWindow* window =
         new PreviewWindow(&owner, context, windows,
-                          std::make_unique<QtMediaPlayer>(ReadMediaOverHttp, kLoadTimeoutMs));
+                          std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
 };
 
 // A click as the window system hands it over: queued with the platform's other input, so
@@ -392,12 +394,8 @@ TEST_F(QtMediaPlayerTest, StopClickedWhileTheSongLoadsEndsTheWait)
     QObject::connect(stop, &QPushButton::clicked, stop, [&stopClicked] { stopClicked = true; });
     QTimer::singleShot(300, window, [stop] { QueuePlatformClick(stop); });
 
-    const auto start = std::chrono::steady_clock::now();
     window->PreviewSong();
-    const auto waited = std::chrono::steady_clock::now() - start;
-
-    EXPECT_TRUE(stopClicked);
-    EXPECT_LT(waited, std::chrono::milliseconds(kLoadTimeoutMs / 2))
+    EXPECT_TRUE(test::RunEventsUntil([&] { return stopClicked; }, kLoadTimeoutMs / 2))
         << "the click waited for the load to give up";
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text().toStdString(),
@@ -412,6 +410,7 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
     PreviewWindow* window = preview.window;
 
     window->PreviewSong();
+    EXPECT_TRUE(test::RunEventsUntil([&] { return window->IsCounting(); }, kReachMs));
     EXPECT_TRUE(preview.desktop.Messages().empty());
     EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3, 1);
     EXPECT_EQ(window->windowTitle().toStdString(), "Lab - Tone");
@@ -419,6 +418,64 @@ TEST_F(QtMediaPlayerTest, PreviewWindowPlaysAStreamedSong)
                                      kReachMs));
     window->StopPreview();
     EXPECT_EQ(preview.Player().MediaState(), kMediaNone);
+}
+
+// A second preview, and a close, while the first one's open waits on a server that sends
+// nothing: each is taken at once, with no event loop of the player's own on the stack; the
+// second preview plays, the first one's read ends long before its stall guard would end it,
+// and no open is ever reported but the one that won.
+TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
+{
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close" : "second preview");
+        // Shared with the workers, which may outlast a failed wait.
+        test::FakeSystem system;
+        test::FakeDesktop desktop;
+        test::FakeWindows windows;
+        SongListStore songs;
+        SaveFolder saveFolder{FindSettingsLocation(system)};
+        AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
+        QWidget owner;
+        auto* window = new PreviewWindow(
+            &owner, context, windows,
+            std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
+        const int jobsBefore = JobThreads::LiveInProcess();
+        const int row = songs.AppendRow({});
+        songs.SetCell(row, kColumnName, "Tone");
+        songs.SetCell(row, kColumnSinger, "Lab");
+        songs.SetCell(row, kColumnAac, server.Url("/never.aac"));
+        songs.SetSelectedRow(row);
+        // Sees how deep the event loops stand whenever the events run.
+        int deepestLoop = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&deepestLoop] {
+            deepestLoop = std::max(deepestLoop, QThread::currentThread()->loopLevel());
+        });
+        probe.start(20);
+
+        window->PreviewSong();
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("透明标签_时间"))->text(),
+                  QStringLiteral("音乐加载中..."));
+        EXPECT_FALSE(test::RunEventsUntil([&] { return window->IsCounting(); }, 500));
+        if (byClose) {
+            window->close();
+        } else {
+            songs.SetCell(row, kColumnAac, server.Url("/tone.aac"));
+            window->PreviewSong();
+            EXPECT_TRUE(test::RunEventsUntil([&] { return window->IsCounting(); }, kReachMs));
+            EXPECT_EQ(window->State().PreviewAddress, server.Url("/tone.aac"));
+            EXPECT_NEAR(window->findChild<PositionSlider*>(QStringLiteral("滑块条1"))->Maximum(), 3,
+                        1);
+        }
+        // The stall guard would take 8 s; the cancel ends the read's job within about a
+        // second (and the second song's read has ended with its whole body).
+        EXPECT_TRUE(test::RunEventsUntil([&] { return JobThreads::LiveInProcess() <= jobsBefore; },
+                                         kLoadTimeoutMs / 2));
+        EXPECT_EQ(deepestLoop, 0);
+        EXPECT_TRUE(desktop.Messages().empty());
+        EXPECT_EQ(window->IsCounting(), !byClose);
+        window->close();
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "os/job_threads.h"
 #include "support/closed_port.h"
 #include "support/raw_http_server.h"
 #include "support/tls_test_server.h"
@@ -574,6 +575,50 @@ TEST(HttpExchange, ACancelledTransferEndsWithinASecondOrSo)
         ::close(fd);
         EXPECT_FALSE(outcome.complete);
         EXPECT_LT(took, std::chrono::seconds(5));
+    }
+}
+
+// A job's cancel ends its exchange whatever the server does, long before the stall time
+// would: the silent server and the one that trickles forever alike.
+TEST(HttpExchange, ACancelledJobsExchangeEndsAsNoSuccess)
+{
+    using namespace std::chrono_literals;
+    RawHttpServer server([](const RecordedRequest& r) {
+        ScriptedResponse response = ScriptedResponse::Ok("");
+        if (r.target == "/silent") {
+            response.neverAnswer = true;
+        } else {
+            response.head = "HTTP/1.1 200 OK";
+            response.addContentLength = false;
+            response.endlessBody = true;
+            response.trickleMs = 50;
+        }
+        return response;
+    });
+    for (const char* path : {"/silent", "/trickles"}) {
+        SCOPED_TRACE(path);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> succeeded{true};
+        JobThreads jobs;
+        ASSERT_TRUE(jobs.Start([&] {
+            HttpRequest request = Asking(server.Url(path));
+            succeeded = PerformHttpExchange(request).failure == HttpFailure::None;
+            ended = true;
+        }));
+        // The request is in the server's log before the cancel.
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (server.Requests().size() < (std::string(path) == "/silent" ? 1u : 2u)
+               && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(ended.load());
+        const auto cancelled = std::chrono::steady_clock::now();
+        jobs.CancelAll();
+        jobs.JoinAll();
+        EXPECT_TRUE(ended.load());
+        EXPECT_FALSE(succeeded.load());
+        // Far below the minute of the stall time; the goal (a second) is measured in bench/.
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 20s);
     }
 }
 

@@ -3,9 +3,11 @@
 
 #pragma once
 
-// Running code on the GUI thread from anywhere.
+// The one way from any thread to the GUI thread.
 
 #include <functional>
+
+class QObject;
 
 namespace zevo {
 
@@ -14,6 +16,10 @@ bool OnGuiThread();
 // Runs `work` on the GUI thread: at once when already there, else queued without waiting.
 // Does nothing when there is no application object.
 void PostToGuiThread(std::function<void()> work);
+// As above, for `receiver`, an object of the GUI thread: queued work is dropped once
+// `receiver` is gone. The caller keeps `receiver` alive while it posts (its owner joins
+// the job that posts before it goes).
+void PostToGuiThread(QObject* receiver, std::function<void()> work);
 // Runs `work` on the GUI thread and returns when it is done. Does nothing when there is no
 // application object.
 void RunOnGuiThread(const std::function<void()>& work);
