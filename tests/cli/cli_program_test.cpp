@@ -171,7 +171,8 @@ TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
 {
     const CliRun run = m_folder->Pipe({"get", "周杰伦", "3", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.err, "");
+    // A run of several songs ends with one line that counts them.
+    EXPECT_EQ(run.err, "2 downloaded\n");
     const std::string dl = m_folder->Downloads();
     // One line per song as it finishes, in any order.
     std::vector<std::string> lines = Lines(run.out);
@@ -338,8 +339,11 @@ TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
     EXPECT_NE(run.out.find("\x1b[2A"), std::string::npos) << run.out;
     // What stays on the terminal: both lines at 100% with a rate and the program's status.
     const std::regex line(R"(\s+\d  周杰伦 - (稻香|晴天)\s+100%  [0-9.]+ [KMG]?B/s\s+下载成功)");
-    const std::vector<std::string> shown = TerminalLines(run.out, 40);
-    ASSERT_EQ(shown.size(), 2u) << run.out;
+    // Then the line that counts the run.
+    std::vector<std::string> shown = TerminalLines(run.out, 40);
+    ASSERT_EQ(shown.size(), 3u) << run.out;
+    EXPECT_EQ(shown.back(), "2 downloaded");
+    shown.pop_back();
     for (const std::string& text : shown)
         EXPECT_TRUE(std::regex_search(text, line)) << text;
 }
@@ -357,9 +361,11 @@ TEST_F(CliDemoTest, LiveLinesStayWithinASmallScreen)
         EXPECT_LT(std::stoi((*it)[1].str()), kRows) << run.out;
     // The first frame: two songs, and a line for the two that do not fit.
     EXPECT_NE(run.out.find("  … 2 more"), std::string::npos) << run.out;
-    const std::vector<std::string> shown = TerminalLines(run.out, kRows);
+    std::vector<std::string> shown = TerminalLines(run.out, kRows);
     const char* names[] = {"稻香", "晴天", "青花瓷", "夜曲"};
-    ASSERT_EQ(shown.size(), std::size(names)) << ::testing::PrintToString(shown);
+    ASSERT_EQ(shown.size(), std::size(names) + 1) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), "4 downloaded");
+    shown.pop_back();
     for (size_t i = 0; i < shown.size(); ++i) {
         const std::regex line("\\s+" + std::to_string(i + 1) + "  周杰伦 - " + names[i]
                               + "\\s+100%  [0-9.]+ [KMG]?B/s\\s+下载成功");
@@ -441,7 +447,7 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     // The download fails: 下载失败, exit status 1, no file left, nothing raw on the terminal.
     const CliRun got = folder.Pipe({"get", "x", "1"});
     EXPECT_EQ(got.exitCode, 1);
-    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.err, "1: server answered 404\n");
     EXPECT_EQ(got.out, "1\t下载失败\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\t\n");
     EXPECT_TRUE(folder.DownloadedFiles().empty());
 
@@ -456,6 +462,45 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     EXPECT_EQ(url.exitCode, 0) << url.out;
     EXPECT_NE(url.out.find("gone\\x1b[5m.mp3"), std::string::npos) << url.out;
     EXPECT_FALSE(HasRawControl(url.out, "\r\n")) << url.out;
+}
+
+// Two songs whose connections break halfway: the first server carries on from where it
+// stopped, the second refuses the range. The first is stored whole; the second fails with
+// its cause on stderr, and one line counts the run.
+TEST(CliCutSongsTest, ACutSongCarriesOnAndAFailedOneSaysWhy)
+{
+    const std::string song = PatternBytes(400000, 9);
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
+        const std::string& target = request.target;
+        if (target.starts_with("/webmusic/getsjplayinfo"))
+            return ScriptedResponse::Ok(
+                "try {var jsondata={'total':'2','list':[{'rid':'MUSIC_1','songName':'One',"
+                "'album':'A','albumid':'7','formats':'MP3128','artist':'S'},{'rid':'MUSIC_2',"
+                "'songName':'Two','album':'A','albumid':'7','formats':'MP3128','artist':'S'}]};"
+                "song(jsondata);}catch(e){jsonError(e)}");
+        if (target.starts_with("/webmusic/st/getNewMuiseByRid"))
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
+                                        + "</mp3dl><mp3path>" + target.substr(target.size() - 1)
+                                        + ".mp3</mp3path>");
+        if (!request.Header("Range").empty() && target.ends_with("2.mp3"))
+            return ScriptedResponse::Status(416, "Range Not Satisfiable");
+        ScriptedResponse answer = ScriptedResponse::ServeFile(request, song, "audio/mpeg");
+        if (request.Header("Range").empty()) {
+            answer.head += "\r\nContent-Length: " + std::to_string(answer.body.size());
+            answer.body.resize(answer.body.size() / 2);
+        }
+        return answer;
+    });
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+
+    const CliRun run = folder.Pipe({"get", "x", "1-2"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "2: server answered 416 to a range\n1 downloaded, 1 failed: 2\n");
+    EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{"S - One.mp3"});
+    EXPECT_TRUE(ReadFileBytes(folder.Downloads() + "/S - One.mp3") == song);
 }
 
 // A service that answers with texts far longer than any terminal line: a song name of a
