@@ -21,6 +21,7 @@
 #include "core/app_context.h"
 #include "core/file_services.h"
 #include "core/partial_file_signals.h"
+#include "core/proxy_setting.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "files/song_download.h"
@@ -31,6 +32,7 @@
 #include "lookup/song_search.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
+#include "web/program_proxy.h"
 
 namespace zevo::cli {
 namespace {
@@ -74,6 +76,9 @@ public:
         m_context.standardQuality = [standard] { return standard; };
         m_context.searchKeyword = [keyword] { return keyword; };
         m_context.writeTags = LoadTagWriting(settings);
+        ApplyProxySetting(settings);
+        if (!options.proxy.empty())
+            SetProgramProxy(options.proxy == kDirectProxy ? Text(kDirectProxy) : options.proxy);
         if (options.saveFolder.empty())
             LoadSaveFolder(m_system, settings, m_saveFolder);
         else

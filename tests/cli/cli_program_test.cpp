@@ -30,6 +30,7 @@
 #include "cli_process.h"
 #include "support/demo_service_process.h"
 #include "support/fs_trace.h"
+#include "support/loopback_daemon.h"
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "support/test_files.h"
@@ -911,6 +912,90 @@ TEST(CliOneSongTest, ARunWithEverySongThereStillCleansTheFolder)
     EXPECT_EQ(folder.DownloadedFiles(), expected);
     EXPECT_EQ(service.SongRequests(), 0);
 }
+
+// Every request of one run (search, song information, artist picture, download) through a
+// real proxy, chosen by the environment, by zevo.ini or by --proxy, in that order of
+// strength; "none" and no_proxy go direct whatever else names a proxy.
+struct ProxyCase {
+    const char* name;
+    std::vector<std::string> environment; // "PROXY" stands for tinyproxy, "DEAD" for no server
+    const char* setting; // [net] proxy=, nullptr for none
+    std::vector<std::string> options;
+    bool throughProxy;
+};
+
+class CliProxyTest : public CliDemoTest, public ::testing::WithParamInterface<ProxyCase> {
+protected:
+    // "PROXY" and "DEAD" stand for the proxy and for a port where no server listens.
+    std::string Fill(const std::string& text) const
+    {
+        if (text == "PROXY")
+            return "http://" + m_proxy.Address();
+        if (text == "DEAD")
+            return "http://127.0.0.1:" + std::to_string(m_deadPort);
+        return text;
+    }
+
+    Tinyproxy m_proxy;
+    const int m_deadPort = FreePort();
+};
+
+TEST_P(CliProxyTest, EveryRequestTakesTheChosenWay)
+{
+    if (!m_proxy.Running())
+        GTEST_SKIP() << "tinyproxy is not installed or did not start";
+    const ProxyCase& c = GetParam();
+    if (c.setting)
+        std::ofstream(m_folder->Dir() + "/zevo.ini", std::ios::app)
+            << "[net]\nproxy=" << Fill(c.setting) << "\n";
+    std::vector<std::string> environment;
+    for (const std::string& line : c.environment) {
+        const size_t value = line.find('=') + 1;
+        environment.push_back(line.substr(0, value) + Fill(line.substr(value)));
+    }
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        if (name.find("proxy") == std::string::npos && name.find("PROXY") == std::string::npos)
+            environment.push_back(line);
+    }
+    std::vector<std::string> args;
+    for (const std::string& option : c.options)
+        args.push_back(Fill(option));
+    args.insert(args.end(), {"get", "周杰伦", "1"});
+
+    const CliRun run = RunInPipe(m_folder->Program(), args, m_folder->Dir(), 20000, environment);
+
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(m_folder->DownloadedFiles(), std::vector<std::string>{"周杰伦 - 稻香.mp3"});
+    const std::string log = m_proxy.Log();
+    const std::string origin = "http://" + m_host + "/";
+    for (const char* path :
+         {"webmusic/getsjplayinfo?", "webmusic/st/getNewMuiseByRid?", ".mp3 ", "starheads/"}) {
+        const bool seen = std::regex_search(
+            log, std::regex("Request \\(file descriptor [0-9]+\\): GET " + origin + "[^ ]*"
+                            + std::regex_replace(path, std::regex("[.?]"), "\\$&")));
+        EXPECT_EQ(seen, c.throughProxy) << path << " in the proxy's log:\n" << log;
+    }
+    if (!c.throughProxy) {
+        EXPECT_EQ(log.find("Request ("), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CliProxyTest,
+    ::testing::Values(
+        ProxyCase{"Direct", {}, nullptr, {}, false},
+        ProxyCase{"HttpProxyVariable", {"http_proxy=PROXY"}, nullptr, {}, true},
+        ProxyCase{"AllProxyVariable", {"ALL_PROXY=PROXY"}, nullptr, {}, true},
+        ProxyCase{
+            "NoProxyVariable", {"http_proxy=PROXY", "no_proxy=127.0.0.1"}, nullptr, {}, false},
+        ProxyCase{"Setting", {}, "PROXY", {}, true},
+        ProxyCase{"SettingOverVariable", {"http_proxy=DEAD"}, "PROXY", {}, true},
+        ProxyCase{"SettingNoneOverVariable", {"http_proxy=PROXY"}, "none", {}, false},
+        ProxyCase{"OptionOverSetting", {"http_proxy=DEAD"}, "DEAD", {"--proxy", "PROXY"}, true},
+        ProxyCase{"OptionNoneOverAll", {"http_proxy=PROXY"}, "PROXY", {"--proxy", "none"}, false}),
+    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zevo::test
