@@ -65,6 +65,7 @@ def main(folder):
     text = load_gbench(out / "text.json")
     cli = load_gbench(out / "cli.json")
     download, download_rounds = load_results(out / "download.txt")
+    resume, _ = load_results(out / "resume.txt")
     tags, _ = load_results(out / "tags.txt")
     durable, durable_rounds = load_results(out / "durability.txt")
     startup, startup_rounds = load_results(out / "startup.txt")
@@ -123,6 +124,17 @@ def main(folder):
         peak, curl_peak = download[f"download_{size}_peak_kb"], download[f"download_{size}_curl_peak_kb"]
         table.add(f"download {size} MB peak RSS", f"{peak:.0f} KiB", f"{curl_peak:.0f} KiB",
                   f"{peak / curl_peak:.2f}x", "-")
+    # A cut download against the same download uncut on a 20 Mbit/s line; a silence first
+    # costs the 15 s it takes to tell a silent line from a slow one.
+    whole = resume["resume_whole_s"]
+    for cut, goal in (("reset", 5.0), ("silence", None)):
+        extra = resume[f"resume_{cut}_extra_pct"]
+        table.add(f"download cut at 50% ({cut}): extra time", f"{extra:.1f}%", f"{whole:.1f} s uncut",
+                  "-", "-", f"<= {goal:.0f}%" if goal else "15 s stall",
+                  ("yes" if extra <= goal else "NO") if goal else "info")
+        twice = resume[f"resume_{cut}_twice_pct"]
+        table.add(f"download cut at 50% ({cut}): fetched twice", f"{twice:.2f}%", "-", "-", "-",
+                  "<= 1%", "yes" if twice <= 1.0 else "NO")
     peak50, peak200 = download["download_50_peak_kb"], download["download_200_peak_kb"]
     # Four times the file may cost at most a few pages of noise, not memory in proportion.
     flat = peak200 <= peak50 * 1.05 + 512

@@ -21,6 +21,7 @@
 #include "core/app_context.h"
 #include "core/file_services.h"
 #include "core/partial_file_signals.h"
+#include "core/proxy_setting.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
 #include "files/song_download.h"
@@ -31,6 +32,7 @@
 #include "lookup/song_search.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
+#include "web/program_proxy.h"
 
 namespace zevo::cli {
 namespace {
@@ -74,6 +76,9 @@ public:
         m_context.standardQuality = [standard] { return standard; };
         m_context.searchKeyword = [keyword] { return keyword; };
         m_context.writeTags = LoadTagWriting(settings);
+        ApplyProxySetting(settings);
+        if (!options.proxy.empty())
+            SetProgramProxy(options.proxy == kDirectProxy ? Text(kDirectProxy) : options.proxy);
         if (options.saveFolder.empty())
             LoadSaveFolder(m_system, settings, m_saveFolder);
         else
@@ -99,7 +104,9 @@ private:
 
 struct SongResult {
     bool done = false;
+    bool transferred = false; // downloaded by this run
     Text message; // what the window would have shown in a box, if anything
+    std::string cause; // why the transfer failed, if it did
 };
 
 // Resolves and downloads one row as a click and "下载歌曲" would; done when the song is
@@ -109,8 +116,12 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
     const RowRef ref = session.Row(row);
     const Text resolved = ResolveRowAddress(session.Context(), ref);
     const SongDownloadResult result = DownloadSongRow(
-        session.Context(), ref, [&board, index](long long received, long long total) {
+        session.Context(), ref,
+        [&board, index](long long received, long long total) {
             board.Transfer(index, received, total);
+        },
+        [&board, index](int reconnect, int maxReconnects) {
+            board.Reconnecting(index, reconnect, maxReconnects);
         });
     Text outcome;
     bool done = false;
@@ -133,7 +144,33 @@ SongResult GetSong(Session& session, int row, DownloadBoard& board, int index)
         break;
     }
     board.Finish(index, outcome, done ? result.storedFile : FilePath());
-    return SongResult{done, result.message};
+    const bool transferred = result.outcome == SongDownloadOutcome::Downloaded
+                             || result.outcome == SongDownloadOutcome::RenameByHand
+                             || result.transferred;
+    return SongResult{done, transferred, result.message, result.failureCause};
+}
+
+// One line for a run of several songs: "9 downloaded, 1 failed: 5".
+std::string RunSummary(const std::vector<std::pair<int, int>>& work,
+                       const std::vector<SongResult>& results)
+{
+    int downloaded = 0;
+    int there = 0;
+    std::vector<int> failed;
+    for (size_t at = 0; at < work.size(); ++at) {
+        if (results[at].transferred)
+            ++downloaded;
+        else if (results[at].done)
+            ++there;
+        else
+            failed.push_back(work[at].first + 1);
+    }
+    std::string line = std::to_string(downloaded) + " downloaded";
+    if (there > 0)
+        line += ", " + std::to_string(there) + " already there";
+    if (!failed.empty())
+        line += ", " + std::to_string(failed.size()) + " failed: " + RowNumbersText(failed);
+    return line;
 }
 
 // Ctrl-C, a kill or a closed pipe end the program in the middle of a transfer: its hidden
@@ -175,7 +212,11 @@ int RunGet(Session& session, const Options& options, int rowCount)
         if (!results[at].message.empty())
             PrintMessage(std::to_string(work[at].first + 1) + ": "
                          + ShownMessage(results[at].message));
+        if (!results[at].cause.empty())
+            PrintMessage(std::to_string(work[at].first + 1) + ": " + results[at].cause);
     }
+    if (work.size() > 1)
+        PrintMessage(RunSummary(work, results));
     return allDone ? kExitDone : kExitFailed;
 }
 

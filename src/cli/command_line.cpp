@@ -88,7 +88,7 @@ std::string RowNumbersText(const std::vector<int>& rows)
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& error)
 {
-    enum { kOptionTo = 1000, kOptionJson, kOptionHq };
+    enum { kOptionTo = 1000, kOptionJson, kOptionHq, kOptionProxy };
     static const option kLongOptions[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -96,6 +96,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
         {"hq", no_argument, nullptr, kOptionHq},
         {"to", required_argument, nullptr, kOptionTo},
         {"jobs", required_argument, nullptr, 'j'},
+        {"proxy", required_argument, nullptr, kOptionProxy},
         {nullptr, 0, nullptr, 0},
     };
     Options options;
@@ -127,6 +128,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, std::string& erro
             options.saveFolder = optarg;
             if (options.saveFolder.empty()) {
                 error = "--to needs a folder";
+                return std::nullopt;
+            }
+            break;
+        case kOptionProxy:
+            options.proxy = optarg;
+            if (options.proxy.empty()) {
+                error = "--proxy needs an address such as http://host:8080, or none";
                 return std::nullopt;
             }
             break;
@@ -218,6 +226,9 @@ Options:
   --hq                  get, url: high quality (高品) addresses
   --to DIR              get: download into DIR for this run (zevo.ini is not changed)
   -j, --jobs N          get: download up to N songs at once (default 3)
+  --proxy URL           every request through this proxy (http://host:port,
+                        socks5h://user:password@host:port; none: direct), instead of
+                        zevo.ini's [net] proxy= and the http_proxy/https_proxy variables
   -h, --help            show this help
   -V, --version         show the version
 

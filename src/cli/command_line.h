@@ -21,6 +21,7 @@ struct Options {
     bool highQuality = false;
     std::string saveFolder; // --to: this run's download folder; empty for the setting
     int jobs = 3;
+    std::string proxy; // --proxy: this run's proxy ("none": direct); empty for the setting
 };
 
 // The options, or nothing with `error` saying what is wrong (a usage error).

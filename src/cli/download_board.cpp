@@ -17,6 +17,9 @@ namespace {
 
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(150);
 constexpr int kMaxNameWidth = 40;
+// The rate shown is that of the last seconds; a song with no new byte for a while says so.
+constexpr auto kRateWindow = std::chrono::seconds(5);
+constexpr auto kStalledAfter = std::chrono::seconds(3);
 constexpr winsize kDefaultSize{24, 80, 0, 0};
 
 winsize TerminalSize(std::FILE* file)
@@ -120,16 +123,47 @@ void DownloadBoard::Transfer(int index, long long received, long long total)
     std::lock_guard lock(m_mutex);
     Song& song = m_board[static_cast<size_t>(index)];
     const auto now = std::chrono::steady_clock::now();
-    if (!song.transferring) {
-        song.transferring = true;
-        song.started = now;
+    song.transferring = true;
+    // A song that starts again from zero counts its rate afresh.
+    if (!song.recent.empty() && received < song.recent.back().second)
+        song.recent.clear();
+    if (song.recent.empty() || received != song.recent.back().second) {
+        song.lastGrowth = now;
+        song.reconnect = 0;
     }
     song.received = received;
     song.total = total;
-    // From the first byte on; a transfer quicker than a millisecond counts as one.
-    const double seconds =
-        std::max(std::chrono::duration<double>(now - song.started).count(), 0.001);
-    song.rate = static_cast<double>(received) / seconds;
+    song.recent.emplace_back(now, received);
+    // One sample older than the window stays, so the window is always spanned.
+    while (song.recent.size() > 2 && now - song.recent[1].first >= kRateWindow)
+        song.recent.pop_front();
+}
+
+void DownloadBoard::Reconnecting(int index, int reconnect, int maxReconnects)
+{
+    std::lock_guard lock(m_mutex);
+    Song& song = m_board[static_cast<size_t>(index)];
+    song.reconnect = reconnect;
+    song.maxReconnects = maxReconnects;
+}
+
+std::string DownloadBoard::Pace(const Song& song)
+{
+    if (song.reconnect > 0)
+        return "reconnecting (" + std::to_string(song.reconnect) + "/"
+               + std::to_string(song.maxReconnects) + ")";
+    const auto now = std::chrono::steady_clock::now();
+    const auto quiet = now - song.lastGrowth;
+    if (quiet >= kStalledAfter)
+        return "stalled "
+               + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(quiet).count())
+               + " s";
+    if (song.recent.empty())
+        return Rate(0);
+    // What came over the window up to now: a line that slows shows it at once.
+    const auto& [since, before] = song.recent.front();
+    const double seconds = std::max(std::chrono::duration<double>(now - since).count(), 0.001);
+    return Rate(static_cast<double>(song.recent.back().second - before) / seconds);
 }
 
 void DownloadBoard::Finish(int index, const Text& status, const FilePath& file)
@@ -162,7 +196,7 @@ std::string DownloadBoard::LineOf(const Song& song, int nameWidth) const
                   ShownText(m_songs.GetCell(song.row, kColumnNumber)).c_str());
     std::string line = std::string(number) + "  " + PadToWidth(song.label, nameWidth) + "  ";
     if (song.transferring)
-        line += Percentage(song.received, song.total) + "  " + PadToWidth(Rate(song.rate), 10);
+        line += Percentage(song.received, song.total) + "  " + PadToWidth(Pace(song), 10);
     else
         line += std::string(4, ' ') + "  " + std::string(10, ' ');
     return line + "  " + ShownMessage(status);

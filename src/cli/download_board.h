@@ -4,7 +4,8 @@
 #pragma once
 
 // How `get` shows its songs. On a terminal: one live line per song still to finish (name,
-// percentage, rate, then the row's status in the program's words), redrawn in place and
+// percentage, the rate of the last seconds or "stalled N s" or "reconnecting (k/6)", then
+// the row's status in the program's words), redrawn in place and
 // never more than the screen holds; a finished song's line is printed once above them,
 // for good. In a pipe: one tab-separated line per song as it finishes: number, status,
 // song, singer, file.
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +37,9 @@ public:
     void Stop();
 
     void Transfer(int index, long long received, long long total);
+    // The song's connection broke and reconnect `reconnect` of `maxReconnects` is under way;
+    // the line says so until bytes flow again.
+    void Reconnecting(int index, int reconnect, int maxReconnects);
     // The song's final status (GBK) and, when known, the file it lies in.
     void Finish(int index, const Text& status, const FilePath& file);
 
@@ -47,13 +52,18 @@ private:
         long long received = 0;
         long long total = -1;
         bool transferring = false;
-        std::chrono::steady_clock::time_point started;
-        double rate = 0; // bytes per second
+        // The byte counts of the last few seconds, oldest first, for the current rate.
+        std::deque<std::pair<std::chrono::steady_clock::time_point, long long>> recent;
+        std::chrono::steady_clock::time_point lastGrowth; // when the last bytes came
+        int reconnect = 0; // the reconnect under way, 0 while bytes flow
+        int maxReconnects = 0;
         bool finished = false;
         Text status;
     };
 
     std::string LineOf(const Song& song, int nameWidth) const;
+    // The rate of the last seconds, or that the song stalls or reconnects.
+    static std::string Pace(const Song& song);
     std::string Frame();
     void Redraw();
     void RedrawUntilStopped();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "os/file_path.h"
 #include "text/text_types.h"
@@ -43,6 +44,9 @@ struct SongRow {
     std::array<Text, kSongColumns> cells;
     RowProgress progress;
     FilePath storedFile;
+    // Why the row's latest download failed, in plain words (ASCII), shown beside its status
+    // on demand; empty otherwise. Any write of the status ends it.
+    std::string statusNote;
     friend bool operator==(const SongRow&, const SongRow&) = default;
 };
 
@@ -83,6 +87,10 @@ public:
     // under a numbered variant of it. Not a cell either. Empty when nothing was recorded.
     virtual void SetStoredFile(const RowRef& ref, const FilePath& path) = 0;
     virtual FilePath GetStoredFile(int row) const = 0;
+
+    // Why the row's latest download failed (see SongRow::statusNote); not a cell.
+    virtual void SetStatusNote(const RowRef& ref, const std::string& note) = 0;
+    virtual std::string GetStatusNote(int row) const = 0;
 };
 
 } // namespace zevo

@@ -133,9 +133,11 @@ void SongListStore::WriteCell(const RowRef& ref, int column, const Text& text)
         return;
     Update(ref, ColumnBit(column), [column, &text](SongRow& row) {
         row.cells[static_cast<size_t>(column)] = text;
-        // Whoever writes the status ends the bar drawn over it.
-        if (column == kColumnMp3OrStatus)
+        // Whoever writes the status ends the bar drawn over it, and the note beside it.
+        if (column == kColumnMp3OrStatus) {
             row.progress.shown = false;
+            row.statusNote.clear();
+        }
     });
 }
 
@@ -144,6 +146,7 @@ void SongListStore::SetStatusWithProgress(const RowRef& ref, const Text& status)
     Update(ref, ColumnBit(kColumnMp3OrStatus), [&status](SongRow& row) {
         row.cells[kColumnMp3OrStatus] = status;
         row.progress.shown = true;
+        row.statusNote.clear();
     });
 }
 
@@ -171,6 +174,18 @@ FilePath SongListStore::GetStoredFile(int row) const
     std::lock_guard lock(m_mutex);
     const Entry* entry = Find(RowRef{row, m_generation});
     return entry ? entry->row.storedFile : FilePath();
+}
+
+void SongListStore::SetStatusNote(const RowRef& ref, const std::string& note)
+{
+    Update(ref, ColumnBit(kColumnMp3OrStatus), [&note](SongRow& row) { row.statusNote = note; });
+}
+
+std::string SongListStore::GetStatusNote(int row) const
+{
+    std::lock_guard lock(m_mutex);
+    const Entry* entry = Find(RowRef{row, m_generation});
+    return entry ? entry->row.statusNote : std::string();
 }
 
 void SongListStore::SetSelectedRow(int row)

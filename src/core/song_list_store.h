@@ -54,6 +54,8 @@ public:
     int GetProgress(int row) const override;
     void SetStoredFile(const RowRef& ref, const FilePath& path) override;
     FilePath GetStoredFile(int row) const override;
+    void SetStatusNote(const RowRef& ref, const std::string& note) override;
+    std::string GetStatusNote(int row) const override;
 
     // The selection is the view's; it reports it here on the GUI thread.
     void SetSelectedRow(int row);

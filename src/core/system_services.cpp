@@ -89,9 +89,12 @@ Bytes LocalSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, lon
 }
 
 DownloadOutcome LocalSystem::DownloadToFile(const Text& address, int fd,
-                                            const DownloadProgress& progress)
+                                            const DownloadProgress& progress,
+                                            const ReconnectNotice& reconnecting)
 {
-    return DownloadIntoFile(address, fd, progress);
+    DownloadLimits limits = SongDownloadLimits();
+    limits.onReconnect = reconnecting;
+    return DownloadIntoFile(address, fd, progress, limits);
 }
 
 FilePath LocalSystem::ProgramDirectory()

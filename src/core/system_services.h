@@ -29,11 +29,13 @@ public:
     // passes `maxBytes` or the read takes longer than `maxSeconds` in all.
     virtual Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) = 0;
     // Streams one GET of `address` into `fd`, an empty file the caller created and owns,
-    // redirects followed. `progress` hears of the bytes received and the announced total
-    // (-1 when unknown). See DownloadOutcome for what counts as complete; the caller decides
-    // what becomes of the file.
+    // redirects followed, a broken or silent connection reconnected for the rest (see
+    // ReconnectRules). `progress` hears of the bytes received and the announced total
+    // (-1 when unknown), `reconnecting` of each reconnect. See DownloadOutcome for what
+    // counts as complete; the caller decides what becomes of the file.
     virtual DownloadOutcome DownloadToFile(const Text& address, int fd,
-                                           const DownloadProgress& progress) = 0;
+                                           const DownloadProgress& progress,
+                                           const ReconnectNotice& reconnecting) = 0;
 
     // Without a trailing separator.
     virtual FilePath ProgramDirectory() = 0;
@@ -60,8 +62,8 @@ public:
     void StartThread(std::function<void()> routine) override;
     Bytes HttpReadFile(const Text& address) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
-    DownloadOutcome DownloadToFile(const Text& address, int fd,
-                                   const DownloadProgress& progress) override;
+    DownloadOutcome DownloadToFile(const Text& address, int fd, const DownloadProgress& progress,
+                                   const ReconnectNotice& reconnecting) override;
 
     // The executable's directory, found through /proc/self/exe (links resolved).
     FilePath ProgramDirectory() override;

@@ -109,8 +109,8 @@ FinalName StoreDurably(PartialFile& song, const std::optional<FilePath>& songFil
     return stored;
 }
 
-// The final status of the download on its row, and where its song lies; nothing for a
-// download that downloaded nothing.
+// The final status of the download on its row, where its song lies and why it failed;
+// nothing for a download that downloaded nothing.
 void ShowOnRow(SongList& songs, const RowRef& ref, const SongDownloadResult& result)
 {
     const Text& status = DownloadStatus(result);
@@ -119,6 +119,8 @@ void ShowOnRow(SongList& songs, const RowRef& ref, const SongDownloadResult& res
     if (!result.storedFile.IsEmpty())
         songs.SetStoredFile(ref, result.storedFile);
     songs.SetCell(ref, kColumnMp3OrStatus, status);
+    if (!result.failureCause.empty())
+        songs.SetStatusNote(ref, result.failureCause);
 }
 
 } // namespace
@@ -144,7 +146,8 @@ void StartDownload(AppContext& context)
 }
 
 SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
-                                   const DownloadProgress& onTransfer)
+                                   const DownloadProgress& onTransfer,
+                                   const ReconnectNotice& onReconnect)
 {
     static const Text kAlreadyDownloaded = Gbk("别贪心，已经下载过了");
     static const Text kMp3Marker = ".mp3";
@@ -161,7 +164,7 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     const auto resultOf = [&singer, &songName](SongDownloadOutcome outcome,
                                                const FilePath& storedFile = {},
                                                const Text& message = {}) {
-        return SongDownloadResult{outcome, storedFile, message, false, singer, songName};
+        return SongDownloadResult{outcome, storedFile, message, false, singer, songName, {}};
     };
     const FilePath songFile = SongFileName(folder, singer, songName);
     // A download of this song that runs already (here or in another process) is waited for:
@@ -195,8 +198,13 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
         if (storedAsServed)
             writeback.Grown(received);
     };
-    if (!context.system.DownloadToFile(address, partial.Fd(), progress).complete)
-        return resultOf(SongDownloadOutcome::Failed);
+    const DownloadOutcome transfer =
+        context.system.DownloadToFile(address, partial.Fd(), progress, onReconnect);
+    if (!transfer.complete) {
+        SongDownloadResult failed = resultOf(SongDownloadOutcome::Failed);
+        failed.failureCause = DescribeDownloadBreak(transfer);
+        return failed;
+    }
     // Tagging never costs the song: without a tagged copy the song goes on as served.
     const TaggedSong tagged = TagDownloadedSong(context, ref, partial, folder);
     PartialFile& song = tagged.file ? *tagged.file : partial;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/app_context.h"
 #include "web/download_outcome.h"
@@ -31,6 +32,8 @@ struct SongDownloadResult {
     // The song, as its row named it when the download started.
     Text singer;
     Text songName;
+    // Failed in the transfer: why, in a few plain words (see DescribeDownloadBreak).
+    std::string failureCause;
 };
 
 // Whoever hears of a download that ended, on the download's worker.
@@ -51,11 +54,13 @@ void StartDownload(AppContext& context);
 // failed download.
 // Once it has an address the row reads "歌曲下载中..." with its progress from 0 (and
 // `onTransfer` hears of the bytes); the final status is the caller's to show. The transfer
-// goes into a hidden partial file of its own, is tagged there when it is an mp3, and only
+// goes into a hidden partial file of its own (a broken connection is reconnected for the
+// rest, and `onReconnect` hears of it), is tagged there when it is an mp3, and only
 // then moved. Only a whole 2xx body as served counts: anything less ends in Failed with no
 // file left behind, and so does a rid that would leave SaveFolder. Runs on a worker.
 SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
-                                   const DownloadProgress& onTransfer = {});
+                                   const DownloadProgress& onTransfer = {},
+                                   const ReconnectNotice& onReconnect = {});
 // The status a download leaves in column 5: "下载成功" (also for a song that someone else
 // stored while this download transferred it), "需手动定位修改歌名！" or "下载失败"; empty when
 // it downloaded nothing and leaves the row as it was.

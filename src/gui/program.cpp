@@ -18,6 +18,7 @@
 
 #include "core/partial_file.h"
 #include "core/partial_file_signals.h"
+#include "core/proxy_setting.h"
 #include "files/song_actions.h"
 #include "files/song_tags.h"
 #include "gui/deferred_media_player.h"
@@ -59,6 +60,7 @@ Program::Program()
     m_context.reset(new AppContext{
         m_system, m_desktop, m_songs, m_saveFolder, LoadServiceHosts(settings), {}, {}});
     m_context->writeTags = LoadTagWriting(settings);
+    ApplyProxySetting(settings);
     m_window = std::make_unique<MainWindow>(m_system, m_desktop, m_desktop, m_saveFolder, m_songs,
                                             CreateHandlers());
     m_search = new WindowSearch(*m_context, m_window.get());

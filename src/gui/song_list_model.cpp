@@ -85,6 +85,11 @@ QVariant SongListModel::data(const QModelIndex& index, int role) const
         return m_rows[row].progress.percent;
     case ProgressShownRole:
         return m_rows[row].progress.shown;
+    case Qt::ToolTipRole:
+        // The status of a failed download says no more than "下载失败"; its cause is here.
+        if (StoreColumn(index.column()) == kColumnMp3OrStatus && !m_rows[row].statusNote.empty())
+            return QString::fromUtf8(m_rows[row].statusNote);
+        return {};
     default:
         return {};
     }

@@ -199,8 +199,10 @@ Text FetchPage(const Text& url, int method, const Text& postText, Text* sendCook
     HttpRequest request;
     request.address = url;
     request.onlyHttp11 = true;
-    // Every request goes through the named proxy; without one, none is used at all.
-    request.proxy = GbkToUtf8(proxy);
+    // Every request goes through the named proxy; without one, through the program's (the
+    // settings file's, else the environment's; none when nothing names one).
+    if (!proxy.empty())
+        request.proxy = GbkToUtf8(proxy);
     request.verb = ChooseVerb(method);
     request.body = postText;
     // t bounds the connect and every wait for data, never the whole transfer; left out, the

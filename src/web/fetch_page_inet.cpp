@@ -113,8 +113,10 @@ Bytes FetchPageInet(const Text& url, int method, const Text& postText, Text* sen
     request.address = RequestAddress(url, secure);
     request.addressForm = AddressForm::Assembled;
     request.onlyHttp11 = true;
-    // An explicit proxy (or none) wins over the environment's proxy variables.
-    request.proxy = proxy.empty() ? Text() : "http://" + proxy;
+    // An explicit proxy (host and port: an HTTP proxy) wins over the program's; without one,
+    // the program's (the settings file's, else the environment's; none when nothing names one).
+    if (!proxy.empty())
+        request.proxy = proxy.find("://") == Text::npos ? "http://" + proxy : proxy;
     // GET sends no body. POST and HEAD send `body`; a HEAD never waits for a response body.
     request.verb = method == 1 ? "POST" : method == 2 ? "HEAD" : "GET";
     if (method != 0)

@@ -10,6 +10,7 @@
 #include "os/job_threads.h"
 #include "text/ascii_case.h"
 #include "web/curl_handle.h"
+#include "web/program_proxy.h"
 
 namespace zevo {
 namespace {
@@ -68,12 +69,14 @@ public:
 
 private:
     bool SetSession();
+    bool SetProxy();
     bool SetMethod();
     bool SetLimits();
     bool SetLogins();
     bool SetRedirects();
     bool SetHeaders();
     HttpFailure ClassifyEnd(CURLcode code) const;
+    TransferStop ClassifyStop(CURLcode code) const;
     bool RequestNamesPortZero() const;
 
     static int OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
@@ -91,6 +94,9 @@ private:
     // The stall guard: the byte count last seen, and when it last changed.
     curl_off_t m_lastCount = -1;
     std::chrono::steady_clock::time_point m_lastMove{};
+    // Which guard stopped the transfer, if one did.
+    bool m_stalled = false;
+    bool m_cancelled = false;
 };
 
 Transfer::Transfer(const HttpRequest& request, const PreparedUrl& url)
@@ -145,11 +151,21 @@ bool Transfer::SetSession()
            && m_curl.Set(CURLOPT_PREREQDATA, static_cast<void*>(this))
            && m_curl.Set(CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket)
            && m_curl.Set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this))
-           && m_curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
-           && m_curl.Set(CURLOPT_PROXY, m_request.proxy.c_str()) && m_curl.Set(CURLOPT_NOPROXY, "")
+           && m_curl.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && SetProxy()
            && m_curl.Set(CURLOPT_SSL_VERIFYPEER, 1L) && m_curl.Set(CURLOPT_SSL_VERIFYHOST, 2L)
            && (m_request.caFile.empty() || m_curl.Set(CURLOPT_CAINFO, m_request.caFile.c_str()))
            && (m_request.bufferBytes <= 0 || m_curl.Set(CURLOPT_BUFFERSIZE, m_request.bufferBytes));
+}
+
+// The request's own proxy, else the program's, else what the environment names: libcurl
+// reads the proxy variables only while no proxy is set on the handle.
+bool Transfer::SetProxy()
+{
+    const std::string proxy = m_request.proxy ? *m_request.proxy : ProgramProxy();
+    if (!m_request.proxy && proxy.empty())
+        return true;
+    const char* named = proxy == kDirectProxy ? "" : proxy.c_str();
+    return m_curl.Set(CURLOPT_PROXY, named) && m_curl.Set(CURLOPT_NOPROXY, "");
 }
 
 bool Transfer::SetMethod()
@@ -217,6 +233,7 @@ HttpResult Transfer::Perform()
 {
     const CURLcode code = curl_easy_perform(m_curl.Get());
     HttpResult result(ClassifyEnd(code));
+    result.stop = ClassifyStop(code);
     curl_easy_getinfo(m_curl.Get(), CURLINFO_RESPONSE_CODE, &result.status);
     result.head = m_response.Head();
     result.headComplete = m_response.HeadComplete();
@@ -242,6 +259,26 @@ HttpFailure Transfer::ClassifyEnd(CURLcode code) const
     return HttpFailure::NoResponse;
 }
 
+TransferStop Transfer::ClassifyStop(CURLcode code) const
+{
+    if (code == CURLE_OK)
+        return TransferStop::None;
+    if (m_cancelled)
+        return TransferStop::Cancelled;
+    if (m_stalled)
+        return TransferStop::Stalled;
+    switch (code) {
+    case CURLE_RECV_ERROR:
+        return TransferStop::Reset;
+    case CURLE_PARTIAL_FILE:
+        return TransferStop::ClosedEarly;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferStop::TimedOut;
+    default:
+        return TransferStop::Other;
+    }
+}
+
 bool Transfer::RequestNamesPortZero() const
 {
     const char* url = nullptr;
@@ -258,8 +295,10 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
     // libcurl calls this also while nothing arrives, about once a second at least.
     // The job this exchange runs in may be cancelled as well as the request itself.
     if ((transfer->m_request.cancelled && transfer->m_request.cancelled->load())
-        || CurrentJobCancelled())
+        || CurrentJobCancelled()) {
+        transfer->m_cancelled = true;
         return 1;
+    }
     // Header bytes count as movement too; libcurl's counters hold body bytes only.
     long headerBytes = 0;
     curl_easy_getinfo(transfer->m_curl.Get(), CURLINFO_HEADER_SIZE, &headerBytes);
@@ -270,8 +309,9 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
         transfer->m_lastMove = now;
         return 0;
     }
-    return now - transfer->m_lastMove >= std::chrono::milliseconds(transfer->m_request.stallMs) ? 1
-                                                                                                : 0;
+    transfer->m_stalled =
+        now - transfer->m_lastMove >= std::chrono::milliseconds(transfer->m_request.stallMs);
+    return transfer->m_stalled ? 1 : 0;
 }
 
 // The request guard, called before each request of the transfer, its connection made: a

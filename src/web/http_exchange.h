@@ -43,9 +43,9 @@ struct HttpRequest {
     // Lines handed to libcurl as they stand; none when the caller's block cannot be sent.
     std::optional<std::vector<std::string>> headerLines = std::vector<std::string>{};
     std::string userAgent; // empty: libcurl names none
-    // Every request goes through this proxy; empty: none at all, also none from the
-    // environment.
-    std::string proxy;
+    // Every request goes through this proxy ("none" or empty: none at all, also none from
+    // the environment); unset: the program's proxy (see ProgramProxy).
+    std::optional<std::string> proxy;
     std::optional<BasicCredentials> serverLogin;
     std::optional<BasicCredentials> proxyLogin;
     bool onlyHttp11 = false;
@@ -95,6 +95,17 @@ enum class HttpFailure {
     BrokeOff,
 };
 
+// What stopped a transfer that did not end by itself; Other for anything else.
+enum class TransferStop {
+    None,
+    Stalled, // no byte moved for the stall time
+    Cancelled, // the caller's flag
+    Reset, // the connection failed while receiving (a reset)
+    ClosedEarly, // the server closed before the length it announced
+    TimedOut, // the whole exchange took its total time
+    Other,
+};
+
 // Whether the exchange ended before a transfer was tried: nothing was sent and nothing
 // came back.
 bool EndedBeforeTransfer(HttpFailure failure);
@@ -109,6 +120,7 @@ struct HttpResult {
     std::string head;
     bool headComplete = false;
     Bytes body; // empty with a body sink
+    TransferStop stop = TransferStop::None;
 };
 
 HttpResult PerformHttpExchange(const HttpRequest& request);

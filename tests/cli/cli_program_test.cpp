@@ -30,6 +30,7 @@
 #include "cli_process.h"
 #include "support/demo_service_process.h"
 #include "support/fs_trace.h"
+#include "support/loopback_daemon.h"
 #include "support/raw_http_server.h"
 #include "support/song_tag_reader.h"
 #include "support/test_files.h"
@@ -171,7 +172,8 @@ TEST_F(CliDemoTest, GetDownloadsTheRowsAndNeverReplacesAFile)
 {
     const CliRun run = m_folder->Pipe({"get", "周杰伦", "3", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.err, "");
+    // A run of several songs ends with one line that counts them.
+    EXPECT_EQ(run.err, "2 downloaded\n");
     const std::string dl = m_folder->Downloads();
     // One line per song as it finishes, in any order.
     std::vector<std::string> lines = Lines(run.out);
@@ -338,8 +340,11 @@ TEST_F(CliDemoTest, GetOnATerminalShowsOneLiveLinePerSong)
     EXPECT_NE(run.out.find("\x1b[2A"), std::string::npos) << run.out;
     // What stays on the terminal: both lines at 100% with a rate and the program's status.
     const std::regex line(R"(\s+\d  周杰伦 - (稻香|晴天)\s+100%  [0-9.]+ [KMG]?B/s\s+下载成功)");
-    const std::vector<std::string> shown = TerminalLines(run.out, 40);
-    ASSERT_EQ(shown.size(), 2u) << run.out;
+    // Then the line that counts the run.
+    std::vector<std::string> shown = TerminalLines(run.out, 40);
+    ASSERT_EQ(shown.size(), 3u) << run.out;
+    EXPECT_EQ(shown.back(), "2 downloaded");
+    shown.pop_back();
     for (const std::string& text : shown)
         EXPECT_TRUE(std::regex_search(text, line)) << text;
 }
@@ -357,9 +362,11 @@ TEST_F(CliDemoTest, LiveLinesStayWithinASmallScreen)
         EXPECT_LT(std::stoi((*it)[1].str()), kRows) << run.out;
     // The first frame: two songs, and a line for the two that do not fit.
     EXPECT_NE(run.out.find("  … 2 more"), std::string::npos) << run.out;
-    const std::vector<std::string> shown = TerminalLines(run.out, kRows);
+    std::vector<std::string> shown = TerminalLines(run.out, kRows);
     const char* names[] = {"稻香", "晴天", "青花瓷", "夜曲"};
-    ASSERT_EQ(shown.size(), std::size(names)) << ::testing::PrintToString(shown);
+    ASSERT_EQ(shown.size(), std::size(names) + 1) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.back(), "4 downloaded");
+    shown.pop_back();
     for (size_t i = 0; i < shown.size(); ++i) {
         const std::regex line("\\s+" + std::to_string(i + 1) + "  周杰伦 - " + names[i]
                               + "\\s+100%  [0-9.]+ [KMG]?B/s\\s+下载成功");
@@ -441,7 +448,7 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     // The download fails: 下载失败, exit status 1, no file left, nothing raw on the terminal.
     const CliRun got = folder.Pipe({"get", "x", "1"});
     EXPECT_EQ(got.exitCode, 1);
-    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.err, "1: server answered 404\n");
     EXPECT_EQ(got.out, "1\t下载失败\tRed\\x1b[31mAlert\\x07\tSing\\x1b]0;owned\\x07er\t\n");
     EXPECT_TRUE(folder.DownloadedFiles().empty());
 
@@ -456,6 +463,45 @@ TEST(CliHostileServiceTest, ControlCharactersNeverReachTheTerminalRaw)
     EXPECT_EQ(url.exitCode, 0) << url.out;
     EXPECT_NE(url.out.find("gone\\x1b[5m.mp3"), std::string::npos) << url.out;
     EXPECT_FALSE(HasRawControl(url.out, "\r\n")) << url.out;
+}
+
+// Two songs whose connections break halfway: the first server carries on from where it
+// stopped, the second refuses the range. The first is stored whole; the second fails with
+// its cause on stderr, and one line counts the run.
+TEST(CliCutSongsTest, ACutSongCarriesOnAndAFailedOneSaysWhy)
+{
+    const std::string song = PatternBytes(400000, 9);
+    std::atomic<int> port{0};
+    RawHttpServer server([&](const RecordedRequest& request) {
+        const std::string& target = request.target;
+        if (target.starts_with("/webmusic/getsjplayinfo"))
+            return ScriptedResponse::Ok(
+                "try {var jsondata={'total':'2','list':[{'rid':'MUSIC_1','songName':'One',"
+                "'album':'A','albumid':'7','formats':'MP3128','artist':'S'},{'rid':'MUSIC_2',"
+                "'songName':'Two','album':'A','albumid':'7','formats':'MP3128','artist':'S'}]};"
+                "song(jsondata);}catch(e){jsonError(e)}");
+        if (target.starts_with("/webmusic/st/getNewMuiseByRid"))
+            return ScriptedResponse::Ok("<mp3dl>127.0.0.1:" + std::to_string(port.load())
+                                        + "</mp3dl><mp3path>" + target.substr(target.size() - 1)
+                                        + ".mp3</mp3path>");
+        if (!request.Header("Range").empty() && target.ends_with("2.mp3"))
+            return ScriptedResponse::Status(416, "Range Not Satisfiable");
+        ScriptedResponse answer = ScriptedResponse::ServeFile(request, song, "audio/mpeg");
+        if (request.Header("Range").empty()) {
+            answer.head += "\r\nContent-Length: " + std::to_string(answer.body.size());
+            answer.body.resize(answer.body.size() / 2);
+        }
+        return answer;
+    });
+    port = server.Port();
+    ProgramFolder folder("127.0.0.1:" + std::to_string(port.load()));
+
+    const CliRun run = folder.Pipe({"get", "x", "1-2"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "2: server answered 416 to a range\n1 downloaded, 1 failed: 2\n");
+    EXPECT_EQ(folder.DownloadedFiles(), std::vector<std::string>{"S - One.mp3"});
+    EXPECT_TRUE(ReadFileBytes(folder.Downloads() + "/S - One.mp3") == song);
 }
 
 // A service that answers with texts far longer than any terminal line: a song name of a
@@ -866,6 +912,90 @@ TEST(CliOneSongTest, ARunWithEverySongThereStillCleansTheFolder)
     EXPECT_EQ(folder.DownloadedFiles(), expected);
     EXPECT_EQ(service.SongRequests(), 0);
 }
+
+// Every request of one run (search, song information, artist picture, download) through a
+// real proxy, chosen by the environment, by zevo.ini or by --proxy, in that order of
+// strength; "none" and no_proxy go direct whatever else names a proxy.
+struct ProxyCase {
+    const char* name;
+    std::vector<std::string> environment; // "PROXY" stands for tinyproxy, "DEAD" for no server
+    const char* setting; // [net] proxy=, nullptr for none
+    std::vector<std::string> options;
+    bool throughProxy;
+};
+
+class CliProxyTest : public CliDemoTest, public ::testing::WithParamInterface<ProxyCase> {
+protected:
+    // "PROXY" and "DEAD" stand for the proxy and for a port where no server listens.
+    std::string Fill(const std::string& text) const
+    {
+        if (text == "PROXY")
+            return "http://" + m_proxy.Address();
+        if (text == "DEAD")
+            return "http://127.0.0.1:" + std::to_string(m_deadPort);
+        return text;
+    }
+
+    Tinyproxy m_proxy;
+    const int m_deadPort = FreePort();
+};
+
+TEST_P(CliProxyTest, EveryRequestTakesTheChosenWay)
+{
+    if (!m_proxy.Running())
+        GTEST_SKIP() << "tinyproxy is not installed or did not start";
+    const ProxyCase& c = GetParam();
+    if (c.setting)
+        std::ofstream(m_folder->Dir() + "/zevo.ini", std::ios::app)
+            << "[net]\nproxy=" << Fill(c.setting) << "\n";
+    std::vector<std::string> environment;
+    for (const std::string& line : c.environment) {
+        const size_t value = line.find('=') + 1;
+        environment.push_back(line.substr(0, value) + Fill(line.substr(value)));
+    }
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        if (name.find("proxy") == std::string::npos && name.find("PROXY") == std::string::npos)
+            environment.push_back(line);
+    }
+    std::vector<std::string> args;
+    for (const std::string& option : c.options)
+        args.push_back(Fill(option));
+    args.insert(args.end(), {"get", "周杰伦", "1"});
+
+    const CliRun run = RunInPipe(m_folder->Program(), args, m_folder->Dir(), 20000, environment);
+
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(m_folder->DownloadedFiles(), std::vector<std::string>{"周杰伦 - 稻香.mp3"});
+    const std::string log = m_proxy.Log();
+    const std::string origin = "http://" + m_host + "/";
+    for (const char* path :
+         {"webmusic/getsjplayinfo?", "webmusic/st/getNewMuiseByRid?", ".mp3 ", "starheads/"}) {
+        const bool seen = std::regex_search(
+            log, std::regex("Request \\(file descriptor [0-9]+\\): GET " + origin + "[^ ]*"
+                            + std::regex_replace(path, std::regex("[.?]"), "\\$&")));
+        EXPECT_EQ(seen, c.throughProxy) << path << " in the proxy's log:\n" << log;
+    }
+    if (!c.throughProxy) {
+        EXPECT_EQ(log.find("Request ("), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CliProxyTest,
+    ::testing::Values(
+        ProxyCase{"Direct", {}, nullptr, {}, false},
+        ProxyCase{"HttpProxyVariable", {"http_proxy=PROXY"}, nullptr, {}, true},
+        ProxyCase{"AllProxyVariable", {"ALL_PROXY=PROXY"}, nullptr, {}, true},
+        ProxyCase{
+            "NoProxyVariable", {"http_proxy=PROXY", "no_proxy=127.0.0.1"}, nullptr, {}, false},
+        ProxyCase{"Setting", {}, "PROXY", {}, true},
+        ProxyCase{"SettingOverVariable", {"http_proxy=DEAD"}, "PROXY", {}, true},
+        ProxyCase{"SettingNoneOverVariable", {"http_proxy=PROXY"}, "none", {}, false},
+        ProxyCase{"OptionOverSetting", {"http_proxy=DEAD"}, "DEAD", {"--proxy", "PROXY"}, true},
+        ProxyCase{"OptionNoneOverAll", {"http_proxy=PROXY"}, "PROXY", {"--proxy", "none"}, false}),
+    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zevo::test

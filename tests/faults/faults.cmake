@@ -10,6 +10,7 @@ zevo_add_test(test_faults
     ${CMAKE_CURRENT_LIST_DIR}/fetch_faults_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lookup_faults_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_faults_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resume_faults_test.cpp
   LIBS zevo_lookup zevo_files
   THREADS
   TIMEOUT 300)

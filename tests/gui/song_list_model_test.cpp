@@ -139,6 +139,38 @@ TEST(SongListModelTest, CellChangesAndAppendsWithinOneSearch)
     ExpectModelMatchesStore(model, store);
 }
 
+// A failed download's cause is the status cell's tooltip, no other cell's, until the
+// status is written again.
+TEST(SongListModelTest, AFailedDownloadsCauseIsTheStatusTooltip)
+{
+    SyncedModel synced(3);
+    SongListStore& store = synced.store;
+    SongListModel& model = synced.model;
+    store.SetSelectedRow(1);
+    const RowRef ref = store.SelectedRowRef();
+    store.SetStatusWithProgress(ref, Gbk("歌曲下载中..."));
+    store.SetCell(ref, kColumnMp3OrStatus, Gbk("下载失败"));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    store.SetStatusNote(ref, "connection reset at 10.0 of 20.0 MB after 6 reconnects");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SignalledCells(changes), (std::vector<Cell>{{1, kStatus}}));
+    EXPECT_EQ(model.index(1, kStatus).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("connection reset at 10.0 of 20.0 MB after 6 reconnects"));
+    EXPECT_EQ(ToText(model.index(1, kStatus).data().toString()), Gbk("下载失败"));
+    for (int column = 0; column < kShownColumns; ++column) {
+        if (column != kStatus) {
+            EXPECT_FALSE(model.index(1, column).data(Qt::ToolTipRole).isValid()) << column;
+        }
+    }
+    EXPECT_FALSE(model.index(0, kStatus).data(Qt::ToolTipRole).isValid());
+
+    // The next download of the row starts without it.
+    store.SetStatusWithProgress(ref, Gbk("歌曲下载中..."));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.index(1, kStatus).data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(store.GetStatusNote(1).empty());
+}
+
 // Many writes between two loop iterations: one sync, one signal per run of neighbouring
 // rows, each covering only the shown cells written; the status cell carries whether its bar
 // shows.

@@ -29,6 +29,8 @@
 #include "files/song_download.h"
 #include "files/song_file_names.h"
 #include "gui/program.h"
+#include "gui/song_list_columns.h"
+#include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
 #include "gui/window_downloads.h"
 #include "support/fake_system.h"
@@ -146,6 +148,32 @@ TEST_F(WindowDownloadsTest, AnEndedDownloadReachesTheRowTheListenersAndTheCount)
     EXPECT_EQ(ended[0].storedFile.Native(), scratch.Path() + "/周杰伦 - 晴天.mp3");
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), StatusDownloaded());
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A download whose connection broke for good: the row reads "下载失败" and names the cause
+// in its tooltip; the listeners hear of it too.
+TEST_F(WindowDownloadsTest, AFailedDownloadsCauseReachesTheRowsTooltip)
+{
+    system.downloadToFile = [](const Text&, int, const DownloadProgress&) {
+        DownloadOutcome outcome;
+        outcome.written = true;
+        outcome.status = 200;
+        outcome.cause = DownloadBreak::Reset;
+        outcome.bytes = 10LL << 20;
+        outcome.total = 20LL << 20;
+        outcome.reconnects = 6;
+        return outcome;
+    };
+    SongListModel model(songs);
+    downloads.Start();
+    Finish();
+
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].outcome, SongDownloadOutcome::Failed);
+    EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), StatusDownloadFailed());
+    EXPECT_EQ(model.index(0, ShownColumn(kColumnMp3OrStatus)).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("connection reset at 10.0 of 20.0 MB after 6 reconnects"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/周杰伦 - 晴天.mp3"));
 }
 
 // A download that finds its song there shows a box and waits on it; by then it no longer

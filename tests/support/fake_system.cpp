@@ -53,8 +53,11 @@ Bytes FakeSystem::HttpReadBoundedFile(const Text& address, size_t maxBytes, long
 }
 
 DownloadOutcome FakeSystem::DownloadToFile(const Text& address, int fd,
-                                           const DownloadProgress& progress)
+                                           const DownloadProgress& progress,
+                                           const ReconnectNotice& reconnecting)
 {
+    if (downloadWithNotice)
+        return downloadWithNotice(address, fd, progress, reconnecting);
     if (downloadToFile)
         return downloadToFile(address, fd, progress);
     return DownloadIntoFile(address, fd, progress);

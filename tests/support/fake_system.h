@@ -45,8 +45,8 @@ public:
     // The replacements below when set, else the real ones.
     Bytes HttpReadFile(const Text& address) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
-    DownloadOutcome DownloadToFile(const Text& address, int fd,
-                                   const DownloadProgress& progress) override;
+    DownloadOutcome DownloadToFile(const Text& address, int fd, const DownloadProgress& progress,
+                                   const ReconnectNotice& reconnecting) override;
 
     // Waits for every thread started so far (and those they start).
     void JoinThreads();
@@ -59,6 +59,10 @@ public:
     std::function<Bytes(const Text&)> httpReadFile;
     std::function<Bytes(const Text&, size_t, long)> httpReadBoundedFile;
     std::function<DownloadOutcome(const Text&, int, const DownloadProgress&)> downloadToFile;
+    // As `downloadToFile`, also given the reconnect notice; used first when set.
+    std::function<DownloadOutcome(const Text&, int, const DownloadProgress&,
+                                  const ReconnectNotice&)>
+        downloadWithNotice;
 
 private:
     std::mutex m_mutex;

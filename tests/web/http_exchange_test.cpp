@@ -20,6 +20,7 @@
 #include "os/job_threads.h"
 #include "support/closed_port.h"
 #include "support/raw_http_server.h"
+#include "support/test_files.h"
 #include "support/tls_test_server.h"
 #include "text/gbk.h"
 #include "web/fetch_page.h"
@@ -27,6 +28,7 @@
 #include "web/http_download.h"
 #include "web/http_exchange.h"
 #include "web/http_file.h"
+#include "web/program_proxy.h"
 
 namespace zevo::test {
 namespace {
@@ -69,6 +71,83 @@ TEST(HttpExchange, ARefusedOptionGivesThePageFetcherItsSessionText)
     EXPECT_EQ(statusText, Gbk("702 创建WinHttp会话失败!"));
     EXPECT_TRUE(server.Requests().empty());
 }
+
+// Every fetcher that names no proxy of its own takes the program's way: the environment's
+// proxy variables while nothing is set, the set proxy over them, "none" past them; an
+// explicit proxy argument still wins.
+struct ProxyWay {
+    const char* name;
+    const char* variable; // http_proxy: "" for none, "PROXY" for the test's proxy
+    const char* program; // the program's proxy: "PROXY", "DEAD", "none" or ""
+    bool throughProxy;
+};
+
+class ProgramProxyTest : public ::testing::TestWithParam<ProxyWay> {
+protected:
+    ~ProgramProxyTest() override
+    {
+        SetProgramProxy({});
+        ::unsetenv("http_proxy");
+    }
+    std::string Fill(const std::string& text) const
+    {
+        if (text == "PROXY")
+            return m_proxy.Url("");
+        if (text == "DEAD")
+            return "http://127.0.0.1:" + std::to_string(m_closed.Port());
+        return text;
+    }
+
+    RawHttpServer m_origin{[](const RecordedRequest&) { return ScriptedResponse::Ok("origin"); }};
+    RawHttpServer m_proxy{[](const RecordedRequest&) { return ScriptedResponse::Ok("proxy"); }};
+    ClosedPort m_closed;
+};
+
+TEST_P(ProgramProxyTest, EveryFetcherTakesTheProgramsWay)
+{
+    const ProxyWay& way = GetParam();
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    if (*way.variable)
+        ::setenv("http_proxy", Fill(way.variable).c_str(), 1);
+    SetProgramProxy(Fill(way.program));
+    const std::string expected = way.throughProxy ? "proxy" : "origin";
+
+    EXPECT_EQ(FetchPage(m_origin.Url("/page"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {},
+                        {}, {}, {}, 5),
+              expected);
+    EXPECT_EQ(FetchText(m_origin.Url("/text")), expected);
+    EXPECT_EQ(HttpReadFile(m_origin.Url("/picture")), expected);
+    EXPECT_EQ(HttpReadBoundedFile(m_origin.Url("/cover"), 100, 5), expected);
+    ScratchFolder folder("zevo-proxy-");
+    const std::string file = folder.Path() + "/song.mp3";
+    EXPECT_TRUE(DownloadFile(m_origin.Url("/song"), file, {}, SongDownloadLimits()).complete);
+    EXPECT_EQ(ReadFileBytes(file), expected);
+    // Through the proxy each request names the whole address.
+    const std::vector<RecordedRequest> seen = m_proxy.Requests();
+    EXPECT_EQ(seen.size(), way.throughProxy ? 5U : 0U);
+    for (const RecordedRequest& request : seen)
+        EXPECT_EQ(request.target.rfind(m_origin.Url(""), 0), 0U) << request.target;
+
+    // The caller's own proxy holds whatever the program's is.
+    RawHttpServer own([](const RecordedRequest&) { return ScriptedResponse::Ok("own"); });
+    EXPECT_EQ(FetchPage(m_origin.Url("/page"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {},
+                        "127.0.0.1:" + std::to_string(own.Port()), {}, {}, 5),
+              "own");
+    EXPECT_EQ(FetchPageInet(m_origin.Url("/inet"), 0, {}, nullptr, nullptr, nullptr, nullptr, false,
+                            nullptr, "127.0.0.1:" + std::to_string(own.Port())),
+              "own");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramProxyTest,
+                         ::testing::Values(ProxyWay{"Direct", "", "", false},
+                                           ProxyWay{"Variable", "PROXY", "", true},
+                                           ProxyWay{"Setting", "", "PROXY", true},
+                                           ProxyWay{"SettingOverVariable", "DEAD", "PROXY", true},
+                                           ProxyWay{"NoneOverVariable", "PROXY", "none", false}),
+                         [](const ::testing::TestParamInfo<ProxyWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An address with port 0 names no port: no exchange connects anywhere for it, not even to
 // a proxy on its behalf, and every fetcher that hands it on ends unsent.

@@ -22,117 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_daemon.h"
 #include "support/raw_http_server.h"
 #include "web/fetch_page.h"
 #include "web/fetch_page_inet.h"
 
 namespace zevo::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A port on 127.0.0.1 that was free a moment ago.
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool Accepts(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-std::string FindProgram(const std::vector<std::string>& candidates)
-{
-    for (const std::string& path : candidates) {
-        if (::access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return {};
-}
-
-// A server program run in the foreground from a configuration written into a temporary
-// folder; stopped and its folder removed when the object goes.
-class LoopbackDaemon {
-public:
-    // `makeConfig` gets the folder and the port and returns the configuration text;
-    // `makeArgs` gets the folder and the configuration file and returns the arguments.
-    template <typename MakeConfig, typename MakeArgs>
-    LoopbackDaemon(const std::string& program, MakeConfig makeConfig, MakeArgs makeArgs)
-    {
-        std::string pattern = (fs::temp_directory_path() / "zevo_daemon_XXXXXX").string();
-        if (program.empty() || !::mkdtemp(pattern.data()))
-            return;
-        m_dir = pattern;
-        m_port = FreePort();
-        const std::string config = (m_dir / "server.conf").string();
-        std::ofstream(config) << makeConfig(m_dir.string(), m_port);
-        std::vector<std::string> args = makeArgs(m_dir.string(), config);
-        args.insert(args.begin(), program);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            const std::string log = (m_dir / "output.log").string();
-            FILE* out = std::freopen(log.c_str(), "w", stdout);
-            if (out)
-                ::dup2(::fileno(out), STDERR_FILENO);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_pid > 0 && std::chrono::steady_clock::now() < until) {
-            if (Accepts(m_port)) {
-                m_running = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~LoopbackDaemon()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        std::error_code ignored;
-        if (!m_dir.empty())
-            fs::remove_all(m_dir, ignored);
-    }
-    LoopbackDaemon(const LoopbackDaemon&) = delete;
-    LoopbackDaemon& operator=(const LoopbackDaemon&) = delete;
-
-    bool Running() const { return m_running; }
-    int Port() const { return m_port; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-private:
-    fs::path m_dir;
-    int m_port = 0;
-    pid_t m_pid = -1;
-    bool m_running = false;
-};
 
 std::string NginxConfig(const std::string& dir, int port)
 {
@@ -211,12 +107,6 @@ TEST_F(NginxTest, HeadWithABodyEndsAtTheAnswer)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 }
 
-std::string TinyproxyConfig(const std::string&, int port)
-{
-    return "Port " + std::to_string(port)
-           + "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 10\nLogLevel Info\n";
-}
-
 class TinyproxyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,10 +115,7 @@ protected:
             GTEST_SKIP() << "tinyproxy is not installed or did not start";
     }
 
-    LoopbackDaemon m_proxy{FindProgram({"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy"}),
-                           TinyproxyConfig, [](const std::string&, const std::string& config) {
-                               return std::vector<std::string>{"-d", "-c", config};
-                           }};
+    Tinyproxy m_proxy;
 };
 
 // Through a real proxy the origin receives the caller's lines cut at their line breaks, and

@@ -12,6 +12,9 @@ _zevo_cli()
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return ;;
+        --proxy)
+            mapfile -t COMPREPLY < <(compgen -W 'none http:// socks5h://' -- "$cur")
+            return ;;
         -j | --jobs)
             mapfile -t COMPREPLY < <(compgen -W '1 2 3 4 5 6 8' -- "$cur")
             return ;;
@@ -21,7 +24,7 @@ _zevo_cli()
     local i command='' after=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --to | -j | --jobs) ((i++)) ;;
+            --to | -j | --jobs | --proxy) ((i++)) ;;
             --) after=1 ;;
             -*) ((after)) && { command=${COMP_WORDS[i]}; break; } ;;
             *) command=${COMP_WORDS[i]}; break ;;
@@ -29,7 +32,7 @@ _zevo_cli()
     done
 
     if [[ $cur == -* ]]; then
-        local options='--help --version'
+        local options='--help --version --proxy'
         case $command in
             search) options+=' --json' ;;
             get) options+=' --hq --to --jobs' ;;

@@ -13,3 +13,4 @@ complete -c zevo-cli -n 'not __fish_seen_subcommand_from get url' -l json -d 'se
 complete -c zevo-cli -n 'not __fish_seen_subcommand_from search' -l hq -d 'get, url: high-quality addresses'
 complete -c zevo-cli -n 'not __fish_seen_subcommand_from search url' -l to -x -a '(__fish_complete_directories)' -d 'get: download into this folder for this run'
 complete -c zevo-cli -n 'not __fish_seen_subcommand_from search url' -s j -l jobs -x -d 'get: download up to this many songs at once'
+complete -c zevo-cli -l proxy -x -a 'none http:// socks5h://' -d 'every request through this proxy (none: direct)'
