@@ -99,7 +99,7 @@ void DownloadBoard::Start()
     if (!m_live)
         return;
     Redraw();
-    m_redraw = std::thread([this] { RedrawUntilStopped(); });
+    m_redrawing = m_redraw.Start([this] { RedrawUntilStopped(); });
 }
 
 void DownloadBoard::Stop()
@@ -109,8 +109,9 @@ void DownloadBoard::Stop()
         m_stop = true;
     }
     m_stopped.notify_all();
-    if (m_redraw.joinable()) {
-        m_redraw.join();
+    if (m_redrawing) {
+        m_redraw.JoinAll();
+        m_redrawing = false;
         Redraw();
     }
 }

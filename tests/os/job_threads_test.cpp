@@ -48,8 +48,7 @@ private:
 };
 
 // Polls `done` for up to 10 s.
-template <typename Done>
-bool WaitUntil(Done done)
+template <typename Done> bool WaitUntil(Done done)
 {
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!done()) {
@@ -154,7 +153,8 @@ TEST(JobThreadsTest, EndedJobsAreJoinedByTheNextStart)
         ASSERT_TRUE(WaitUntil([&] { return jobs.Running() == 0; }));
     }
     int tasks = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
         ++tasks;
     // The test's own threads and a few at most; 200 unjoined jobs would not all be gone.
     EXPECT_LT(tasks, 20);
@@ -229,7 +229,7 @@ TEST(JobThreadsTest, AThreadThatCannotBeMadeFailsTheStartInsteadOfEndingTheProgr
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv("ZEVO_JOB_WITHOUT_THREADS", "1", 1);
-        ::execl("/proc/self/exe", "test_os",
+        ::execl("/proc/self/exe", "test_job_threads",
                 "--gtest_filter=JobThreadsTest.AThreadThatCannotBeMadeFails*", nullptr);
         ::_exit(4);
     }
