@@ -227,8 +227,8 @@ double MeasureExit(zevo::test::RawHttpServer& server, bool bySignal, int* liveAt
 {
     const std::string folder = zevo::test::MakeTemporaryDirectory("zevo-bench-jobs-");
     const size_t before = server.Requests().size();
-    Child child = Spawn({"bench_jobs", "--exit", "127.0.0.1:" + std::to_string(server.Port()),
-                         folder});
+    Child child =
+        Spawn({"bench_jobs", "--exit", "127.0.0.1:" + std::to_string(server.Port()), folder});
     ReadLineStarting(child.out, "ready");
     // Every download and the search wait on the network.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);

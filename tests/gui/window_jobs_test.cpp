@@ -109,7 +109,8 @@ TEST_F(WindowJobsTest, APreviewThatIsStoppedClosedOrReplacedClosesThePicturesCon
             preview->PreviewSong();
             break;
         }
-        EXPECT_TRUE(ServerSees(before + (way == Way::Replace ? 2 : 1), way == Way::Replace ? 1 : 0));
+        EXPECT_TRUE(
+            ServerSees(before + (way == Way::Replace ? 2 : 1), way == Way::Replace ? 1 : 0));
     }
 }
 
