@@ -207,12 +207,19 @@ bool WaitFor(Condition done, std::chrono::steady_clock::time_point limit)
 
 // A click on `row` followed by the routine `start`, as the view does it on the GUI thread;
 // returns once the worker has taken the row (its status moved on from `before`).
-bool ClickRow(zevo::Program& program, int row, void (*start)(zevo::AppContext&), const Text& before,
-              std::chrono::steady_clock::time_point limit)
+// The jobs of the clicks; joined before the program goes.
+zevo::JobThreads& ClickJobs()
+{
+    static zevo::JobThreads jobs;
+    return jobs;
+}
+
+bool ClickRow(zevo::Program& program, int row, void (*start)(zevo::AppContext&, zevo::JobThreads&),
+              const Text& before, std::chrono::steady_clock::time_point limit)
 {
     zevo::PostToGuiThread([&program, row, start] {
         program.Songs().SetSelectedRow(row);
-        start(program.Context());
+        start(program.Context(), ClickJobs());
     });
     return WaitFor([&] { return StatusOf(program.Songs(), row) != before; }, limit);
 }

@@ -72,6 +72,7 @@ def main(folder):
     gap, gap_rounds = load_results(out / "gui_gap.txt")
     preview, preview_rounds = load_results(out / "preview_start.txt")
     first, first_rounds = load_results(out / "first_preview.txt")
+    jobs, jobs_rounds = load_results(out / "jobs.txt")
     table = Table()
 
     def timed(figure, ours, anchor, limit, runs):
@@ -211,6 +212,26 @@ def main(folder):
                   f"{first['first_preview_gap_ms']:.0f} ms",
                   f"{first['first_preview_gap_ms_on_gui']:.0f} ms (framework on the GUI thread)",
                   "-", f"{max(gaps):.0f} ms", "worst < 50 ms", "yes" if max(gaps) < 50 else "NO")
+    # The end with 10 downloads and a silent search in flight: from the decision (Yes to
+    # the question, or SIGTERM) to the end of the process (-1: a partial file was left).
+    for key, figure in (("exit_close_ms", "exit after close, 10 downloads + silent search"),
+                        ("exit_sigterm_ms", "exit after SIGTERM, 10 downloads + silent search")):
+        if key in jobs:
+            rounds = jobs_rounds[key]
+            worst = max(rounds)
+            ok = worst <= 1000 and min(rounds) >= 0 and jobs.get("exit_live_jobs", 0) == 0
+            table.add(figure, f"{jobs[key]:.0f} ms", "-", f"{jobs[key]:.0f} ms", f"{worst:.0f} ms",
+                      "<= 1000 ms, all joined", "yes" if ok else "NO")
+    # 1,000 searches each replaced by the next while the service answers slowly: the
+    # process after 100 of them and after all.
+    for what, unit in (("threads", ""), ("fds", ""), ("rss", " KiB")):
+        early, last = jobs.get(f"churn_{what}_100"), jobs.get(f"churn_{what}_1000")
+        if early is not None and last is not None:
+            table.add(f"1,000 replaced searches: {what}", f"{last:.0f}{unit} (after 1,000)",
+                      f"{early:.0f}{unit} (after 100)", f"{last / early:.2f}x", "-")
+    if "churn_threads_after" in jobs:
+        table.add("  threads once the last is cancelled", f"{jobs['churn_threads_after']:.0f}", "-",
+                  "-", "-")
 
     load = (out / "load.txt").read_text().split() if (out / "load.txt").exists() else []
     if len(load) >= 6:

@@ -16,5 +16,5 @@ int main(int argc, char** argv)
     zevo::Program program;
     zevo::bench::ShownMarker marker;
     program.Window().installEventFilter(&marker);
-    zevo::RunProgram(program);
+    return zevo::RunProgram(program);
 }

@@ -25,6 +25,6 @@ int main(int argc, char** argv)
     zevo::PreferCurlHttpSource();
     QApplication app(argc, argv);
     zevo::Program program;
-    // Ends the process when MainWindow closes; workers are never joined.
-    zevo::RunProgram(program);
+    // Returns once MainWindow has closed and every job has ended.
+    return zevo::RunProgram(program);
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,8 +20,8 @@
 #include "cli/terminal_messages.h"
 #include "cli/terminal_text.h"
 #include "core/app_context.h"
+#include "core/ending_signals.h"
 #include "core/file_services.h"
-#include "core/partial_file_signals.h"
 #include "core/proxy_setting.h"
 #include "core/save_folder.h"
 #include "core/song_list_store.h"
@@ -30,6 +31,7 @@
 #include "lookup/address_resolution.h"
 #include "lookup/service_hosts.h"
 #include "lookup/song_search.h"
+#include "os/job_threads.h"
 #include "text/codepage.h"
 #include "text/gbk.h"
 #include "web/program_proxy.h"
@@ -173,19 +175,35 @@ std::string RunSummary(const std::vector<std::pair<int, int>>& work,
     return line;
 }
 
-// Ctrl-C, a kill or a closed pipe end the program in the middle of a transfer: its hidden
-// partial files go with it.
+// How often a waiting thread looks at a cancel that no descriptor announces.
+constexpr int kCancelLookMs = 50;
+
+// Ctrl-C, a kill or a closed pipe end the program in the middle of its work: the command's
+// job is cancelled, its hidden partial files go with its downloads, and the program then
+// ends as the signal would have.
 void HandleEndingSignals()
 {
-    RemovePartialFilesOnSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP});
+    EndOnSignals({SIGINT, SIGTERM, SIGPIPE, SIGHUP});
     // A file size limit (ulimit -f) must fail the write like a full disk does: by default
     // its signal ends the program, and a song that fits untagged goes with the tagged copy.
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Waits until every job of `jobs` has returned, passing on the cancel of the job this runs
+// in, and an ending signal where this is the main thread.
+void WaitForJobs(JobThreads& jobs)
+{
+    pollfd signalled{EndingSignalFd(), POLLIN, 0};
+    while (jobs.Running() > 0) {
+        if (CurrentJobCancelled() || EndingSignal() != 0)
+            jobs.CancelAll();
+        ::poll(&signalled, signalled.fd >= 0 ? 1 : 0, kCancelLookMs);
+    }
+    jobs.JoinAll();
+}
+
 int RunGet(Session& session, const Options& options, int rowCount)
 {
-    HandleEndingSignals();
     DownloadBoard board(session.Songs(), stdout, IsLiveTerminal(stdout));
     std::vector<std::pair<int, int>> work; // row, board index
     const std::vector<int> listed = ListedRows(options.rows, rowCount);
@@ -195,16 +213,19 @@ int RunGet(Session& session, const Options& options, int rowCount)
     board.Start();
     std::atomic<size_t> next{0};
     std::vector<SongResult> results(work.size());
-    std::vector<std::thread> workers;
+    const auto getSongs = [&] {
+        for (size_t at = next++; at < work.size(); at = next++)
+            results[at] = GetSong(session, work[at].first, board, work[at].second);
+    };
+    JobThreads workers;
     const size_t threads = std::min(work.size(), static_cast<size_t>(options.jobs));
-    for (size_t i = 0; i < threads; ++i) {
-        workers.emplace_back([&] {
-            for (size_t at = next++; at < work.size(); at = next++)
-                results[at] = GetSong(session, work[at].first, board, work[at].second);
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    size_t started = 0;
+    for (size_t i = 0; i < threads && workers.Start(getSongs); ++i)
+        ++started;
+    // With no thread to be had, the songs are fetched one by one here.
+    if (started == 0 && threads > 0)
+        getSongs();
+    WaitForJobs(workers);
     board.Stop();
     // The boxes the window would have shown, once the lines are still: row number first.
     for (size_t at = 0; at < work.size(); ++at) {
@@ -241,9 +262,8 @@ int RunUrl(Session& session, const Options& options, int rowCount)
     return kExitDone;
 }
 
-} // namespace
-
-int RunCommand(const Options& options)
+// The command's steps: the search, then what the command does with its list.
+int RunCommandSteps(const Options& options)
 {
     if (!options.saveFolder.empty()) {
         std::error_code error;
@@ -275,6 +295,24 @@ int RunCommand(const Options& options)
     default:
         return kExitUsage;
     }
+}
+
+} // namespace
+
+int RunCommand(const Options& options)
+{
+    HandleEndingSignals();
+    // The command runs as a job, so that a signal can cancel whatever it waits for; this
+    // thread waits for the signal.
+    std::atomic<int> status{kExitFailed};
+    JobThreads command;
+    if (!command.Start([&status, &options] { status = RunCommandSteps(options); })) {
+        PrintError("no thread could be started");
+        return kExitFailed;
+    }
+    WaitForJobs(command);
+    EndAsTheSignalWould();
+    return status;
 }
 
 } // namespace zevo::cli

@@ -102,7 +102,7 @@ void DownloadBoard::Start()
     if (!m_live)
         return;
     Redraw();
-    m_redraw = std::thread([this] { RedrawUntilStopped(); });
+    m_redrawing = m_redraw.Start([this] { RedrawUntilStopped(); });
 }
 
 void DownloadBoard::Stop()
@@ -112,8 +112,9 @@ void DownloadBoard::Stop()
         m_stop = true;
     }
     m_stopped.notify_all();
-    if (m_redraw.joinable()) {
-        m_redraw.join();
+    if (m_redrawing) {
+        m_redraw.JoinAll();
+        m_redrawing = false;
         Redraw();
     }
 }

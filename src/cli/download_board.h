@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/song_list_store.h"
+#include "os/job_threads.h"
 
 namespace zevo::cli {
 
@@ -77,7 +78,9 @@ private:
     int m_drawnLines = 0; // live lines the last frame left under the cursor
     std::vector<Song> m_board;
     std::vector<int> m_toPrint; // finished songs whose lines are not printed yet, in order
-    std::thread m_redraw;
+    // The redraw's job; a board that cannot start one draws its lines only as songs end.
+    JobThreads m_redraw;
+    bool m_redrawing = false;
 };
 
 // Whether `file` is a terminal that understands cursor movement.

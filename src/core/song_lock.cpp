@@ -4,11 +4,13 @@
 #include "core/song_lock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,11 +18,15 @@
 #include <unistd.h>
 
 #include "core/held_names.h"
+#include "os/job_threads.h"
 
 namespace zevo {
 namespace {
 
 constexpr int kHashDigits = 16;
+// How often a waiting download looks at its job's cancel: well within the second a cancel
+// may take.
+constexpr auto kCancelLook = std::chrono::milliseconds(50);
 
 // The songs this process is downloading, by folder and lock name. Threads of one process
 // wait here first: where flock is emulated with per-process locks (NFS) the file lock alone
@@ -50,13 +56,20 @@ std::uint64_t NameHash(std::string_view name)
     return hash;
 }
 
-bool LockWaiting(int fd)
+enum class FileLock { Locked, Unsupported, Cancelled };
+
+// flock has no time-out: the wait polls, so that the job's cancel is seen.
+FileLock LockWaiting(int fd)
 {
-    int result = -1;
-    do
-        result = ::flock(fd, LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return FileLock::Locked;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return FileLock::Unsupported;
+        if (CurrentJobCancelled())
+            return FileLock::Cancelled;
+        std::this_thread::sleep_for(kCancelLook);
+    }
 }
 
 } // namespace
@@ -93,7 +106,13 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
     {
         std::unique_lock lock(g_songsMutex);
         const std::string key = FolderKey(folder) + "/" + lockName;
-        g_songReleased.wait(lock, [&key] { return !g_songs.contains(key); });
+        while (g_songs.contains(key)) {
+            if (CurrentJobCancelled()) {
+                m_cancelled = true;
+                return;
+            }
+            g_songReleased.wait_for(lock, kCancelLook);
+        }
         g_songs.insert(key);
         m_key = key;
     }
@@ -117,7 +136,9 @@ SongLock::SongLock(const FilePath& folder, const FilePath& songFile)
             return;
         }
         // A file system without locks (ENOLCK): on without, as where no file can be made.
-        if (!LockWaiting(fd)) {
+        const FileLock locked = LockWaiting(fd);
+        if (locked != FileLock::Locked) {
+            m_cancelled = locked == FileLock::Cancelled;
             ReleaseName(slot);
             ::close(fd);
             return;

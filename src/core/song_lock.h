@@ -25,13 +25,15 @@ public:
     // Waits until no other download holds the lock of `songFile` (a name inside `folder`),
     // then holds it. Where the folder takes no lock file (read-only, another user's lock
     // file) the download goes on without: Held() is false, and the no-replace move still
-    // keeps every stored song.
+    // keeps every stored song. On a job's thread the wait ends with the job's cancel:
+    // Cancelled() is true then, and nothing is held.
     SongLock(const FilePath& folder, const FilePath& songFile);
     ~SongLock();
     SongLock(const SongLock&) = delete;
     SongLock& operator=(const SongLock&) = delete;
 
     bool Held() const { return m_fd >= 0; }
+    bool Cancelled() const { return m_cancelled; }
     const FilePath& Path() const { return m_path; }
 
 private:
@@ -39,6 +41,7 @@ private:
     FilePath m_path;
     int m_fd = -1;
     int m_slot = -1;
+    bool m_cancelled = false;
 };
 
 // The lock file's name for a song file's name in its folder.

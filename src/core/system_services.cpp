@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include <glib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "os/job_threads.h"
 #include "web/http_download.h"
 #include "web/http_file.h"
 
@@ -33,49 +32,11 @@ bool IsDirectory(const FilePath& path)
     return std::filesystem::is_directory(path.Native(), ignored);
 }
 
-// Workers yield the processor to the GUI thread: with many resolutions and downloads under
-// way, a worker at the GUI thread's own priority can keep it waiting for tens of
-// milliseconds. Network and disk waits are not slowed by this.
-constexpr int kWorkerNicenessAboveGui = 10;
-constexpr int kLowestNiceness = 19;
-
-void LowerCurrentThreadPriority()
-{
-    // On Linux the niceness belongs to the thread named by its id, not to the process. The
-    // GUI thread is the main one, whose id is the process's; a program started with `nice`
-    // has it raised already, so the workers go that much further.
-    const int gui = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    const int wanted = std::min(gui + kWorkerNicenessAboveGui, kLowestNiceness);
-    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    if (current < wanted)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), wanted);
-}
-
 } // namespace
-
-LocalSystem::LocalSystem() : m_liveWorkers(std::make_shared<std::atomic<int>>(0))
-{
-}
-
-void LocalSystem::StartThread(std::function<void()> routine)
-{
-    // The count lives apart from the services: detached workers may outlast them.
-    std::shared_ptr<std::atomic<int>> live = m_liveWorkers;
-    live->fetch_add(1);
-    std::thread([live, routine = std::move(routine)] {
-        struct Leave {
-            std::shared_ptr<std::atomic<int>> live;
-            ~Leave() { live->fetch_sub(1); }
-        } leave{live};
-        LowerCurrentThreadPriority();
-        if (routine)
-            routine();
-    }).detach();
-}
 
 int LocalSystem::LiveWorkers() const
 {
-    return m_liveWorkers->load();
+    return JobThreads::LiveInProcess();
 }
 
 Bytes LocalSystem::HttpReadFile(const Text& address)

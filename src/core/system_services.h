@@ -3,8 +3,8 @@
 
 #pragma once
 
-// The services of the machine the program runs on: worker threads, HTTP and the user's
-// folders. Tests stand in for them; files and the settings file are plain calls on the real
+// The services of the machine the program runs on: HTTP and the user's folders (work off the
+// GUI thread runs as jobs, os/job_threads.h, owned by whoever starts them). Tests stand in for them; files and the settings file are plain calls on the real
 // file system (file_services.h, ini_file.h), which tests place in temporary folders.
 // Everything here may be called from any thread.
 
@@ -22,8 +22,6 @@ class SystemServices {
 public:
     virtual ~SystemServices() = default;
 
-    // Runs `routine` on a new thread; returns at once; the thread is never joined.
-    virtual void StartThread(std::function<void()> routine) = 0;
     virtual Bytes HttpReadFile(const Text& address) = 0;
     // The HTTP file read for a small file that must come whole and soon: empty once the body
     // passes `maxBytes` or the read takes longer than `maxSeconds` in all.
@@ -55,11 +53,6 @@ public:
 // The system services of this machine.
 class LocalSystem : public SystemServices {
 public:
-    LocalSystem();
-
-    // Workers run below the priority of the thread that holds the process's id (the GUI
-    // thread in the window).
-    void StartThread(std::function<void()> routine) override;
     Bytes HttpReadFile(const Text& address) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
     DownloadOutcome DownloadToFile(const Text& address, int fd, const DownloadProgress& progress,
@@ -72,11 +65,8 @@ public:
     FilePath ConfigDirectory() override;
     FilePath UserDownloadFolder() override;
 
-    // Worker threads started here that have not finished yet.
+    // Job threads of this process that have not finished yet.
     int LiveWorkers() const;
-
-private:
-    std::shared_ptr<std::atomic<int>> m_liveWorkers;
 };
 
 // Whether a program in `directory` counts as portable: the user may write there and it is

@@ -140,9 +140,21 @@ bool RequireAddress(AppContext& context, int column, const Text& marker)
     return false;
 }
 
-void StartDownload(AppContext& context)
+void StartDownload(AppContext& context, JobThreads& jobs)
 {
-    context.system.StartThread([&context] { DownloadSong(context); });
+    const RowRef ref = context.songs.SelectedRowRef();
+    if (!jobs.Start([&context, ref] { DownloadSong(context, ref); }))
+        FailUnstartedDownload(context, ref);
+}
+
+void FailUnstartedDownload(AppContext& context, const RowRef& ref, const DownloadEnded& ended)
+{
+    SongDownloadResult result;
+    result.singer = context.songs.GetCell(ref, kColumnSinger);
+    result.songName = context.songs.GetCell(ref, kColumnName);
+    ShowOnRow(context.songs, ref, result);
+    if (ended)
+        ended(result);
 }
 
 SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
@@ -170,6 +182,9 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
     // A download of this song that runs already (here or in another process) is waited for:
     // the check below then finds its song. Until then this row stays as it is.
     const SongLock songLock(folder, songFile);
+    // Cancelled while it waited: the user has moved on (the program ends).
+    if (songLock.Cancelled())
+        return resultOf(SongDownloadOutcome::Failed);
     const SongDownloadResult alreadyThere =
         resultOf(SongDownloadOutcome::AlreadyThere, songFile, kAlreadyDownloaded);
     if (PathExists(songFile))
@@ -248,9 +263,13 @@ const Text& DownloadStatus(const SongDownloadResult& result)
 
 void DownloadSong(AppContext& context, const DownloadEnded& ended)
 {
-    // The row is read once; a later search starts a new generation and the writes below
-    // then land nowhere instead of on a stranger's row.
-    const RowRef ref = context.songs.SelectedRowRef();
+    DownloadSong(context, context.songs.SelectedRowRef(), ended);
+}
+
+void DownloadSong(AppContext& context, const RowRef& ref, const DownloadEnded& ended)
+{
+    // A later search starts a new generation of the list, and the writes below then land
+    // nowhere instead of on a stranger's row.
     const SongDownloadResult result = DownloadSongRow(context, ref);
     ShowOnRow(context.songs, ref, result);
     if (ended)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "os/job_threads.h"
 #include "web/download_outcome.h"
 
 namespace zevo {
@@ -44,8 +45,11 @@ using DownloadEnded = std::function<void(const SongDownloadResult&)>;
 bool RequireAddress(AppContext& context, int column, const Text& marker);
 // "请先获取歌曲地址".
 const Text& NeedAddressMessage();
-// Menu "下载歌曲": starts DownloadSong on a new worker and returns at once.
-void StartDownload(AppContext& context);
+// Menu "下载歌曲": the row selected now, as the user chose it, is downloaded (DownloadSong)
+// on a job of `jobs`, whatever the selection or the list becomes before the job runs;
+// returns at once. On the thread of the choice. A job that cannot start is a failed download
+// of that row.
+void StartDownload(AppContext& context, JobThreads& jobs);
 // Downloads the song of row `ref` into SaveFolder and stores it as "singer - song name.mp3",
 // else under its rid name, else under a numbered rid name; never over a file that is there.
 // A download of the same song file running already (in this or another process) is waited
@@ -65,9 +69,14 @@ SongDownloadResult DownloadSongRow(AppContext& context, const RowRef& ref,
 // stored while this download transferred it), "需手动定位修改歌名！" or "下载失败"; empty when
 // it downloaded nothing and leaves the row as it was.
 const Text& DownloadStatus(const SongDownloadResult& result);
-// The selected row's download: DownloadSongRow, then the row's final status and stored file,
-// then `ended` hears of the result, and last the message box, if any, is shown (the worker
-// waits for it). Runs on a worker.
+// Row `ref`'s download: DownloadSongRow, then the row's final status and stored file, then
+// `ended` hears of the result, and last the message box, if any, is shown (the worker waits
+// for it, until its job is cancelled). Runs on a worker.
+void DownloadSong(AppContext& context, const RowRef& ref, const DownloadEnded& ended = {});
+// DownloadSong of the row selected now, on the caller's thread.
 void DownloadSong(AppContext& context, const DownloadEnded& ended = {});
+// What a download whose job could not start comes to: a failed download of row `ref`, shown
+// on the row and told to `ended` as DownloadSong would.
+void FailUnstartedDownload(AppContext& context, const RowRef& ref, const DownloadEnded& ended = {});
 
 } // namespace zevo

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "gui/qt_desktop.h"
+#include "os/job_threads.h"
 #include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 
@@ -82,12 +83,13 @@ void ShowMessageBox(const Text& text, MessageIcon icon)
         box->show();
     });
     std::unique_lock lock(wait->mutex);
-    // Give up once the application is going away, so no worker hangs on a box that will
-    // never be shown.
+    // Give up once the job is cancelled or the application is going away, so no worker
+    // hangs on a box that will never be shown or closed.
     while (!wait->done) {
         if (wait->closed.wait_for(lock, std::chrono::milliseconds(200), [&] { return wait->done; }))
             break;
-        if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+        if (CurrentJobCancelled() || QCoreApplication::closingDown()
+            || !QCoreApplication::instance())
             break;
     }
 }

@@ -9,15 +9,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QTimer>
+#include <QSocketNotifier>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <signal.h>
 
+#include "core/ending_signals.h"
 #include "core/partial_file.h"
-#include "core/partial_file_signals.h"
 #include "core/proxy_setting.h"
 #include "files/song_actions.h"
 #include "files/song_tags.h"
@@ -35,8 +34,6 @@
 
 namespace zevo {
 namespace {
-
-constexpr int kExitGraceMs = 200;
 
 // The folder as the file system names it (UTF-8 here); a byte that is not part of a
 // character shows as U+FFFD, the rest as it is.
@@ -71,13 +68,9 @@ Program::Program()
     // with the media framework's start-up.
     m_preview = new PreviewWindow(
         m_window.get(), *m_context, m_desktop,
-        std::make_unique<DeferredMediaPlayer>([] { return CreateModuleMediaPlayer(); },
-                                              [this](std::function<void()> ready) {
-                                                  m_system.StartThread([ready = std::move(ready)] {
-                                                      PrepareModuleMediaFramework();
-                                                      PostToGuiThread(ready);
-                                                  });
-                                              }));
+        std::make_unique<DeferredMediaPlayer>(
+            [] { return CreateModuleMediaPlayer(); },
+            [this](std::function<void()> ready) { PrepareMediaFramework(std::move(ready)); }));
     m_desktop.RegisterWindow(ProgramWindow::Preview, m_preview);
 
     QRadioButton* standard = m_window->StandardQualityButton();
@@ -117,7 +110,37 @@ Program::Program()
 
 Program::~Program()
 {
+    EndJobs();
     m_saveFolder.SetDisplay({});
+}
+
+// The framework's start-up cannot be cancelled; it ends within seconds, and is joined with
+// the other jobs. Without a thread the first player makes it on the GUI thread instead,
+// told from the loop: `ready` must not run inside the call that hands it over.
+void Program::PrepareMediaFramework(std::function<void()> ready)
+{
+    QObject* window = m_window.get();
+    const bool started = m_mediaPreparation.Start([window, ready] {
+        PrepareModuleMediaFramework();
+        PostToGuiThread(window, ready);
+    });
+    if (!started)
+        QueueOnGuiThread(std::move(ready));
+}
+
+void Program::EndJobs()
+{
+    // All are cancelled before any is waited for: the whole takes as long as the slowest
+    // wait, not the sum.
+    m_search->Cancel();
+    m_downloads->Cancel();
+    m_resolutions.CancelAll();
+    m_preview->CancelJobs();
+    m_search->Join();
+    m_downloads->Join();
+    m_resolutions.JoinAll();
+    m_preview->JoinJobs();
+    m_mediaPreparation.JoinAll();
 }
 
 MainWindowHandlers Program::CreateHandlers()
@@ -127,7 +150,7 @@ MainWindowHandlers Program::CreateHandlers()
         m_search->Start();
         m_searchSpeech->Started();
     };
-    handlers.startResolution = [this] { StartAddressResolution(*m_context); };
+    handlers.startResolution = [this] { StartAddressResolution(*m_context, m_resolutions); };
     handlers.preview = [this] { m_preview->PreviewSong(); };
     handlers.download = [this] { m_downloads->Start(); };
     handlers.copyAddress = [this] { CopySongAddress(*m_context, m_desktop); };
@@ -151,24 +174,29 @@ void Program::Show()
     m_window->show();
 }
 
-void RunProgram(Program& program)
+int RunProgram(Program& program)
 {
-    RemovePartialFilesOnSignals({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&program.Window(), &MainWindow::closing, QCoreApplication::instance(), [] {
-        // Should the loop not get back control soon (a routine pumping events keeps the
-        // GUI thread), the program ends from within that routine.
-        QTimer::singleShot(kExitGraceMs, QCoreApplication::instance(), [] { ExitProgram(0); });
-    });
+    EndOnSignals({SIGTERM, SIGINT, SIGHUP});
+    // A signal ends the loop as a closed window does, without the question: the user who
+    // sends it has decided. exit() leaves the local loops (a message box) under it too;
+    // quit() would ask the windows first, and MainWindow would put the question.
+    std::unique_ptr<QSocketNotifier> signalled;
+    if (EndingSignalFd() >= 0) {
+        signalled = std::make_unique<QSocketNotifier>(EndingSignalFd(), QSocketNotifier::Read);
+        QSocketNotifier* notifier = signalled.get();
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+            notifier->setEnabled(false);
+            QCoreApplication::exit(0);
+        });
+    }
     program.Show();
-    ExitProgram(QApplication::exec());
-}
-
-void ExitProgram(int code)
-{
+    const int code = QApplication::exec();
+    program.EndJobs();
+    // Each download removed its own partial file as it ended; none is left to chance.
     RemoveHeldPartialFiles();
     std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+    EndAsTheSignalWould();
+    return code;
 }
 
 } // namespace zevo

@@ -17,6 +17,7 @@
 #include "gui/qt_desktop.h"
 #include "gui/window_downloads.h"
 #include "gui/window_search.h"
+#include "os/job_threads.h"
 #include "player/preview_window.h"
 
 namespace zevo {
@@ -33,6 +34,10 @@ public:
 
     // Shows MainWindow centred; closing it quits the application's loop.
     void Show();
+    // Cancels every job the window started (searches, resolutions, downloads, the preview's
+    // picture) and waits until all have returned: each network wait ends within about a
+    // second, each download's partial file goes with it. GUI thread.
+    void EndJobs();
 
     MainWindow& Window() { return *m_window; }
     LocalSystem& System() { return m_system; }
@@ -48,6 +53,8 @@ public:
 
 private:
     MainWindowHandlers CreateHandlers();
+    // Starts the media framework on a job of its own; `ready` then runs on the GUI thread.
+    void PrepareMediaFramework(std::function<void()> ready);
     // With downloads running, asks whether to end them; true when MainWindow may close.
     bool MayClose();
 
@@ -63,16 +70,14 @@ private:
     WindowSearch* m_search = nullptr;
     SearchSpeech* m_searchSpeech = nullptr;
     WindowDownloads* m_downloads = nullptr;
+    // The resolutions of the clicks in the list; after the window, so they go first.
+    JobThreads m_resolutions;
+    JobThreads m_mediaPreparation;
 };
 
-// Ends the process at once with `code`, removing the partial files of downloads cut off.
-// Workers may still be blocked in the network or waiting for the GUI thread; they are not
-// waited for and end with the process, so nothing is torn down beneath them.
-[[noreturn]] void ExitProgram(int code);
-
-// Shows MainWindow, runs the loop and ends the process when MainWindow is closed, also when
-// it is closed while the GUI thread waits in a local event loop (a media open, a message
-// box). SIGTERM, SIGINT and SIGHUP remove the partial files of running downloads first.
-[[noreturn]] void RunProgram(Program& program);
+// Shows MainWindow and runs the loop until MainWindow is closed or SIGTERM, SIGINT or
+// SIGHUP comes; then ends every job (EndJobs) and returns the loop's exit code for main to
+// return. After a signal the process ends by it instead, once the jobs have ended.
+int RunProgram(Program& program);
 
 } // namespace zevo

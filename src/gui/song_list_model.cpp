@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "gui/song_list_columns.h"
+#include "qt_jobs/gui_thread.h"
 #include "qt_text/qt_text.h"
 
 namespace zevo {
@@ -43,16 +44,11 @@ SongListModel::SongListModel(SongListStore& store, QObject* parent)
     m_store.SetObserver([self, pending] {
         if (pending->exchange(true))
             return;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self] {
-                if (self)
-                    self->SyncWithStore();
-            },
-            Qt::QueuedConnection);
+        // Queued also on the GUI thread: the store calls this while it changes.
+        QueueOnGuiThread([self] {
+            if (self)
+                self->SyncWithStore();
+        });
     });
 }
 

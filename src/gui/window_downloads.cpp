@@ -3,8 +3,6 @@
 
 #include "gui/window_downloads.h"
 
-#include <QPointer>
-
 #include <utility>
 
 #include "qt_jobs/gui_thread.h"
@@ -19,20 +17,19 @@ WindowDownloads::WindowDownloads(AppContext& context, QObject* parent)
 void WindowDownloads::Start()
 {
     Q_ASSERT(OnGuiThread());
-    m_running->fetch_add(1);
-    // The worker holds no part of the window: the pointer is only read back on the GUI
-    // thread, where a window that has gone reads as null.
-    QPointer<WindowDownloads> self(this);
-    AppContext& context = m_context;
-    m_context.system.StartThread([self, &context, running = m_running] {
-        DownloadSong(context, [self, running](const SongDownloadResult& result) {
-            running->fetch_sub(1);
-            PostToGuiThread([self, result] {
-                if (self)
-                    emit self->ended(result);
-            });
-        });
-    });
+    m_running.fetch_add(1);
+    // The row is the one chosen now, whatever the selection is when the job runs.
+    const RowRef ref = m_context.songs.SelectedRowRef();
+    const auto ended = [this](const SongDownloadResult& result) { Ended(result); };
+    if (!m_jobs.Start([this, ref, ended] { DownloadSong(m_context, ref, ended); }))
+        FailUnstartedDownload(m_context, ref, ended);
+}
+
+void WindowDownloads::Ended(const SongDownloadResult& result)
+{
+    m_running.fetch_sub(1);
+    // The jobs end before this object goes; what they post goes with it.
+    PostToGuiThread(this, [this, result] { emit ended(result); });
 }
 
 } // namespace zevo

@@ -24,24 +24,26 @@ void WindowSearch::Start()
         emit finished(SearchResult{});
         return;
     }
-    const unsigned search = ++m_latest;
+    // The user has moved on from the older search.
+    m_jobs.CancelAll();
     SetWaiting(true);
-    // The worker holds no part of the window: the pointer is only read back on the GUI
-    // thread, where a window that has gone reads as null.
-    QPointer<WindowSearch> self(this);
-    m_context.system.StartThread([self, search, url = *address] {
-        SearchAnswer answer = FetchSearchAnswer(url);
-        PostToGuiThread([self, search, answer = std::move(answer)] {
-            if (self)
-                self->Finish(search, answer);
-        });
-    });
+    // The job holds nothing of the window: its answer comes back as a value.
+    const bool started =
+        m_jobs.Start<SearchAnswer>([url = *address] { return FetchSearchAnswer(url); },
+                                   [this](const SearchAnswer& answer) { Finish(answer); });
+    // Without a thread for the request no answer comes: a failed request.
+    if (!started)
+        Finish(SearchAnswer{{}, true});
 }
 
-void WindowSearch::Finish(unsigned search, const SearchAnswer& answer)
+void WindowSearch::Cancel()
 {
-    if (search != m_latest)
-        return;
+    m_jobs.CancelAll();
+    SetWaiting(false);
+}
+
+void WindowSearch::Finish(const SearchAnswer& answer)
+{
     SetWaiting(false);
     emit finished(FillSongList(m_context, answer.text, answer.serviceFailed));
 }

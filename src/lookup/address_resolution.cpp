@@ -38,24 +38,33 @@ bool StandardQualityChosen(const AppContext& context)
     return !context.standardQuality || context.standardQuality();
 }
 
+const Text& ResolutionFailedText()
+{
+    static const Text failed = Gbk("获取失败");
+    return failed;
+}
+
 } // namespace
 
-void StartAddressResolution(AppContext& context)
+void StartAddressResolution(AppContext& context, JobThreads& jobs)
 {
-    context.system.StartThread([&context] { ResolveSongAddress(context); });
+    // The row and the list content it belongs to are fixed at the click: once a later
+    // search has replaced the list, the writes are dropped instead of landing in foreign
+    // rows, and a selection moved meanwhile is another click's business.
+    const RowRef row = context.songs.SelectedRowRef();
+    if (!jobs.Start([&context, row] { ResolveRowAddress(context, row); }))
+        context.songs.SetCell(row, kColumnMp3OrStatus, ResolutionFailedText());
 }
 
 void ResolveSongAddress(AppContext& context)
 {
-    // The row and the list content it belongs to are fixed now: once a later search has
-    // replaced the list, the writes are dropped instead of landing in foreign rows.
     ResolveRowAddress(context, context.songs.SelectedRowRef());
 }
 
 Text ResolveRowAddress(AppContext& context, const RowRef& row)
 {
     static const Text fetching = Gbk("歌曲获取中...");
-    static const Text failed = Gbk("获取失败");
+    const Text& failed = ResolutionFailedText();
 
     SongList& songs = context.songs;
     const Text rid = songs.GetCell(row, kColumnRid);

@@ -181,22 +181,20 @@ void PreviewWindow::ContinuePreview(bool opened, int startAt)
         FetchArtistPicture();
 }
 
-// The picture host may be slow or trickle: the picture is read on a worker and shown only
-// while its preview is still the current one.
+// The picture host may be slow or trickle: the picture is read on a job and shown only
+// while its preview is still the current one; a stop or close cancels the read.
 void PreviewWindow::FetchArtistPicture()
 {
     SystemServices& system = m_context.system;
-    QPointer<PreviewWindow> self(this);
-    system.StartThread([&system, self, resets = m_resets, address = m_state.PreviewPictureAddress] {
-        Bytes picture = system.HttpReadFile(address);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, resets, picture = std::move(picture)] {
-                if (self && self->m_resets == resets)
-                    self->ShowArtistPicture(picture);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started = m_jobs.Start<Bytes>(
+        [&system, address = m_state.PreviewPictureAddress] { return system.HttpReadFile(address); },
+        [this, resets = m_resets](const Bytes& picture) {
+            if (m_resets == resets)
+                ShowArtistPicture(picture);
+        });
+    // Without a thread for the read, the picture is one that could not be read.
+    if (!started)
+        ShowArtistPicture(Bytes());
 }
 
 void PreviewWindow::ShowArtistPicture(const Bytes& picture)
@@ -209,6 +207,7 @@ void PreviewWindow::ShowArtistPicture(const Bytes& picture)
 void PreviewWindow::StopPreview()
 {
     ++m_resets;
+    m_jobs.CancelAll();
     m_startAt = 0;
     m_loading = false;
     Media().MediaStop();
@@ -327,6 +326,7 @@ void PreviewWindow::showEvent(QShowEvent* event)
 void PreviewWindow::closeEvent(QCloseEvent* event)
 {
     ++m_resets;
+    m_jobs.CancelAll();
     m_loading = false;
     Media().MediaClose();
     SetTimerPeriod(0);

@@ -6,7 +6,8 @@
 // PreviewWindow: plays the aac preview of the selected song with the artist picture, a
 // position slider and an elapsed/total time label. Elapsed time is an estimate counted by
 // a 2000 ms timer, never read from the player. Everything runs on the GUI thread but the
-// read of the artist picture, which waits on a worker.
+// read of the artist picture, which waits on a job of the window's, cancelled when its
+// preview is stopped, closed or replaced.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/app_context.h"
 #include "player/media_player.h"
 #include "player/window_services.h"
+#include "qt_jobs/gui_jobs.h"
 
 class QLabel;
 class QPushButton;
@@ -87,6 +89,10 @@ public:
     void MoveSliderTo(int seconds);
     // Shows the window in front of the others, restored when minimised.
     void BringToFront();
+    // Cancels the window's jobs (the artist picture's read), and waits until they have
+    // returned; the program ends with both.
+    void CancelJobs() { m_jobs.CancelAll(); }
+    void JoinJobs() { m_jobs.JoinAll(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -125,6 +131,8 @@ private:
     QPushButton* m_stop = nullptr;
     PreviewMpris* m_mpris = nullptr;
     Announcer* m_announcer = nullptr;
+    // Last, so the jobs are cancelled and joined before the rest goes.
+    GuiJobs m_jobs{this};
 };
 
 } // namespace zevo

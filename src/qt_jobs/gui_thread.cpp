@@ -42,6 +42,12 @@ void PostToGuiThread(QObject* receiver, std::function<void()> work)
     InvokeOnGuiThread(receiver, std::move(work), Qt::QueuedConnection);
 }
 
+void QueueOnGuiThread(std::function<void()> work)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
 void RunOnGuiThread(const std::function<void()>& work)
 {
     InvokeOnGuiThread(nullptr, work, Qt::BlockingQueuedConnection);

@@ -20,6 +20,9 @@ void PostToGuiThread(std::function<void()> work);
 // `receiver` is gone. The caller keeps `receiver` alive while it posts (its owner joins
 // the job that posts before it goes).
 void PostToGuiThread(QObject* receiver, std::function<void()> work);
+// Queues `work` for the GUI thread's loop, also when called there: for work that must not
+// run inside its caller. Does nothing when there is no application object.
+void QueueOnGuiThread(std::function<void()> work);
 // Runs `work` on the GUI thread and returns when it is done. Does nothing when there is no
 // application object.
 void RunOnGuiThread(const std::function<void()>& work);

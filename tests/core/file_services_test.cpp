@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -21,6 +25,7 @@
 #include "core/held_names.h"
 #include "core/partial_file.h"
 #include "core/song_lock.h"
+#include "os/job_threads.h"
 #include "os/unique_fd.h"
 #include "support/test_files.h"
 #include "support/under_shim.h"
@@ -332,6 +337,55 @@ TEST_F(FileServicesTest, HeldNamesAreKnownByTheirFolderNotItsSpelling)
     }
     const UniqueFd other(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     EXPECT_FALSE(HeldHere(other.Get(), name.c_str())) << "the same name in another folder";
+}
+
+} // namespace
+} // namespace zevo
+
+namespace zevo {
+namespace {
+
+// A download waiting for its song's lock gives up when its job is cancelled: whether a
+// download of this process holds the song, or another process does (its file lock).
+TEST_F(FileServicesTest, ASongLocksWaitEndsWithItsJobsCancel)
+{
+    for (const bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "another process holds the song" : "this process does");
+        std::optional<SongLock> held;
+        std::optional<UniqueFd> otherHolder;
+        if (otherProcess) {
+            // A lock of another open file description waits as another process's does.
+            otherHolder.emplace(::open(PathOf(SongLockName("Singer - Song.mp3")).c_str(),
+                                       O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+            ASSERT_GE(otherHolder->Get(), 0);
+            ASSERT_EQ(::flock(otherHolder->Get(), LOCK_EX), 0);
+        } else {
+            held.emplace(FilePath(m_dir), At("Singer - Song.mp3"));
+            ASSERT_TRUE(held->Held());
+        }
+        std::atomic<bool> ended{false};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> gotIt{true};
+        JobThreads jobs;
+        ASSERT_TRUE(jobs.Start([&] {
+            const SongLock waiting(FilePath(m_dir), At("Singer - Song.mp3"));
+            cancelled = waiting.Cancelled();
+            gotIt = waiting.Held();
+            ended = true;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(ended.load()) << "the lock is held: the download waits";
+        jobs.CancelAll();
+        jobs.JoinAll();
+        EXPECT_TRUE(cancelled.load());
+        EXPECT_FALSE(gotIt.load());
+        // The holder still holds the song; once it lets go, the next download gets it.
+        held.reset();
+        otherHolder.reset();
+        const SongLock next(FilePath(m_dir), At("Singer - Song.mp3"));
+        EXPECT_TRUE(next.Held());
+        EXPECT_FALSE(next.Cancelled());
+    }
 }
 
 } // namespace

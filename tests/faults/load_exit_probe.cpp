@@ -65,8 +65,8 @@ void StartLoad(zevo::Program& program, const std::string& host)
     for (int row = 0; row < 6; ++row)
         songs.SetCell(row, zevo::kColumnMp3OrStatus,
                       "http://" + host + "/resource/stall-" + std::to_string(row) + ".mp3");
-    // A worker reads the selection when it starts: the next row is selected only once the
-    // download has taken this one (its address gone from column 5) or had time to ask.
+    // Each download takes the row selected at its menu choice; the next row follows once
+    // this download has begun (its address gone from column 5) or had time to ask.
     for (int i = 0; i < kDownloads; ++i) {
         view->selectRow(i);
         TriggerDownload(program);
@@ -131,5 +131,5 @@ int main(int argc, char** argv)
         });
     }).detach();
 
-    zevo::RunProgram(program);
+    return zevo::RunProgram(program);
 }

@@ -15,6 +15,7 @@
 #include "files/song_actions.h"
 #include "files/song_download.h"
 #include "song_files_fixture.h"
+#include "support/held_job_starts.h"
 #include "support/raw_http_server.h"
 #include "support/tls_test_server.h"
 #include "text/gbk.h"
@@ -69,12 +70,46 @@ protected:
     const Text m_failed = Gbk("下载失败");
     const Text m_needAddress = Gbk("请先获取歌曲地址");
     const Text m_alreadyThere = Gbk("别贪心，已经下载过了");
+    // The downloads' jobs; the first to go.
+    JobThreads m_jobs;
 };
+
+// The row downloaded is the one selected at the menu choice, whatever the user does before
+// its job runs: another row selected, or a new search that replaced the list, whose songs
+// are none of this download's business.
+TEST_F(DownloadSongTest, TheRowChosenIsDownloadedWhateverHappensBeforeItsJobRuns)
+{
+    for (const bool newSearch : {false, true}) {
+        SCOPED_TRACE(newSearch ? "a new search" : "another row selected");
+        m_songs.ClearRows();
+        std::filesystem::remove(SongFile());
+        const std::string otherSong = SongPath("周杰伦", "稻香");
+        std::filesystem::remove(otherSong);
+        AddResolvedRow();
+        {
+            HeldJobStarts held;
+            StartDownload(m_context, m_jobs);
+            ASSERT_TRUE(held.WaitUntilHeld(1));
+            if (newSearch)
+                m_songs.ClearRows();
+            AddSelectedRow(Gbk("稻香"), Gbk("周杰伦"), "MUSIC_43", m_server.Url("/song.mp3"));
+            held.Release();
+            m_system.JoinThreads();
+        }
+        EXPECT_FALSE(std::filesystem::exists(otherSong));
+        EXPECT_EQ(std::filesystem::exists(SongFile()), !newSearch);
+        if (!newSearch) {
+            EXPECT_EQ(m_songs.GetCell(0, kColumnMp3OrStatus), m_downloaded);
+        }
+        EXPECT_EQ(m_songs.GetCell(newSearch ? 0 : 1, kColumnMp3OrStatus),
+                  m_server.Url("/song.mp3"));
+    }
+}
 
 TEST_F(DownloadSongTest, ResolvedRowIsStoredUnderSongName)
 {
     const int row = AddResolvedRow();
-    StartDownload(m_context);
+    StartDownload(m_context, m_jobs);
     m_system.JoinThreads();
 
     EXPECT_TRUE(ReadFileBytes(SongFile()) == kSong);
@@ -402,7 +437,7 @@ TEST_F(DownloadSongTest, RunningTransferShowsOnlyHiddenPartialFile)
 {
     WriteFileBytes(RidFile(), "before");
     const int row = AddResolvedRow("/stall.mp3");
-    StartDownload(m_context);
+    StartDownload(m_context, m_jobs);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_songs.GetProgress(row) < 40 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

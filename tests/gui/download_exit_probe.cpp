@@ -107,5 +107,5 @@ int main(int argc, char** argv)
         });
     }).detach();
 
-    zevo::RunProgram(program);
+    return zevo::RunProgram(program);
 }

@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: 2026 zevo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The program as main() builds it, with two workers blocked at the moment its window is
+// The program as main() builds it, with two jobs blocked at the moment its window is
 // closed: one in a network read that never gets an answer (the address comes as the only
 // argument), one waiting for a message box on the GUI thread. Prints "folder <SaveFolder>"
-// and "ready <live workers>" once both are blocked, and closes MainWindow when a line
+// and "ready <live jobs>" once both are blocked, and closes MainWindow when a line
 // arrives on standard input: "close" from the loop, "close-in-pump" from within a routine
-// that keeps pumping events (as a local event loop does), "close-in-search" while a search
-// waits for the silent server, "close-in-preview" while the preview's player waits for it
-// to send the song. Then it leaves through the program's own exit path.
+// that keeps pumping events until the program ends (as a local event loop does),
+// "close-in-search" while a search waits for the silent server, "close-in-preview" while
+// the preview's player waits for it to send the song. Then it leaves through the program's
+// own exit path and returns from main.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "gui/search_edit.h"
 #include "gui/song_list_model.h"
 #include "gui/song_list_view.h"
+#include "os/job_threads.h"
 #include "qt_jobs/gui_thread.h"
 #include "text/gbk.h"
 #include "web/http_file.h"
@@ -53,8 +55,10 @@ int main(int argc, char** argv)
     zevo::Program program;
     zevo::LocalSystem& system = program.System();
     zevo::Messages& messages = program.Context().messages;
-    system.StartThread([address] { zevo::HttpReadFile(address); });
-    system.StartThread(
+    // The probe's own jobs, ended after the program's: they end by their cancel alone.
+    zevo::JobThreads jobs;
+    jobs.Start([address] { zevo::HttpReadFile(address); });
+    jobs.Start(
         [&messages] { messages.MessageBox(zevo::Gbk("请稍候"), zevo::MessageIcon::Information); });
 
     QTimer poll;
@@ -99,14 +103,20 @@ int main(int argc, char** argv)
                 program.Window().close();
                 return;
             }
-            // A routine on the GUI thread that pumps events until its work is done.
+            // A routine on the GUI thread that pumps events until its work is done, which the
+            // window's close ends, as a cancel ends a wait.
+            bool closed = false;
+            QObject::connect(&program.Window(), &zevo::MainWindow::closing, &program.Window(),
+                             [&closed] { closed = true; });
             QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
-            for (;;) {
+            while (!closed) {
                 QCoreApplication::processEvents();
                 QThread::msleep(5);
             }
         });
     }).detach();
 
-    zevo::RunProgram(program);
+    const int code = zevo::RunProgram(program);
+    jobs.CancelAll();
+    return code;
 }

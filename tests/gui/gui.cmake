@@ -19,7 +19,8 @@ add_executable(gui_wayland_probe ${CMAKE_CURRENT_LIST_DIR}/wayland_probe.cpp)
 target_link_libraries(gui_wayland_probe PRIVATE zevo_common_cfg zevo_gui zevo_test_support Qt6::Test)
 
 # MainWindow, the list's model and view, the Qt desktop, the system services and the
-# program's exit.
+# program's exit. REAL_MEDIA: the exit probe's preview starts the media stack, and the probes
+# now end by returning from main, where the leak check sees that stack's one-time allocations.
 zevo_add_test(test_gui
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/widget_test_support.h
@@ -40,7 +41,7 @@ zevo_add_test(test_gui
     ${CMAKE_CURRENT_LIST_DIR}/window_waits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wayland_test.cpp
   LIBS zevo_gui Qt6::Test Qt6::GuiPrivate
-  GUI
+  GUI REAL_MEDIA
   TIMEOUT 180)
 add_dependencies(test_gui gui_exit_probe gui_download_exit_probe gui_wayland_probe)
 target_compile_definitions(test_gui PRIVATE

@@ -24,6 +24,7 @@
 #include "core/file_services.h"
 #include "core/ini_file.h"
 #include "core/system_services.h"
+#include "os/job_threads.h"
 #include "support/test_files.h"
 #include "text/gbk.h"
 
@@ -37,9 +38,10 @@ QString NameOf(const FilePath& path)
     return QFile::decodeName(QByteArray::fromStdString(path.Native()));
 }
 
-TEST(LocalSystemTest, StartThreadRunsDetachedAndCountsWorkers)
+TEST(LocalSystemTest, JobsRunOnTheirOwnThreadsAndCountAsWorkers)
 {
     LocalSystem system;
+    JobThreads jobs;
     std::mutex mutex;
     std::condition_variable cv;
     bool release = false;
@@ -47,7 +49,7 @@ TEST(LocalSystemTest, StartThreadRunsDetachedAndCountsWorkers)
     std::thread::id workerId;
     EXPECT_EQ(system.LiveWorkers(), 0);
     for (int i = 0; i < 3; ++i) {
-        system.StartThread([&] {
+        jobs.Start([&] {
             {
                 std::unique_lock lock(mutex);
                 workerId = std::this_thread::get_id();
@@ -56,7 +58,7 @@ TEST(LocalSystemTest, StartThreadRunsDetachedAndCountsWorkers)
             finished.fetch_add(1);
         });
     }
-    // StartThread returned while all three are still blocked.
+    // Start returned while all three are still blocked.
     EXPECT_EQ(system.LiveWorkers(), 3);
     EXPECT_EQ(finished.load(), 0);
     {
@@ -73,9 +75,10 @@ TEST(LocalSystemTest, StartThreadRunsDetachedAndCountsWorkers)
 TEST(LocalSystemTest, WorkersRunBelowTheGuiThreadsPriority)
 {
     LocalSystem system;
+    JobThreads jobs;
     const int guiNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     std::atomic<int> workerNiceness{-100};
-    system.StartThread(
+    jobs.Start(
         [&] { workerNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return system.LiveWorkers() == 0; }, 5000));
     // Ten steps below the GUI thread, as far as the lowest niceness allows.

@@ -38,13 +38,13 @@ int main(int argc, char** argv)
 
     // The box of the joke: noted and closed as a user would; then the program ends.
     QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, &boxes, [] {
+    QObject::connect(&boxes, &QTimer::timeout, &boxes, [&program] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (box && box->isVisible()) {
                 Say("message " + box->text().toUtf8());
                 box->done(QMessageBox::Ok);
-                QTimer::singleShot(0, [] { zevo::ExitProgram(0); });
+                QTimer::singleShot(0, &program.Window(), [&program] { program.Window().close(); });
             }
         }
     });
@@ -77,5 +77,5 @@ int main(int argc, char** argv)
     });
     shown.start(20);
 
-    zevo::RunProgram(program);
+    return zevo::RunProgram(program);
 }

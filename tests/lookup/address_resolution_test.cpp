@@ -13,6 +13,7 @@
 #include "lookup/address_resolution.h"
 #include "lookup/song_search.h"
 #include "lookup_fixture.h"
+#include "support/held_job_starts.h"
 #include "text/gbk.h"
 #include "text/text_helpers.h"
 
@@ -42,7 +43,7 @@ protected:
 
     void Resolve()
     {
-        StartAddressResolution(context);
+        StartAddressResolution(context, jobs);
         system.JoinThreads();
     }
 
@@ -243,13 +244,46 @@ TEST_F(ResolutionTest, WorkerOfAnEarlierSearchLeavesTheNewRowsAlone)
     EXPECT_EQ(songs.Snapshot(), expected);
 }
 
+// The row resolved is the one selected at the click, whatever the user does before its job
+// runs: another row selected (a second click, the arrows), or a new search that replaced
+// the list (whose rows keep what they had).
+TEST_F(ResolutionTest, TheRowClickedIsResolvedWhateverHappensBeforeItsJobRuns)
+{
+    const FakeSong first = CatalogueSong("MUSIC_6736927");
+    const FakeSong second = CatalogueSong("MUSIC_324244");
+    for (const bool newSearch : {false, true}) {
+        SCOPED_TRACE(newSearch ? "a new search" : "another row selected");
+        ListSongs({first, second});
+        // What a row reads before it is resolved.
+        const Text unresolved = songs.GetCell(1, kColumnMp3OrStatus);
+        {
+            HeldJobStarts held;
+            StartAddressResolution(context, jobs);
+            ASSERT_TRUE(held.WaitUntilHeld(1));
+            if (newSearch)
+                ListSongs({second, first});
+            songs.SetSelectedRow(1);
+            held.Release();
+            system.JoinThreads();
+        }
+        if (newSearch) {
+            // The clicked row went with its list: nothing lands in the new one.
+            for (int row = 0; row < 2; ++row)
+                EXPECT_EQ(songs.GetCell(row, kColumnMp3OrStatus), unresolved) << row;
+        } else {
+            EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(first.mp3Path));
+            EXPECT_EQ(songs.GetCell(1, kColumnMp3OrStatus), unresolved);
+        }
+    }
+}
+
 TEST_F(ResolutionTest, OverlappingRunsOnOneRowAllFinish)
 {
     const FakeSong song = CatalogueSong("MUSIC_440615");
     ListSongs({song});
 
     for (int i = 0; i < 4; ++i)
-        StartAddressResolution(context);
+        StartAddressResolution(context, jobs);
     system.JoinThreads();
 
     EXPECT_EQ(songs.GetCell(0, kColumnMp3OrStatus), Resource(song.mp3Path));

@@ -14,6 +14,7 @@
 
 #include "core/app_context.h"
 #include "core/song_list_store.h"
+#include "os/job_threads.h"
 #include "service/fake_music_service.h"
 #include "support/closed_port.h"
 #include "support/fake_desktop.h"
@@ -41,6 +42,8 @@ protected:
     SongListStore songs;
     SaveFolder saveFolder{FindSettingsLocation(system)};
     AppContext context;
+    // The resolutions' jobs; the first to go.
+    JobThreads jobs;
 
 private:
     mutable std::mutex m_mutex;

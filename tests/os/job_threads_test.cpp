@@ -229,7 +229,7 @@ TEST(JobThreadsTest, AThreadThatCannotBeMadeFailsTheStartInsteadOfEndingTheProgr
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv("ZEVO_JOB_WITHOUT_THREADS", "1", 1);
-        ::execl("/proc/self/exe", "test_os",
+        ::execl("/proc/self/exe", "test_job_threads",
                 "--gtest_filter=JobThreadsTest.AThreadThatCannotBeMadeFails*", nullptr);
         ::_exit(4);
     }

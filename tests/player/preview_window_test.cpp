@@ -63,6 +63,13 @@ protected:
         };
     }
 
+    // The window's picture jobs end before what their reads use goes.
+    ~PreviewWindowTest() override
+    {
+        ReleaseSlowPicture();
+        system.JoinThreads();
+    }
+
     // The picture read has ended and its answer reached the window.
     void AwaitPicture()
     {

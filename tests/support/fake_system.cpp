@@ -3,9 +3,12 @@
 
 #include "fake_system.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "os/job_threads.h"
 #include "web/http_download.h"
 #include "web/http_file.h"
 
@@ -26,12 +29,6 @@ FakeSystem::~FakeSystem()
     std::error_code ignored;
     if (!m_tempDir.empty())
         std::filesystem::remove_all(m_tempDir, ignored);
-}
-
-void FakeSystem::StartThread(std::function<void()> routine)
-{
-    std::lock_guard lock(m_mutex);
-    m_threads.emplace_back(std::move(routine));
 }
 
 Bytes FakeSystem::HttpReadFile(const Text& address)
@@ -65,17 +62,9 @@ DownloadOutcome FakeSystem::DownloadToFile(const Text& address, int fd,
 
 void FakeSystem::JoinThreads()
 {
-    for (;;) {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(m_mutex);
-            threads.swap(m_threads);
-        }
-        if (threads.empty())
-            return;
-        for (std::thread& t : threads)
-            t.join();
-    }
+    // The jobs belong to their owners, which join them; this only waits for them to end.
+    while (JobThreads::LiveInProcess() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace zevo::test

@@ -40,15 +40,14 @@ public:
     FilePath ConfigDirectory() override { return {}; }
     FilePath UserDownloadFolder() override { return {}; }
 
-    // Joined by JoinThreads, at the latest when the fake goes.
-    void StartThread(std::function<void()> routine) override;
     // The replacements below when set, else the real ones.
     Bytes HttpReadFile(const Text& address) override;
     Bytes HttpReadBoundedFile(const Text& address, size_t maxBytes, long maxSeconds) override;
     DownloadOutcome DownloadToFile(const Text& address, int fd, const DownloadProgress& progress,
                                    const ReconnectNotice& reconnecting) override;
 
-    // Waits for every thread started so far (and those they start).
+    // Waits until no job thread of the process runs (the jobs of the routines under test
+    // and those they start); at the latest when the fake goes.
     void JoinThreads();
 
     // Settings of the fake, set before use.
@@ -65,8 +64,6 @@ public:
         downloadWithNotice;
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
     std::string m_tempDir;
 };
 

@@ -248,6 +248,7 @@ void RawHttpServer::AcceptConnections()
 
 void RawHttpServer::ServeConnection(int fd)
 {
+    m_openConnections.fetch_add(1);
     std::string buffer;
     for (;;) {
         RecordedRequest request;
@@ -266,6 +267,7 @@ void RawHttpServer::ServeConnection(int fd)
             break;
     }
     ::close(fd);
+    m_openConnections.fetch_sub(1);
 }
 
 bool RawHttpServer::ReadRequest(int fd, std::string& buffer, RecordedRequest& request)

@@ -84,6 +84,9 @@ public:
     // The requests recorded so far, in arrival order. A request is recorded before its
     // answer is sent.
     std::vector<RecordedRequest> Requests() const;
+    // Connections open now: accepted and not yet closed by either side (a silent answer
+    // stays open until the client leaves).
+    int OpenConnections() const { return m_openConnections.load(); }
 
 private:
     void AcceptConnections();
@@ -98,6 +101,7 @@ private:
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_openConnections{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex; // guards m_requests and m_connectionThreads
     std::mutex m_handlerMutex;
