@@ -448,7 +448,7 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
         // Sees how deep the event loops stand whenever the events run.
         int deepestLoop = 0;
         QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&deepestLoop] {
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&deepestLoop] {
             deepestLoop = std::max(deepestLoop, QThread::currentThread()->loopLevel());
         });
         probe.start(20);
