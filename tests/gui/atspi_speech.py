@@ -172,7 +172,8 @@ def check(probe):
     # The preview: its title announced, the button's state, Escape closing it.
     if not heard.step("preview", says("周杰伦 - 晴天")):
         failures.append("the preview's title was not announced: %r" % announced(heard.events))
-    button = harness.find(app, "push button", "暂停/播放")
+    # The role's name is "push button" in older AT-SPI, "button" in newer.
+    button = harness.find(app, pyatspi.Atspi.role_get_name(pyatspi.ROLE_PUSH_BUTTON), "暂停/播放")
     if button is None or button.description != "正在播放":
         failures.append("the playing preview's button says %r"
                         % (button.description if button else None))

@@ -80,11 +80,14 @@ TEST(MediaPlayerModuleTest, ProgramStartsWithoutMultimediaAndTheFirstPlayerLoads
     std::thread([&prepared] { prepared = PrepareModuleMediaFramework({ModuleFolder()}); }).join();
     EXPECT_TRUE(prepared);
     EXPECT_TRUE(Mapped("libQt6Multimedia.so"));
-    using IsInitialized = int (*)();
-    auto isInitialized =
-        reinterpret_cast<IsInitialized>(::dlsym(RTLD_DEFAULT, "gst_is_initialized"));
-    ASSERT_NE(isInitialized, nullptr);
-    EXPECT_TRUE(isInitialized());
+    // Only Qt's GStreamer backend has a registry to build; the FFmpeg one has nothing to start.
+    if (qEnvironmentVariable("QT_MEDIA_BACKEND") == QLatin1String("gstreamer")) {
+        using IsInitialized = int (*)();
+        auto isInitialized =
+            reinterpret_cast<IsInitialized>(::dlsym(RTLD_DEFAULT, "gst_is_initialized"));
+        ASSERT_NE(isInitialized, nullptr);
+        EXPECT_TRUE(isInitialized());
+    }
 
     std::unique_ptr<MediaPlayer> player =
         CreateModuleMediaPlayer({empty.path(), broken.path(), ModuleFolder()});

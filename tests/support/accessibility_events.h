@@ -74,6 +74,7 @@ public:
 
     void Clear()
     {
+        // A step's events start from nothing heard.
         events.clear();
     }
 
