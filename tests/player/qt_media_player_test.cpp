@@ -428,23 +428,11 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
 {
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "close" : "second preview");
-        // Shared with the workers, which may outlast a failed wait.
-        test::FakeSystem system;
-        test::FakeDesktop desktop;
-        test::FakeWindows windows;
-        SongListStore songs;
-        SaveFolder saveFolder{FindSettingsLocation(system)};
-        AppContext context{system, desktop, songs, saveFolder, {}, {}, {}};
-        QWidget owner;
-        auto* window = new PreviewWindow(
-            &owner, context, windows,
-            std::make_unique<QtMediaPlayer>(MakeHttpMediaReader(), kLoadTimeoutMs));
+        RealPlayerPreview preview(server.Url("/never.aac"));
+        SongListStore& songs = preview.songs;
+        PreviewWindow* window = preview.window;
+        const int row = songs.SelectedRow();
         const int jobsBefore = JobThreads::LiveInProcess();
-        const int row = songs.AppendRow({});
-        songs.SetCell(row, kColumnName, "Tone");
-        songs.SetCell(row, kColumnSinger, "Lab");
-        songs.SetCell(row, kColumnAac, server.Url("/never.aac"));
-        songs.SetSelectedRow(row);
         // Sees how deep the event loops stand whenever the events run.
         int deepestLoop = 0;
         QTimer probe;
@@ -472,7 +460,7 @@ TEST_F(QtMediaPlayerTest, ASecondPreviewOrACloseDuringTheOpenIsTakenAtOnce)
         EXPECT_TRUE(test::RunEventsUntil([&] { return JobThreads::LiveInProcess() <= jobsBefore; },
                                          kLoadTimeoutMs / 2));
         EXPECT_EQ(deepestLoop, 0);
-        EXPECT_TRUE(desktop.Messages().empty());
+        EXPECT_TRUE(preview.desktop.Messages().empty());
         EXPECT_EQ(window->IsCounting(), !byClose);
         window->close();
     }
