@@ -251,6 +251,37 @@ TEST(ResumeCauseTest, NamesWhereTheSongBroke)
     EXPECT_EQ(DescribeDownloadBreak(refused), "server answered 416 to a range");
 }
 
+// A bare CR inside an ETag ends the value there: the validator sent back is the tag alone,
+// never a header line of the server's choosing, and the song carries on.
+TEST(ResumeValidatorTest, AControlCharacterInTheETagNeverReachesTheWire)
+{
+    const std::string song = PatternBytes(50000);
+    RawHttpServer server([&song](const RecordedRequest& request) {
+        ScriptedResponse answer = ScriptedResponse::ServeFile(request, song, "audio/mpeg");
+        answer.head += "\r\nETag: \"v1\"\rX-Injected: yes";
+        answer.head += "\r\nContent-Length: " + std::to_string(answer.body.size());
+        // The first answer breaks off after 100 bytes of the song.
+        if (request.Header("Range").empty())
+            answer.body.resize(100);
+        return answer;
+    });
+    ScratchFolder folder("zevo-resume");
+    DownloadLimits limits{5, 5};
+    limits.reconnect = ReconnectRules{6, 1000, 50, 200, 30000};
+    const DownloadOutcome outcome =
+        DownloadFile(server.Url("/song.mp3"), folder.Path() + "/song.mp3", {}, limits);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(ReadFileBytes(folder.Path() + "/song.mp3"), song);
+    const std::vector<RecordedRequest> requests = server.Requests();
+    ASSERT_GE(requests.size(), 2U);
+    for (const RecordedRequest& request : requests) {
+        EXPECT_EQ(request.HeaderCount("X-Injected"), 0);
+        for (const std::string& line : request.headerLines)
+            EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+    }
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=100-");
+}
+
 // A server that falls silent for good: given up once nothing arrived for the quiet time,
 // however many reconnects are left.
 TEST(ResumeQuietTest, GivesUpAfterTheQuietTime)
